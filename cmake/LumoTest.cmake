@@ -1,0 +1,23 @@
+# lumo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GL] [TIMEOUT s])
+# Every test runs through tests/isolated.sh, which points HOME and the XDG folders at a fresh
+# temporary folder. GL tests need the X display that test.sh provides (xvfb-run).
+function(lumo_add_test name)
+  cmake_parse_arguments(T "GL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE lumo_testsupport Qt5::Test ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:${name}>)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(env "LUMO_PLUGIN_DIR=${LUMO_PLUGIN_DIR}" "LUMO_BIN_DIR=${LUMO_BIN_DIR}")
+  if(T_GL)
+    # Mesa's llvmpipe keeps allocations alive until process exit that LeakSanitizer reports
+    # as leaks; leak detection is off for GL tests only.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(${name} PROPERTIES LABELS gl)
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# ./test.sh: installs what is missing, builds with the sanitizers and runs every test.
+# GUI and GL tests run under one Xvfb display.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/scripts/deps.sh"
+
+# Real images for the tests; tests that need them skip with a message when the fetch failed.
+export LUMO_CORPUS=${LUMO_CORPUS:-$HOME/.cache/lumovira/corpus}
+fetch="$here/../shared/corpus/fetch.sh"
+if [ ! -f "$LUMO_CORPUS/SHA256SUMS" ] && [ -f "$fetch" ]; then
+  echo "Fetching the image corpus into $LUMO_CORPUS"
+  bash "$fetch" "$LUMO_CORPUS" > "$here/corpus-fetch.log" 2>&1 \
+    || echo "Corpus fetch failed (see corpus-fetch.log); corpus tests will skip."
+fi
+
+build="$here/build-test"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX +render -noreset" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one test with HOME and the XDG folders in a fresh temporary folder, so no test reads or
+# writes a real user's files. The folder is removed afterwards.
+set -u
+root=$(mktemp -d "${TMPDIR:-/tmp}/lumo-test.XXXXXX")
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime"
+chmod 700 "$root/runtime"
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+       XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" LUMO_TEST_ROOT="$root"
+"$@"
+rc=$?
+rm -rf "$root"
+exit $rc

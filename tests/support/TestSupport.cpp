@@ -1,0 +1,65 @@
+#include "tests/support/TestSupport.h"
+
+#include <FreeImage.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace TestSupport {
+
+QString corpusDir()
+{
+    const QString dir = qEnvironmentVariable("LUMO_CORPUS");
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+}
+
+QString corpusFile(const QString &relative)
+{
+    const QString dir = corpusDir();
+    if (dir.isEmpty())
+        return QString();
+    const QString path = QDir(dir).filePath(relative);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QString makeTempDir(const QString &name)
+{
+    QString root = qEnvironmentVariable("LUMO_TEST_ROOT");
+    if (root.isEmpty())
+        root = QDir::tempPath();
+    const QString leaf = name.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : name;
+    const QString path = QDir(root).filePath(QStringLiteral("tmp/") + leaf);
+    QDir().mkpath(path);
+    return path;
+}
+
+FIBITMAP *makeGradient(int width, int height, int bpp)
+{
+    FIBITMAP *dib = FreeImage_Allocate(width, height, bpp);
+    if (!dib)
+        return nullptr;
+    const int channels = bpp / 8;
+    for (int y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < width; ++x) {
+            BYTE *p = row + x * channels;
+            p[FI_RGBA_RED] = BYTE(width > 1 ? x * 255 / (width - 1) : 0);
+            p[FI_RGBA_GREEN] = BYTE(height > 1 ? y * 255 / (height - 1) : 0);
+            p[FI_RGBA_BLUE] = BYTE((x + y) & 0xff);
+            if (channels == 4)
+                p[FI_RGBA_ALPHA] = 255;
+        }
+    }
+    return dib;
+}
+
+bool saveBitmap(FIBITMAP *dib, const QString &path, int flags)
+{
+    // FreeImage's wide-character entry points are stubs on Linux: go through the encoded name.
+    const QByteArray name = QFile::encodeName(path);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name.constData());
+    return fif != FIF_UNKNOWN && FreeImage_Save(fif, dib, name.constData(), flags);
+}
+
+} // namespace TestSupport

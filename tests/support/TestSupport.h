@@ -1,0 +1,30 @@
+#pragma once
+// Shared helpers for the tests: the image corpus, temporary folders and generated images.
+#include <QString>
+#include <QImage>
+#include <QtTest/QtTest>
+
+struct FIBITMAP;
+
+namespace TestSupport {
+
+// Root of the fetched image corpus (LUMO_CORPUS), or an empty string when it is absent.
+QString corpusDir();
+// Absolute path of a corpus file, or an empty string when the corpus or the file is absent.
+QString corpusFile(const QString &relative);
+
+// A fresh folder under the test's temporary root, removed with the root by tests/isolated.sh.
+QString makeTempDir(const QString &name = QString());
+
+// A 24- or 32-bit bitmap filled with a horizontal gradient, for fixtures written with FreeImage.
+FIBITMAP *makeGradient(int width, int height, int bpp = 24);
+// Writes a FreeImage bitmap to path in the format of its extension; true on success.
+bool saveBitmap(FIBITMAP *dib, const QString &path, int flags = 0);
+
+} // namespace TestSupport
+
+// Skips the current test with a clear message when a corpus file is missing.
+#define LUMO_CORPUS_FILE(var, relative)                                                    \
+    const QString var = TestSupport::corpusFile(relative);                                \
+    if (var.isEmpty())                                                                     \
+        QSKIP(qPrintable(QStringLiteral("corpus file missing (run ../shared/corpus/fetch.sh): ") + relative))
