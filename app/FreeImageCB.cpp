@@ -1,0 +1,410 @@
+#include "app/FreeImageCB.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// Continue test asked at least this often while bytes flow through a handle.
+constexpr qint64 AskEveryBytes = 64 * 1024;
+constexpr qint64 DefaultIntervalNs = 10 * 1000 * 1000;
+
+qint64 nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One load or save in progress on this thread: the device FreeImage reads or writes, the
+// caller's record and what happened so far.
+struct Call {
+    QIODevice *dev = nullptr;
+    FreeImageCB *cb = nullptr;
+    QString path;
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    qint64 size = -1;          // bytes to read, -1 when unknown (saves)
+    qint64 transferred = 0;
+    qint64 nextAsk = 0;
+    bool stopped = false;
+    bool hitEnd = false;       // the decoder asked for bytes past the end of the file
+    bool messaged = false;
+
+    // Asks the continue test when due; false once it answered zero.
+    bool mayGoOn()
+    {
+        if (stopped)
+            return false;
+        if (transferred < nextAsk)
+            return true;
+        nextAsk = transferred + AskEveryBytes;
+        if (cb && cb->continueTest) {
+            const double progress = size > 0 ? double(transferred) / double(size) : -1.0;
+            if (!cb->continueTest(cb->user, progress))
+                stopped = true;
+        }
+        return !stopped;
+    }
+
+    void report(const QString &text, int code)
+    {
+        messaged = true;
+        if (cb && cb->message)
+            cb->message(cb->user, text.toUtf8().constData(), code, fif);
+    }
+};
+
+thread_local Call *t_call = nullptr;
+
+struct CallScope {
+    explicit CallScope(Call *call) : previous(t_call) { t_call = call; }
+    ~CallScope() { t_call = previous; }
+    Call *previous;
+};
+
+void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
+{
+    const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
+    const QString text = QString::fromLocal8Bit(msg ? msg : "");
+    Call *call = t_call;
+    if (!call) {
+        qWarning().noquote() << "FreeImage" << (format ? format : "") << text;
+        return;
+    }
+    if (call->stopped) {
+        // What a decoder says after its input was cut off is noise.
+        qDebug().noquote() << "FreeImage" << (format ? format : "") << call->path << "(stopped):" << text;
+        return;
+    }
+    qWarning().noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
+    call->report(text, FICB_DecoderMessage);
+}
+
+void installMessageHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { FreeImage_SetOutputMessage(onFreeImageMessage); });
+}
+
+Call *callOf(fi_handle handle) { return static_cast<Call *>(handle); }
+
+unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    Call *call = callOf(handle);
+    if (size == 0 || count == 0)
+        return 0;
+    const qint64 wanted = qint64(size) * count;
+    qint64 done = 0;
+    char *out = static_cast<char *>(buffer);
+    while (done < wanted && call->mayGoOn()) {
+        // Split big reads so a stop is noticed within one chunk.
+        const qint64 chunk = qMin(wanted - done, qMax<qint64>(1, call->nextAsk - call->transferred));
+        const qint64 got = call->dev->read(out + done, chunk);
+        if (got <= 0) {
+            call->hitEnd = true;
+            break;
+        }
+        done += got;
+        call->transferred += got;
+    }
+    return unsigned(done / size);
+}
+
+unsigned DLL_CALLCONV writeProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    Call *call = callOf(handle);
+    if (size == 0 || count == 0)
+        return 0;
+    const qint64 wanted = qint64(size) * count;
+    qint64 done = 0;
+    const char *in = static_cast<const char *>(buffer);
+    while (done < wanted && call->mayGoOn()) {
+        const qint64 chunk = qMin(wanted - done, qMax<qint64>(1, call->nextAsk - call->transferred));
+        const qint64 put = call->dev->write(in + done, chunk);
+        if (put <= 0)
+            break;
+        done += put;
+        call->transferred += put;
+    }
+    return unsigned(done / size);
+}
+
+int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
+{
+    QIODevice *dev = callOf(handle)->dev;
+    qint64 base = 0;
+    if (origin == SEEK_CUR)
+        base = dev->pos();
+    else if (origin == SEEK_END)
+        base = dev->size();
+    const qint64 target = base + offset;
+    return target >= 0 && dev->seek(target) ? 0 : -1;
+}
+
+long DLL_CALLCONV tellProc(fi_handle handle)
+{
+    return long(callOf(handle)->dev->pos());
+}
+
+FreeImageIO deviceIO()
+{
+    FreeImageIO io;
+    io.read_proc = readProc;
+    io.write_proc = writeProc;
+    io.seek_proc = seekProc;
+    io.tell_proc = tellProc;
+    return io;
+}
+
+QString formatName(FREE_IMAGE_FORMAT fif)
+{
+    const char *name = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
+    return name ? QString::fromLatin1(name) : QStringLiteral("unknown format");
+}
+
+struct CallbackTable {
+    QMutex mutex;
+    QHash<FIBITMAP *, FreeImageCB *> records;
+};
+
+CallbackTable &callbackTable()
+{
+    static CallbackTable table;
+    return table;
+}
+
+} // namespace
+
+FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImageCB *cb, int flags)
+{
+    installMessageHandler();
+    QFile file(path);
+    Call call;
+    call.dev = &file;
+    call.cb = cb;
+    call.path = path;
+    call.fif = fif;
+    CallScope scope(&call);
+
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "cannot open" << path << ":" << file.errorString();
+        call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
+        return nullptr;
+    }
+    if (fif < 0 || fif >= FreeImage_GetFIFCount() || !FreeImage_FIFSupportsReading(fif)) {
+        qWarning().noquote() << "cannot read" << path << "as" << formatName(fif);
+        call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
+        return nullptr;
+    }
+    call.size = file.size();
+    if (!call.mayGoOn()) {
+        qDebug().noquote() << "load stopped before it began:" << path;
+        return nullptr;
+    }
+
+    FreeImageIO io = deviceIO();
+    FIBITMAP *dib = FreeImage_LoadFromHandle(fif, &io, &call, flags);
+    if (call.stopped) {
+        qDebug().noquote() << "load stopped after" << call.transferred << "of" << call.size << "bytes:" << path;
+        if (dib)
+            FreeImage_Unload(dib);
+        return nullptr;
+    }
+    // A decoder that ran out of data and complained returns a picture padded with filler.
+    if (dib && call.hitEnd && call.messaged && !(flags & FIF_LOAD_NOPIXELS)) {
+        qWarning().noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
+        call.report(QStringLiteral("The file is truncated: %1").arg(path), FICB_DecoderMessage);
+        FreeImage_Unload(dib);
+        return nullptr;
+    }
+    if (!dib) {
+        qWarning().noquote() << "cannot decode" << path << "as" << formatName(fif);
+        if (!call.messaged)
+            call.report(QStringLiteral("Cannot decode %1 as %2").arg(path, formatName(fif)), FICB_DecoderMessage);
+    }
+    return dib;
+}
+
+BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path, FreeImageCB *cb, int flags)
+{
+    installMessageHandler();
+    QSaveFile file(path);
+    Call call;
+    call.dev = &file;
+    call.cb = cb;
+    call.path = path;
+    call.fif = fif;
+    CallScope scope(&call);
+
+    if (!dib)
+        return FALSE;
+    if (fif < 0 || fif >= FreeImage_GetFIFCount() || !FreeImage_FIFSupportsWriting(fif)) {
+        qWarning().noquote() << "cannot write" << path << "as" << formatName(fif);
+        call.report(QStringLiteral("No writer for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
+        return FALSE;
+    }
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "cannot open" << path << "for writing:" << file.errorString();
+        call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
+        return FALSE;
+    }
+    if (!call.mayGoOn())
+        return FALSE; // the temporary is discarded with file
+
+    FreeImageIO io = deviceIO();
+    const bool written = FreeImage_SaveToHandle(fif, dib, &io, &call, flags);
+    if (call.stopped) {
+        qDebug().noquote() << "save stopped after" << call.transferred << "bytes:" << path;
+        file.cancelWriting();
+        return FALSE;
+    }
+    if (!written) {
+        qWarning().noquote() << "cannot encode" << path << "as" << formatName(fif);
+        if (!call.messaged)
+            call.report(QStringLiteral("Cannot encode %1 as %2").arg(path, formatName(fif)), FICB_DecoderMessage);
+        file.cancelWriting();
+        return FALSE;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "cannot write" << path << ":" << file.errorString();
+        call.report(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+FIBITMAP *FreeImage_RescaleCB(FIBITMAP *src, int width, int height, int filter, FreeImageCB *cb)
+{
+    if (!src)
+        return nullptr;
+    installMessageHandler();
+    CallbackHelper helper(cb ? cb : FreeImage_GetCallback(src));
+    if (helper.isCanceled())
+        return nullptr;
+    FIBITMAP *dst = FreeImage_Rescale(src, width, height, FREE_IMAGE_FILTER(filter));
+    // Forced: the first question above may be too recent for the throttle.
+    if (dst && !helper.reportProgress(1.0)) {
+        FreeImage_Unload(dst);
+        return nullptr;
+    }
+    return dst;
+}
+
+void FreeImage_SetCallback(FIBITMAP *dib, FreeImageCB *cb)
+{
+    if (!dib)
+        return;
+    CallbackTable &table = callbackTable();
+    QMutexLocker lock(&table.mutex);
+    if (cb)
+        table.records.insert(dib, cb);
+    else
+        table.records.remove(dib);
+}
+
+void FreeImage_MoveCallback(FIBITMAP *to, FIBITMAP *from)
+{
+    if (!from || to == from)
+        return;
+    CallbackTable &table = callbackTable();
+    QMutexLocker lock(&table.mutex);
+    FreeImageCB *cb = table.records.take(from);
+    if (to) {
+        if (cb)
+            table.records.insert(to, cb);
+        else
+            table.records.remove(to);
+    }
+}
+
+FreeImageCB *FreeImage_GetCallback(FIBITMAP *dib)
+{
+    if (!dib)
+        return nullptr;
+    CallbackTable &table = callbackTable();
+    QMutexLocker lock(&table.mutex);
+    return table.records.value(dib, nullptr);
+}
+
+BOOL SwapRedBlue32(FIBITMAP *dib)
+{
+    if (!dib || FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib))
+        return FALSE;
+    const unsigned bpp = FreeImage_GetBPP(dib);
+    if (bpp != 24 && bpp != 32)
+        return FALSE;
+    const unsigned step = bpp / 8;
+    const unsigned width = FreeImage_GetWidth(dib);
+    const unsigned height = FreeImage_GetHeight(dib);
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE *p = FreeImage_GetScanLine(dib, int(y));
+        for (unsigned x = 0; x < width; ++x, p += step)
+            std::swap(p[0], p[2]);
+    }
+    return TRUE;
+}
+
+CallbackHelper::CallbackHelper(FreeImageCB *cb, int intervalMs)
+    : m_cb(cb && cb->continueTest ? cb : nullptr)
+    , m_intervalNs(intervalMs > 0 ? qint64(intervalMs) * 1000 * 1000 : DefaultIntervalNs)
+{
+}
+
+bool CallbackHelper::ask(double progress, bool force)
+{
+    if (m_canceled.load(std::memory_order_relaxed))
+        return false;
+    if (!m_cb)
+        return true;
+    const qint64 now = nowNs();
+    qint64 next = m_nextAskNs.load(std::memory_order_relaxed);
+    if (!force) {
+        // One thread asks per interval; the others go on without waiting.
+        if (now < next || !m_nextAskNs.compare_exchange_strong(next, now + m_intervalNs))
+            return true;
+    } else {
+        m_nextAskNs.store(now + m_intervalNs, std::memory_order_relaxed);
+    }
+    if (!m_cb->continueTest(m_cb->user, progress)) {
+        m_canceled.store(true);
+        return false;
+    }
+    return !m_canceled.load();
+}
+
+bool CallbackHelper::isCanceled()
+{
+    return !ask(-1.0, false);
+}
+
+double CallbackHelper::currProgress() const
+{
+    return m_progress.load(std::memory_order_relaxed);
+}
+
+bool CallbackHelper::reportProgress(double progress)
+{
+    const double clamped = qBound(0.0, progress, 1.0);
+    m_progress.store(clamped, std::memory_order_relaxed);
+    return ask(clamped, clamped >= 1.0);
+}
+
+void CallbackHelper::setupStepProgress(int steps, double end)
+{
+    m_stepStart.store(currProgress(), std::memory_order_relaxed);
+    m_stepEnd.store(qBound(0.0, end, 1.0), std::memory_order_relaxed);
+    m_steps.store(qMax(1, steps), std::memory_order_relaxed);
+}
+
+bool CallbackHelper::reportStepProgress(int step)
+{
+    const double start = m_stepStart.load(std::memory_order_relaxed);
+    const double end = m_stepEnd.load(std::memory_order_relaxed);
+    const int steps = m_steps.load(std::memory_order_relaxed);
+    return reportProgress(start + (end - start) * double(step + 1) / double(steps));
+}
