@@ -1,0 +1,91 @@
+#pragma once
+// The one scene of the main view. Its drawBackground paints the whole GL layer of a frame: the
+// background colour and image, then every GL item in list order; Qt paints the HUD on top.
+#include <GL/glew.h>
+
+#include "app/FImage.h"
+#include "background/BgOpts.h"
+#include "gl/GLPrograms.h"
+#include "gl/GLTexture.h"
+
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QList>
+#include <QMatrix4x4>
+#include <QRectF>
+
+class QGraphicsView;
+class QSettings;
+class SimpleItemGL;
+
+class GraphicsScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    explicit GraphicsScene(QObject *parent = nullptr);
+    ~GraphicsScene() override;
+
+    // Once, with the context current, after the OpenGL check.
+    void initGL(QSettings &settings);
+    bool hasFastMipmaps() const { return fastMipmaps; }
+    // Remembers for this graphics card that mipmapped uploads are slow.
+    void disableFastMipmaps();
+    // GL_RENDERER " from " GL_VENDOR; needs a current context.
+    static QString videoName();
+
+    // Draws the background into the current GL target.
+    void drawBackgroundGL(const QMatrix4x4 &projection, QPointF offset, float shiftY);
+
+    // The scene does not own its GL items.
+    void addItemGL(SimpleItemGL *item);
+    void addItemGLAtBottom(SimpleItemGL *item);
+    void removeItemGL(SimpleItemGL *item);
+    const QList<SimpleItemGL *> &itemsGL() const { return glItems; }
+
+    void updateView();
+    void updateBgProgram();
+    const BgOpts &bgOpts() const { return opts; }
+    // Makes the GL context of the first view's viewport current; false without one.
+    bool makeCurrent();
+
+public slots:
+    void setBgOpts(const BgOpts &opts);
+    void setBgCol(const QColor &col);
+    void setBgImage(const QString &imagepath);
+    void setBgTileOpts(TileOpts tile);
+    void setBgTransp(qreal val);
+    void setBgGray(bool g);
+    void setBgAnchor(Qt::Alignment anchor);
+
+protected slots:
+    bool focusNextPrevChild(bool next);
+
+protected:
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+
+public:
+    bool continueHover = false;
+    bool keepGlHover = false;
+    GLTools::ProgramManager programManager;
+    bool suppressItemUpdates = false;
+    QRectF screenRect = QRectF(0, 0, 0, 0);
+    bool keyAccepted = false;
+
+private:
+    QGraphicsView *firstView() const;
+    // The size of the viewport that the frame is drawn into.
+    QSize viewportSize() const;
+    void insertItemGL(int index, SimpleItemGL *item);
+    // The decoded background picture of the current image path; null when it cannot be read.
+    FImage decodeBgImage(const QString &path);
+
+    QList<SimpleItemGL *> glItems;
+    GLuint quadVbo = 0;
+    GLTools::Texture bgTexture;
+    GLTools::ProgramManager::BasicProgram *bgProgram = nullptr;
+    bool fastMipmaps = true;
+    BgOpts opts;
+    QString loadedPath;
+    QDateTime loadedTime;
+};
