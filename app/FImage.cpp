@@ -1,0 +1,247 @@
+#include "app/FImage.h"
+
+#include "app/FreeImageCB.h"
+
+#include <QDebug>
+#include <QVector>
+#include <new>
+
+namespace {
+
+int registerFImageType()
+{
+    static const int id = qRegisterMetaType<FImage>("FImage");
+    return id;
+}
+
+bool hasGreyPalette(FIBITMAP *bitmap)
+{
+    const RGBQUAD *palette = FreeImage_GetPalette(bitmap);
+    const unsigned n = FreeImage_GetColorsUsed(bitmap);
+    for (unsigned i = 0; i < n; ++i) {
+        if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FImage::FImage(FIBITMAP *bitmap) : d(makeData(bitmap))
+{
+}
+
+FImage::FImage(const FImage &other) noexcept : d(other.d)
+{
+    if (d)
+        d->ref.ref();
+}
+
+FImage::FImage(FImage &&other) noexcept : d(other.d)
+{
+    other.d = nullptr;
+}
+
+FImage::~FImage()
+{
+    release();
+}
+
+FImage &FImage::operator=(const FImage &other) noexcept
+{
+    if (d == other.d)
+        return *this;
+    if (other.d)
+        other.d->ref.ref();
+    release();
+    d = other.d;
+    return *this;
+}
+
+FImage &FImage::operator=(FImage &&other) noexcept
+{
+    FImage(std::move(other)).swap(*this);
+    return *this;
+}
+
+FImage &FImage::operator=(FIBITMAP *bitmap)
+{
+    if ((d ? d->bitmap : nullptr) == bitmap)
+        return *this;
+    Data *fresh = makeData(bitmap);
+    release();
+    d = fresh;
+    return *this;
+}
+
+FImage::Data *FImage::makeData(FIBITMAP *bitmap)
+{
+    if (!bitmap)
+        return nullptr;
+    registerFImageType();
+    Data *data = new (std::nothrow) Data;
+    if (!data) {
+        // The handle cannot own what it cannot hold.
+        FreeImage_Unload(bitmap);
+        return nullptr;
+    }
+    data->ref.storeRelaxed(1);
+    data->bitmap = bitmap;
+    const QImage::Format format = FI::qimageFormat(bitmap);
+    if (format != QImage::Format_Invalid && FreeImage_HasPixels(bitmap)) {
+        data->image = QImage(FreeImage_GetBits(bitmap), int(FreeImage_GetWidth(bitmap)),
+                             int(FreeImage_GetHeight(bitmap)), int(FreeImage_GetPitch(bitmap)), format);
+        if (FreeImage_GetBPP(bitmap) <= 8)
+            FI::copyPalette(bitmap, &data->image);
+    }
+    return data;
+}
+
+void FImage::release() noexcept
+{
+    if (d && !d->ref.deref()) {
+        // A freed address must not keep the progress record of the bitmap that lived there.
+        FreeImage_SetCallback(d->bitmap, nullptr);
+        FreeImage_Unload(d->bitmap);
+        delete d;
+    }
+    d = nullptr;
+}
+
+bool FImage::isNull() const
+{
+    return !d || !d->bitmap || FreeImage_GetWidth(d->bitmap) == 0;
+}
+
+unsigned FImage::width() const
+{
+    return isNull() ? 0 : FreeImage_GetWidth(d->bitmap);
+}
+
+unsigned FImage::height() const
+{
+    return isNull() ? 0 : FreeImage_GetHeight(d->bitmap);
+}
+
+BYTE *FImage::bits() const
+{
+    return d && d->bitmap ? FreeImage_GetBits(d->bitmap) : nullptr;
+}
+
+const QImage &FImage::qimage() const
+{
+    static const QImage empty;
+    return d ? d->image : empty;
+}
+
+FIBITMAP *FImage::bitmap() const
+{
+    return isNull() ? nullptr : d->bitmap;
+}
+
+void FImage::ensureRGBTopDown()
+{
+    if (!d || d->converted)
+        return;
+    convertToRGBTopDown(*this);
+    d->converted = true;
+}
+
+FImage &FImage::convertToRGBTopDown(FImage &image)
+{
+    FIBITMAP *bitmap = image.d ? image.d->bitmap : nullptr;
+    if (!bitmap)
+        return image;
+    if (RGBQUAD *palette = FreeImage_GetPalette(bitmap)) {
+        const unsigned n = FreeImage_GetColorsUsed(bitmap);
+        for (unsigned i = 0; i < n; ++i)
+            std::swap(palette[i].rgbRed, palette[i].rgbBlue);
+    }
+    if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24)
+        SwapRedBlue32(bitmap);
+    FreeImage_FlipVertical(bitmap);
+    return image;
+}
+
+FImage FImage::convertToDisplayable(FImage &image)
+{
+    FIBITMAP *bitmap = image.d ? image.d->bitmap : nullptr;
+    if (!bitmap || FreeImage_GetImageType(bitmap) != FIT_BITMAP)
+        return image;
+
+    FIBITMAP *converted = nullptr;
+    if (FreeImage_GetBPP(bitmap) == 16) {
+        const bool is565 = FreeImage_GetRedMask(bitmap) == FI16_565_RED_MASK
+            && FreeImage_GetGreenMask(bitmap) == FI16_565_GREEN_MASK
+            && FreeImage_GetBlueMask(bitmap) == FI16_565_BLUE_MASK;
+        converted = is565 ? FreeImage_ConvertTo24Bits(bitmap) : FreeImage_ConvertTo32Bits(bitmap);
+    } else {
+        if (!FreeImage_GetPalette(bitmap))
+            return image;
+        const bool grey = hasGreyPalette(bitmap);
+        if (FreeImage_IsTransparent(bitmap))
+            converted = FreeImage_ConvertTo32Bits(bitmap);
+        else if (grey && FreeImage_GetBPP(bitmap) == 8 && FreeImage_GetColorType(bitmap) == FIC_MINISBLACK)
+            return image; // already 8-bit grey: a conversion would only clone it
+        else if (grey)
+            converted = FreeImage_ConvertToGreyscale(bitmap);
+        else
+            converted = FreeImage_ConvertTo24Bits(bitmap);
+    }
+    image = converted;
+    return image;
+}
+
+FImage FImage::toRGBTopDown(FImage image)
+{
+    if (!image.d || !image.d->bitmap)
+        return FImage();
+    FImage copy(FreeImage_Clone(image.d->bitmap));
+    if (!copy.d)
+        return copy;
+    // A source that is already top-down RGB must not be flipped back.
+    if (!image.d->converted)
+        convertToRGBTopDown(copy);
+    copy.d->converted = true;
+    return copy;
+}
+
+namespace FI {
+
+QImage::Format qimageFormat(FIBITMAP *bitmap)
+{
+    if (!bitmap || FreeImage_GetImageType(bitmap) != FIT_BITMAP)
+        return QImage::Format_Invalid;
+    switch (FreeImage_GetBPP(bitmap)) {
+    case 1:
+        return QImage::Format_Mono;
+    case 4:
+        qDebug("4bits - unsupported");
+        return QImage::Format_Invalid;
+    case 8:
+        return QImage::Format_Indexed8;
+    case 16:
+        if (FreeImage_GetRedMask(bitmap) == FI16_555_RED_MASK && FreeImage_GetGreenMask(bitmap) == FI16_555_GREEN_MASK
+            && FreeImage_GetBlueMask(bitmap) == FI16_555_BLUE_MASK)
+            return QImage::Format_RGB555;
+        return QImage::Format_RGB16;
+    case 24:
+        return QImage::Format_RGB888;
+    case 32:
+        return QImage::Format_ARGB32;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+void copyPalette(FIBITMAP *bitmap, QImage *image)
+{
+    const RGBQUAD *palette = FreeImage_GetPalette(bitmap);
+    const unsigned n = palette ? FreeImage_GetColorsUsed(bitmap) : 0;
+    QVector<QRgb> table(static_cast<int>(n));
+    for (unsigned i = 0; i < n; ++i)
+        table[int(i)] = qRgb(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+    image->setColorTable(table);
+}
+
+} // namespace FI
