@@ -50,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGestureEvents)
+QTEST_GUILESS_MAIN(TestGestureEvents)
 #include "tst_gestureevents.moc"

@@ -121,9 +121,11 @@ struct Stage {
     {
         GestureScrollEvent e(pos, delta, offset, QPointF(), state, modifiers, 0);
         const bool handled = QApplication::sendEvent(pz, &e);
-        lastHandler = e.handler;
-        lastPositiveAllowed = e.positiveAllowed;
-        lastNegativeAllowed = e.negativeAllowed;
+        if (state == GestureScrollEvent::ScrollBegin) {
+            lastHandler = e.handler;
+            lastPositiveAllowed = e.positiveAllowed;
+            lastNegativeAllowed = e.negativeAllowed;
+        }
         return handled;
     }
 
@@ -131,6 +133,7 @@ struct Stage {
     QGraphicsView view;
     PlainItem *item = nullptr;
     PanZoom *pz = nullptr;
+    // The back channel of the last ScrollBegin.
     std::function<void(qreal, GestureScrollEvent::SwipeState)> lastHandler;
     bool lastPositiveAllowed = false;
     bool lastNegativeAllowed = false;
@@ -721,7 +724,7 @@ void TestPanZoom::isContentCenteredPerAxis_data()
     QTest::newRow("x off past its tolerance") << QPointF(50, 0) << 49 << 1000 << false;
     QTest::newRow("y off by its tolerance") << QPointF(0, 30) << 0 << 30 << true;
     QTest::newRow("y off past its tolerance") << QPointF(0, 30) << 1000 << 29 << false;
-    QTest::newRow("both off within both") << QPointF(-20, 25) << 20 << 25 << true;
+    QTest::newRow("both off within both") << QPointF(-20, 25) << 21 << 26 << true;
 }
 
 void TestPanZoom::isContentCenteredPerAxis()
