@@ -6,6 +6,7 @@ namespace {
 
 const BgOpts defaults;
 
+// Values outside an enumeration's range would not be representable in it.
 template <typename E>
 E clampedEnum(int value, E last, E fallback)
 {
@@ -24,11 +25,12 @@ BgOpts readOne(QSettings &s, const QString &group)
     o.imagepath = s.value("imagepath").toString();
     bool ok = false;
     const double trasp = s.value("trasp", defaults.trasp).toDouble(&ok);
-    o.trasp = ok ? qBound(0.0, trasp, 1.0) : defaults.trasp;
+    o.trasp = ok ? trasp : defaults.trasp;
     o.isgray = s.value("isgray", defaults.isgray).toBool();
     o.tileopts = clampedEnum(s.value("tileopts", int(defaults.tileopts)).toInt(), TileView,
                              defaults.tileopts);
-    o.anchor = Qt::Alignment(s.value("anchor", int(defaults.anchor)).toInt());
+    const int anchor = s.value("anchor", int(defaults.anchor)).toInt(&ok);
+    o.anchor = ok ? Qt::Alignment(anchor) : defaults.anchor;
     s.endGroup();
     return o;
 }
