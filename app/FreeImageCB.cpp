@@ -106,7 +106,8 @@ unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_h
         const qint64 chunk = qMin(wanted - done, qMax<qint64>(1, call->nextAsk - call->transferred));
         const qint64 got = call->dev->read(out + done, chunk);
         if (got <= 0) {
-            call->hitEnd = true;
+            // A short read at the tail is normal; a request that gets nothing is not.
+            call->hitEnd = call->hitEnd || done == 0;
             break;
         }
         done += got;
