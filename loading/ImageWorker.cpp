@@ -1,0 +1,451 @@
+#include "loading/ImageWorker.h"
+
+#include "app/FreeImageCB.h"
+#include "bits/FIresize.h"
+#include "bits/FIutils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImageReader>
+
+#include <memory>
+
+namespace {
+
+const QString kUnknownFormat = QStringLiteral("ImageWorker::_load: Unknown file format");
+
+FREE_IMAGE_FORMAT formatOf(const QString &path)
+{
+    const FREE_IMAGE_FORMAT byContent = FI::fileType(path);
+    return byContent != FIF_UNKNOWN ? byContent : FI::fileTypeFromName(path);
+}
+
+bool isHighRange(FREE_IMAGE_TYPE type)
+{
+    switch (type) {
+    case FIT_RGBF: case FIT_RGBAF: case FIT_FLOAT:
+    case FIT_RGB16: case FIT_RGBA16: case FIT_UINT16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A GIF frame from Qt's reader as a 32-bit bitmap (Qt's byte order is FreeImage's).
+FIBITMAP *bitmapFromFrame(QImage frame)
+{
+    if (frame.depth() != 32)
+        frame = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return FreeImage_ConvertFromRawBits(frame.bits(), frame.width(), frame.height(), frame.bytesPerLine(),
+                                        unsigned(frame.depth()), 0, 0, 0, TRUE);
+}
+
+struct TagDeleter
+{
+    void operator()(FITAG *tag) const { FreeImage_DeleteTag(tag); }
+};
+
+} // namespace
+
+// A request as the worker thread took it.
+struct ImageWorker::Taken
+{
+    int kind = 0;
+    QVector<QVariant> args;
+    ResultFunc callback;
+    VoidFunc onStarted;
+    InfoFunc onInfo;
+};
+
+ImageWorker::ImageWorker(QObject *parent) : QThread(parent)
+{
+    qRegisterMetaType<ResultFunc>("ImageWorker::ResultFunc");
+    qRegisterMetaType<ResultFunc>("ResultFunc");
+    qRegisterMetaType<VoidFunc>("ImageWorker::VoidFunc");
+    qRegisterMetaType<VoidFunc>("VoidFunc");
+    qRegisterMetaType<InfoFunc>("ImageWorker::InfoFunc");
+    qRegisterMetaType<InfoFunc>("InfoFunc");
+    qRegisterMetaType<SuccessFunc>("SuccessFunc");
+    qRegisterMetaType<ITaskWeak>("ITaskWeak");
+    qRegisterMetaType<FImage>("FImage");
+    qRegisterMetaType<PreviewHDROpt>("PreviewHDROpt");
+}
+
+ImageWorker::~ImageWorker()
+{
+    {
+        QMutexLocker lock(&mutex);
+        quitRequested = true;
+        abortFlag = true;
+        wakeUp.wakeAll();
+    }
+    wait();
+}
+
+void ImageWorker::storeRequest(int kind, int size)
+{
+    // Called with mutex held: a running job of any kind stops at its next check.
+    busy = true;
+    abortFlag = true;
+    if (requestArgs.size() < size)
+        requestArgs.resize(size);
+    requestKind = kind;
+}
+
+void ImageWorker::requestLoad(const QString &path, const ResultFunc &result, bool limitSize,
+                              ITaskWeak waitTask, VoidFunc started, InfoFunc info)
+{
+    {
+        QMutexLocker lock(&mutex);
+        storeRequest(1, 3);
+        requestArgs.replace(0, QVariant::fromValue(path));
+        requestArgs.replace(1, QVariant::fromValue(limitSize));
+        requestArgs.replace(2, QVariant::fromValue(waitTask));
+        resultFunc = result;
+        startedFunc = std::move(started);
+        infoFunc = std::move(info);
+    }
+    wakeUp.wakeOne();
+    if (!isRunning())
+        start(QThread::InheritPriority);
+}
+
+void ImageWorker::requestAllFrames(const QString &path, const ResultFunc &result, VoidFunc started)
+{
+    {
+        QMutexLocker lock(&mutex);
+        storeRequest(2, 1);
+        requestArgs.replace(0, QVariant::fromValue(path));
+        resultFunc = result;
+        startedFunc = std::move(started);
+    }
+    wakeUp.wakeOne();
+    if (!isRunning())
+        start(QThread::InheritPriority);
+}
+
+void ImageWorker::requestHdrPreview(const FImage &image, ResultFunc result)
+{
+    {
+        QMutexLocker lock(&mutex);
+        storeRequest(3, 2);
+        requestArgs.replace(0, QVariant::fromValue(image));
+        requestArgs.replace(1, QVariant::fromValue(PreviewHDROpt()));
+        resultFunc = std::move(result);
+    }
+    wakeUp.wakeOne();
+    if (!isRunning())
+        start(QThread::InheritPriority);
+}
+
+bool ImageWorker::isBusy() const
+{
+    QMutexLocker lock(&mutex);
+    return busy;
+}
+
+bool ImageWorker::isAborted() const
+{
+    return aborted();
+}
+
+void ImageWorker::abortCurrent()
+{
+    QMutexLocker lock(&mutex);
+    abortFlag = true;
+}
+
+void ImageWorker::flushPosted()
+{
+    QCoreApplication::sendPostedEvents(this, 0);
+}
+
+void ImageWorker::setDecodeHook(DecodeHook hook)
+{
+    QMutexLocker lock(&mutex);
+    decodeHook = std::move(hook);
+}
+
+bool ImageWorker::aborted() const
+{
+    QMutexLocker lock(&mutex);
+    return abortFlag;
+}
+
+void ImageWorker::postResult(const FImage &img, bool isLast, const ResultFunc &callback)
+{
+    QMutexLocker lock(&mutex);
+    QMetaObject::invokeMethod(this, "result", Qt::QueuedConnection, Q_ARG(FImage, img),
+                              Q_ARG(bool, isLast), Q_ARG(bool, abortFlag), Q_ARG(ResultFunc, callback));
+}
+
+void ImageWorker::postMessage(const QString &msg)
+{
+    // Held while posting, so a cancel followed by flushPosted cannot miss it.
+    QMutexLocker lock(&mutex);
+    if (!abortFlag)
+        QMetaObject::invokeMethod(this, "messsage", Qt::QueuedConnection, Q_ARG(QString, msg));
+}
+
+void ImageWorker::result(FImage img, bool isLast, bool wasCanceled, ResultFunc callback)
+{
+    if (isLast) {
+        QMutexLocker lock(&mutex);
+        if (--pendingCount == 0)
+            busy = false;
+    }
+    if (callback)
+        callback(img, isLast, wasCanceled);
+}
+
+void ImageWorker::messsage(QString msg)
+{
+    if (messageFunc)
+        messageFunc(msg);
+}
+
+void ImageWorker::started(VoidFunc onstarted)
+{
+    if (onstarted)
+        onstarted();
+}
+
+void ImageWorker::info(bool playable, int pagesCount, InfoFunc oninfo)
+{
+    if (oninfo)
+        oninfo(playable, pagesCount);
+}
+
+bool ImageWorker::take(Taken &job)
+{
+    {
+        // The kind and its arguments are read in one step: a newer request may land any time.
+        QMutexLocker lock(&mutex);
+        if (requestKind == 0)
+            return false;
+        abortFlag = false;
+        job.kind = requestKind;
+        job.args = requestArgs;
+        job.callback = resultFunc;
+        if (job.kind == 1 || job.kind == 2) {
+            job.onStarted = std::move(startedFunc);
+            startedFunc = nullptr;
+        }
+        if (job.kind == 1) {
+            job.onInfo = std::move(infoFunc);
+            infoFunc = nullptr;
+        }
+        ++pendingCount;
+        requestKind = 0;
+        busy = true;
+    }
+    if (job.onStarted)
+        QMetaObject::invokeMethod(this, "started", Qt::QueuedConnection, Q_ARG(VoidFunc, job.onStarted));
+    return true;
+}
+
+void ImageWorker::run()
+{
+    for (;;) {
+        Taken job;
+        if (take(job)) {
+            Result res;
+            switch (job.kind) {
+            case 1: res = _load(job); break;
+            case 2: res = loadAllFrames(job); break;
+            default: res = makeHdrPreview(job); break;
+            }
+            postResult(res.img, res.isLast, res.callback);
+        }
+        if (waitForRequest())
+            break;
+    }
+}
+
+bool ImageWorker::waitForRequest()
+{
+    QMutexLocker lock(&mutex);
+    if (quitRequested)
+        return true;
+    if (requestKind != 0)
+        return false;
+    wakeUp.wait(&mutex);
+    return quitRequested;
+}
+
+int ImageWorker::continueTest(void *user, double)
+{
+    return static_cast<ImageWorker *>(user)->aborted() ? 0 : 1;
+}
+
+void ImageWorker::decoderMessage(void *user, const char *text, int code, int)
+{
+    const QString shown = code == FICB_CannotOpen || code == FICB_CannotRead
+                              ? QStringLiteral("Failed to open.")
+                              : QString::fromUtf8(text);
+    static_cast<ImageWorker *>(user)->postMessage(shown + QLatin1Char('\n'));
+}
+
+FreeImageCB ImageWorker::record()
+{
+    FreeImageCB cb;
+    cb.user = this;
+    cb.tag = 24;
+    cb.continueTest = continueTest;
+    cb.message = decoderMessage;
+    return cb;
+}
+
+void ImageWorker::beginDecode(const QString &path)
+{
+    decodes.fetchAndAddOrdered(1);
+    DecodeHook hook;
+    {
+        QMutexLocker lock(&mutex);
+        hook = decodeHook;
+    }
+    if (hook)
+        hook(path);
+}
+
+bool ImageWorker::withinPreloadLimit(int format, const QString &path)
+{
+    QSize size;
+    if (format == FIF_GIF) {
+        size = QImageReader(path, "gif").size();  // from the header
+    } else if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format))) {
+        if (FIBITMAP *header = FreeImage_LoadCBU(FREE_IMAGE_FORMAT(format), path, nullptr, FIF_LOAD_NOPIXELS)) {
+            size = QSize(int(FreeImage_GetWidth(header)), int(FreeImage_GetHeight(header)));
+            FreeImage_Unload(header);
+        }
+    }
+    // Other formats decode the whole file even for the header: their size is unknown, and an
+    // unknown size counts as too large rather than paying for two decodes.
+    return !size.isEmpty() && unsigned(size.width()) <= PreloadLimit
+           && unsigned(size.height()) <= PreloadLimit;
+}
+
+ImageWorker::Result ImageWorker::_load(Taken &job)
+{
+    Result res;
+    res.callback = job.callback;
+    const QString path = job.args.value(0).toString();
+    const bool limitSize = job.args.value(1).toBool();
+
+    if (auto task = job.args.value(2).value<ITaskWeak>().lock()) {
+        // Poll so that a newer request or a cancel is noticed while the save runs.
+        while (!task->waitForFinished(1000)) {
+            if (aborted())
+                return res;
+        }
+    }
+
+    const FREE_IMAGE_FORMAT format = path.isEmpty() ? FIF_UNKNOWN : formatOf(path);
+    if (format == FIF_UNKNOWN) {
+        postMessage(kUnknownFormat);
+        return res;
+    }
+
+    if (limitSize && !withinPreloadLimit(format, path))
+        return res;
+
+    if (job.onInfo) {
+        bool playable = false;
+        int pagesCount = 1;
+        if (format == FIF_GIF) {
+            pagesCount = QImageReader(path, "gif").imageCount();
+            playable = pagesCount > 1;
+        }
+        QMutexLocker lock(&mutex);
+        if (!abortFlag)
+            QMetaObject::invokeMethod(this, "info", Qt::QueuedConnection, Q_ARG(bool, playable),
+                                      Q_ARG(int, pagesCount), Q_ARG(InfoFunc, job.onInfo));
+    }
+
+    if (aborted())
+        return res;
+
+    beginDecode(path);
+    FreeImageCB cb = record();
+    const int flags = format == FIF_ICO ? ICO_MAKEALPHA : format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
+    res.img = FImage(FI::load(format, path, &cb, flags));
+
+    if (aborted())
+        return res;
+
+    if (!res.img.isNull() && isHighRange(FreeImage_GetImageType(res.img.bitmap())))
+        return res;  // the preview is made on request
+    if (res.img.qimage().isNull())
+        res.img = FImage(res.img.bitmap() ? FreeImage_ConvertTo32Bits(res.img.bitmap()) : nullptr);
+    else if (FreeImage_GetImageType(res.img.bitmap()) == FIT_BITMAP)
+        res.img = FImage::convertToDisplayable(res.img);
+    return res;
+}
+
+ImageWorker::Result ImageWorker::loadAllFrames(Taken &job)
+{
+    Result res;
+    res.callback = job.callback;
+    const QString path = job.args.value(0).toString();
+
+    beginDecode(path);
+    QImageReader reader(path, "gif");
+    QImage frame = reader.read();
+    // Qt's error text is never empty, even after a good read: the frame tells success.
+    if (frame.isNull()) {
+        postMessage(reader.errorString());
+        return res;
+    }
+
+    std::unique_ptr<FITAG, TagDeleter> tag(FreeImage_CreateTag());
+    if (tag) {
+        FreeImage_SetTagKey(tag.get(), "FrameTime");
+        FreeImage_SetTagType(tag.get(), FIDT_LONG);
+        FreeImage_SetTagCount(tag.get(), 1);
+        FreeImage_SetTagLength(tag.get(), 4);
+    }
+
+    const int count = reader.imageCount();
+    for (int i = 0; i < count; ++i) {
+        if (aborted())
+            return res;
+        FIBITMAP *bitmap = bitmapFromFrame(frame);
+        if (bitmap && tag) {
+            const DWORD delay = DWORD(reader.nextImageDelay());  // milliseconds
+            FreeImage_SetTagValue(tag.get(), &delay);
+            FreeImage_SetMetadata(FIMD_ANIMATION, bitmap, "FrameTime", tag.get());
+        }
+        res.img = FImage(bitmap);
+        if (i == count - 1)
+            break;
+        postResult(res.img, false, res.callback);
+        frame = reader.read();
+        if (frame.isNull()) {
+            postMessage(reader.errorString());
+            break;
+        }
+    }
+    return res;
+}
+
+ImageWorker::Result ImageWorker::makeHdrPreview(Taken &job)
+{
+    Result res;
+    res.callback = job.callback;
+    res.img = job.args.value(0).value<FImage>();
+    const PreviewHDROpt opt = job.args.value(1).value<PreviewHDROpt>();
+
+    FIBITMAP *source = res.img.bitmap();
+    FreeImageCB cb = record();
+    FIBITMAP *preview = FI::toneMapPreview(source, &cb, opt.exposure, opt.gamma, opt.fastLookup, opt.keepAlpha);
+    FreeImage_MoveCallback(preview, source);
+    if (preview == source)
+        return res;  // not a high-range image: nothing to map
+    if (aborted()) {
+        if (preview)
+            FreeImage_Unload(preview);
+        return res;
+    }
+    res.img = FImage(preview);
+    return res;
+}
