@@ -449,8 +449,8 @@ void TestResize::parallelStopReturnsNull_data()
     // A parallel pass reports no steps: the passes start at 0.2 and 0.3.
     QTest::newRow("narrowing, first pass") << 130u << 0.0;
     QTest::newRow("narrowing, second pass") << 130u << 0.25;
-    QTest::newRow("widening, first pass") << 450u << 0.0;
-    QTest::newRow("widening, second pass") << 450u << 0.25;
+    QTest::newRow("widening, first pass") << 1500u << 0.0;
+    QTest::newRow("widening, second pass") << 1500u << 0.25;
 }
 
 // A work item that sees the stop ends the map; the engine frees what it allocated.
@@ -459,13 +459,14 @@ void TestResize::parallelStopReturnsNull()
     QFETCH(unsigned, width);
     QFETCH(double, stopAt);
 
-    const Bitmap src = noise(300, 200, 32);
+    // Large enough that a pass outlasts the helper's throttle and pool threads get to ask.
+    const Bitmap src = noise(1200, 800, 32);
     Stopper stopper;
     CallbackHelper helper(&stopper.record);
     stopper.fromPool = &helper;
     stopper.stopAt = stopAt;
     CResizeEngine engine(&box, &helper);
-    Bitmap dst(engine.rescale(src.get(), width, 90, true, false));
+    Bitmap dst(engine.rescale(src.get(), width, 300, true, false));
     QVERIFY(!dst);
     QVERIFY(stopper.stopped.loadAcquire());
 }
