@@ -3,6 +3,8 @@
 #include "tests/gl/GLTestView.h"
 
 #include "gl/GLPrograms.h"
+#include "gl/GLTexture.h"
+#include "gl/SimpleItemGL.h"
 
 #include <QtTest/QtTest>
 
@@ -35,6 +37,69 @@ const char *const badPixelSource = "#version 120\nvoid main(){gl_FragColor = und
 const char *const unlinkablePixelSource =
     "#version 120\nvarying vec3 nowhere;void main(){gl_FragColor = vec4(nowhere, 1.0);}";
 
+// A full-view quad drawn with one program over one-pixel textures.
+class ShaderQuad : public SimpleItemGL
+{
+public:
+    ShaderQuad(int vertex, int pixel) : vertex(vertex), pixel(pixel) {}
+
+    void init() override
+    {
+        vbo = GLTools::createQuadVBO(GL_STATIC_DRAW);
+        image.setImage(onePixel(imageColour), false, false);
+        mask.setImage(onePixel(maskColour), false, false);
+    }
+
+    void releaseGL() override
+    {
+        glDeleteBuffers(1, &vbo);
+        image.release();
+        mask.release();
+    }
+
+    void draw(const QMatrix4x4 &projection) override
+    {
+        Manager &manager = scene->programManager;
+        Manager::BasicProgram *program = vertex == 1
+            ? manager.getProgram<Manager::BasicProgramWithTwoTex>(vertex, nullptr, pixel, nullptr)
+            : manager.getProgram<Manager::BasicProgramWithFill>(vertex, nullptr, pixel, nullptr);
+        if (!program)
+            return;
+        glUseProgram(program->program);
+        program->setAlpha(float(opacity));
+        program->bindBuffer(vbo);
+        program->setPosPointer(8, 0);
+        program->setCoordPointer(8, 0);
+        program->setCoordTrans(0, 0, 1, 1);
+        if (auto *two = dynamic_cast<Manager::BasicProgramWithTwoTex *>(program)) {
+            two->setCoord2Pointer(8, 0);
+            two->setCoordTrans2(0, 0, 1, 1);
+            two->setTexture2(mask.id);
+        }
+        if (auto *withFill = dynamic_cast<Manager::BasicProgramWithFill *>(program))
+            withFill->setFill(fill);
+        program->setTexture(image.id);
+        program->setP(projection.constData());
+        program->setMV(modelView(false));
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        program->unbindBuffer();
+    }
+
+    QColor imageColour, maskColour, fill;
+
+private:
+    static QImage onePixel(const QColor &c)
+    {
+        QImage pixel(1, 1, QImage::Format_ARGB32);
+        pixel.setPixel(0, 0, c.rgba());
+        return pixel;
+    }
+
+    const int vertex, pixel;
+    GLuint vbo = 0;
+    GLTools::Texture image, mask;
+};
+
 } // namespace
 
 class TestGLPrograms : public QObject
@@ -51,6 +116,8 @@ private slots:
     void compileFailureLogsTheSource();
     void linkFailureIsLogged();
     void quadBuffersHoldTheUnitSquare();
+    void pixelShadersComputeTheirColours_data();
+    void pixelShadersComputeTheirColours();
 
 private:
     std::unique_ptr<GLTestView> view;
@@ -207,6 +274,75 @@ void TestGLPrograms::quadBuffersHoldTheUnitSquare()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDeleteBuffers(1, &quad);
     glDeleteBuffers(1, &textured);
+}
+
+void TestGLPrograms::pixelShadersComputeTheirColours_data()
+{
+    QTest::addColumn<int>("vertex");
+    QTest::addColumn<int>("pixel");
+    QTest::addColumn<QColor>("image");
+    QTest::addColumn<QColor>("mask");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<double>("alpha");
+    QTest::addColumn<QColor>("expected"); // the shader's output, alpha included
+
+    const QColor none;
+    QTest::newRow("0 image with alpha") << 0 << 0 << QColor(200, 100, 50, 128) << none << none
+                                        << 1.0 << QColor(200, 100, 50, 128);
+    QTest::newRow("1 red as grey") << 0 << 1 << QColor(90, 10, 20, 255) << none << none << 0.5
+                                   << QColor(90, 90, 90, 128);
+    QTest::newRow("2 red as grey and alpha") << 0 << 2 << QColor(100, 0, 0, 255) << none << none
+                                             << 1.0 << QColor(100, 100, 100, 100);
+    QTest::newRow("3 image over fill") << 0 << 3 << QColor(50, 100, 0, 128) << none
+                                       << QColor(100, 50, 25) << 0.3 << QColor(150, 150, 25, 255);
+    QTest::newRow("4 fill masked by red") << 0 << 4 << QColor(255, 0, 0, 255) << none
+                                          << QColor(10, 200, 30, 255) << 0.5
+                                          << QColor(10, 200, 30, 128);
+    QTest::newRow("5 masked by red of the second") << 1 << 5 << QColor(200, 100, 50, 255)
+                                                   << QColor(128, 0, 0, 255) << none << 1.0
+                                                   << QColor(200, 100, 50, 128);
+    QTest::newRow("6 masked by inverse alpha") << 1 << 6 << QColor(200, 100, 50, 255)
+                                               << QColor(0, 0, 0, 64) << none << 1.0
+                                               << QColor(200, 100, 50, 191);
+    QTest::newRow("7 luminance") << 0 << 7 << QColor(200, 100, 50, 255) << none << none << 1.0
+                                 << QColor(124, 124, 124, 255);
+}
+
+void TestGLPrograms::pixelShadersComputeTheirColours()
+{
+    QFETCH(int, vertex);
+    QFETCH(int, pixel);
+    QFETCH(QColor, image);
+    QFETCH(QColor, mask);
+    QFETCH(QColor, fill);
+    QFETCH(double, alpha);
+    QFETCH(QColor, expected);
+
+    ShaderQuad quad(vertex, pixel);
+    quad.imageColour = image;
+    quad.maskColour = mask.isValid() ? mask : QColor(Qt::white);
+    quad.fill = fill.isValid() ? fill : QColor(Qt::black);
+    quad.setSize(view->size());
+    quad.setOpacity(alpha);
+    view->graphicsScene->addItemGL(&quad);
+
+    // Blended over black and over white, the frame tells the colour and its alpha apart.
+    const double a = expected.alphaF();
+    for (const QColor &under : {QColor(Qt::black), QColor(Qt::white)}) {
+        view->graphicsScene->setBgCol(under);
+        const QRgb got = view->grabFrame().pixel(32, 32);
+        const double u = under.red();
+        const QRgb want = qRgb(qRound(expected.red() * a + u * (1 - a)),
+                               qRound(expected.green() * a + u * (1 - a)),
+                               qRound(expected.blue() * a + u * (1 - a)));
+        QVERIFY2(std::abs(qRed(got) - qRed(want)) <= 2 && std::abs(qGreen(got) - qGreen(want)) <= 2
+                     && std::abs(qBlue(got) - qBlue(want)) <= 2,
+                 qPrintable(QStringLiteral("over %1: got %2, want %3")
+                                .arg(under.name(), QColor(got).name(), QColor(want).name())));
+    }
+    view->graphicsScene->removeItemGL(&quad);
+    view->makeCurrent();
+    quad.releaseGL();
 }
 
 QTEST_MAIN(TestGLPrograms)
