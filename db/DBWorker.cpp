@@ -1,0 +1,104 @@
+#include "db/DBWorker.h"
+
+#include "db/FilesWatcher.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+namespace {
+constexpr int retryDelayMs = 1000;
+}
+
+void registerDbEntryList()
+{
+    static const int id = qRegisterMetaType<DbEntryList>("DbEntryList");
+    Q_UNUSED(id)
+}
+
+DBWorker::DBWorker(FilesWatcher *watcher, const QString &dataFolder)
+    : watcher(watcher),
+      connection(QStringLiteral("id")),
+      dataFolder(dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                      : dataFolder)
+{
+    registerDbEntryList();
+}
+
+QVariant DBWorker::doWork(QueuedWorker::Work *work)
+{
+    auto *dbWork = static_cast<DBWork *>(work);
+    switch (dbWork->type) {
+    case 0:
+        return runUpdateWork(dbWork);
+    case 1:
+        return runEntriesWork(static_cast<EntriesWork *>(dbWork));
+    case 2:
+        return runDirChangeWork(static_cast<DirChangeWork *>(dbWork));
+    default:
+        return QVariant();
+    }
+}
+
+void DBWorker::threadFinished()
+{
+    flushEntriesQueue(writeQueue);
+    // The connection belongs to this thread; it goes with it.
+    connection.remove();
+}
+
+QString DBWorker::currentDir() const
+{
+    QMutexLocker lock(&mutex);
+    return currentFolder;
+}
+
+QString DBWorker::dbFilePath() const
+{
+    return QDir(dataFolder).absoluteFilePath(QStringLiteral("LumoFiles.db"));
+}
+
+QString DBWorker::thumbsFolder() const
+{
+    return QDir(dataFolder).absoluteFilePath(QStringLiteral("thumbs"));
+}
+
+void DBWorker::retryLater(const DBWork *work)
+{
+    submitLater(retryDelayMs, work->clone());
+}
+
+QVariant DBWorker::runUpdateWork(DBWork *work)
+{
+    int result = updateDb();
+    if (result == Locked)
+        retryLater(work);
+    if (result != Done)
+        return QVariant();
+    DbEntryList entries;
+    result = getEntriesBasic(entries);
+    if (result == Locked)
+        retryLater(work);
+    if (result != Done)
+        return QVariant();
+    return QVariant::fromValue(entries);
+}
+
+QVariant DBWorker::runDirChangeWork(DirChangeWork *work)
+{
+    flushEntriesQueue(writeQueue);
+    const QString previous = currentDir();
+    if (work->path != previous || !folderReadable) {
+        // The watcher lives in the GUI thread; it is re-pointed there.
+        if (watcher && !previous.isEmpty())
+            QMetaObject::invokeMethod(watcher, "unwatch", Qt::QueuedConnection, Q_ARG(QString, previous));
+        {
+            QMutexLocker lock(&mutex);
+            currentFolder = work->path;
+        }
+        if (watcher && !work->path.isEmpty())
+            QMetaObject::invokeMethod(watcher, "watch", Qt::QueuedConnection, Q_ARG(QString, work->path));
+        needsUpdate = true;
+    }
+    return work->path;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The folder database service: one database thread, requests queued on it in FIFO order,
+// answers posted back as QueuedWorker::ResultEvent. Its own folder-change and update works come
+// back as the signals dirChanged and updated. Use from the GUI thread only.
+#include "app/QueuedWorker.h"
+#include "db/DbEntryList.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+class DBWorker;
+class FilesWatcher;
+
+class DbManager2 : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The singleton, created on first use over the application's data location; never deleted.
+    static DbManager2 *instance();
+
+    // A manager over its own data folder (the helper programs and tests use this).
+    explicit DbManager2(const QString &dataFolder, QObject *parent = nullptr);
+    ~DbManager2() override;
+
+    // Drops every outstanding work, then changes to path and updates it.
+    static void changeDir(const QString &path) { instance()->doChangeDir(path); }
+    // Marks receiver's works canceled (all works when null); no answer of them follows.
+    static void cancelRequests(QObject *receiver) { instance()->doCancelRequests(receiver); }
+    // Asks for columns of entries of the current folder, by image ids or by file names.
+    static void queueEntries(QObject *receiver, int userValue, const QVariantList &items, const QStringList &columns)
+    {
+        instance()->doQueueEntries(receiver, userValue, items, columns);
+    }
+    static void requestEntries(QObject *receiver, int userValue, const QVariantList &items,
+                               const QStringList &columns)
+    {
+        instance()->doCancelRequests(receiver);
+        instance()->doQueueEntries(receiver, userValue, items, columns);
+    }
+
+    void doChangeDir(const QString &path);
+    void doCancelRequests(QObject *receiver);
+    void doQueueEntries(QObject *receiver, int userValue, const QVariantList &items, const QStringList &columns);
+
+    FilesWatcher *folderWatcher() const { return watcher; }
+
+signals:
+    void updated(const DbEntryList &entries);
+    void dirChanged(const QString &newdir);
+
+public slots:
+    void shutDown();
+    void updateDb();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    FilesWatcher *watcher;
+    DBWorker *worker;
+    QueuedWorker *queue;
+    bool dirChangePending = true;
+};

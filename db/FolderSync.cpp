@@ -1,0 +1,324 @@
+// Keeps the images table in step with the current folder on disk.
+#include "db/DBWorker.h"
+
+#include "app/ImageFormats.h"
+#include "app/Names.h"
+#include "app/PathUtil.h"
+#include "db/FolderAccess.h"
+#include "db/SQLiteExeption.h"
+#include "db/SortedDiff.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlError>
+
+#include <algorithm>
+
+namespace {
+
+// Stored in UTC: local time without an offset is ambiguous when the clocks go back.
+const QString timeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz");
+
+QString timeText(const QFileInfo &file)
+{
+    return file.lastModified().toUTC().toString(timeFormat);
+}
+
+qint64 storedTime(const QVariant &text)
+{
+    QDateTime time = QDateTime::fromString(text.toString(), timeFormat);
+    time.setTimeSpec(Qt::UTC);
+    return time.isValid() ? time.toMSecsSinceEpoch() : -1;
+}
+
+// The number-aware order; names it cannot tell apart ("a.jpg", "a.png") in exact order, so
+// the list comes out the same every time.
+bool entryOrderLess(const QString &a, const QString &b)
+{
+    if (PathUtil::naturalCompare(a, b))
+        return true;
+    if (PathUtil::naturalCompare(b, a))
+        return false;
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+struct FolderRow
+{
+    int imageID;
+    QString name;
+    qint64 lastmod; // ms since the epoch, UTC
+    QString thumbx4;
+    QString thumbx8;
+};
+
+struct ListedFile
+{
+    QFileInfo info;
+    QString name;
+    qint64 lastmod;
+};
+
+// Names on this platform are case-sensitive: one exact order for both lists and the walk, so
+// "A.jpg" and "a.jpg" never stand for each other.
+int compareEntries(const QString &nameA, qint64 timeA, const QString &nameB, qint64 timeB)
+{
+    const int byName = QString::compare(nameA, nameB, Qt::CaseSensitive);
+    if (byName != 0)
+        return byName;
+    return timeA < timeB ? -1 : (timeA > timeB ? 1 : 0);
+}
+
+class DiffFilenames : public SortedDiff
+{
+public:
+    DiffFilenames(const QList<ListedFile> &listing, const QList<FolderRow> &rows)
+        : listing(listing), rows(rows) {}
+
+    QFileInfoList additions;
+    QList<const FolderRow *> vanished;
+
+protected:
+    int sizeFirst() override { return listing.size(); }
+    int sizeSecond() override { return rows.size(); }
+    int compare(int i, int j) override
+    {
+        return compareEntries(listing[i].name, listing[i].lastmod, rows[j].name, rows[j].lastmod);
+    }
+    bool onlyInFirst(int i) override
+    {
+        additions.append(listing[i].info);
+        return true;
+    }
+    bool onlyInSecond(int j) override
+    {
+        vanished.append(&rows[j]);
+        return true;
+    }
+
+private:
+    const QList<ListedFile> &listing;
+    const QList<FolderRow> &rows;
+};
+
+} // namespace
+
+int DBWorker::listFolder(const QString &folder, QFileInfoList &listing)
+{
+    folderReadable = !folder.isEmpty() && QFileInfo(folder).isDir() && FolderAccess::isReadable(folder);
+    if (folderReadable) {
+        static const QStringList filters = FI::allNameFilters();
+        QDirIterator it(folder, filters, QDir::Files | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            if (isCurrentCanceled()) {
+                qDebug() << "CANCELED AT" << it.filePath();
+                return Canceled;
+            }
+            it.next();
+            QFileInfo info = it.fileInfo();
+            // A name that is not valid in the file-name encoding decodes lossily; such a file
+            // cannot be opened by its decoded name.
+            if (info.fileName().contains(QChar::ReplacementCharacter) && !QFile::exists(info.filePath())) {
+                qDebug() << "skipping a file name that does not decode:" << info.fileName();
+                continue;
+            }
+            listing.append(info);
+        }
+        // A folder that vanished during the walk gave a partial listing: delete nothing.
+        if (!QFileInfo(folder).isDir())
+            folderReadable = false;
+    }
+    listingEmpty = listing.isEmpty();
+    return Done;
+}
+
+int DBWorker::updateDb()
+{
+    const QString folder = currentDir();
+    QFileInfoList listed;
+    if (listFolder(folder, listed) == Canceled)
+        return Canceled;
+
+    if (!ensureOpen())
+        return Failed;
+    LockedFileHolder lock;
+    try {
+        lock.open(connection.database().databaseName());
+        const int schema = prepareSchema(lock, folder);
+        if (schema != Done)
+            return schema;
+
+        QSqlQuery query(connection.database());
+        query.prepare(QStringLiteral("SELECT dirID from dirs where path = ?"));
+        query.addBindValue(folder);
+        if (!query.exec())
+            throw SQLiteExeption(QStringLiteral("SELECT dirID"), query.lastError());
+        if (!query.next())
+            throw SQLiteExeption(QStringLiteral("SELECT dirID: folder row missing"), query.lastError());
+        dirID = query.value(0).toInt();
+
+        query.clear();
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT imageID, name, lastmod, thumbx4, thumbx8 from images where dirID = %1;")
+                            .arg(dirID)))
+            throw SQLiteExeption(QStringLiteral("SELECT files"), query.lastError());
+        QList<FolderRow> rows;
+        while (query.next()) {
+            rows.append({query.value(0).toInt(), query.value(1).toString(), storedTime(query.value(2)),
+                         query.value(3).toString(), query.value(4).toString()});
+        }
+        query.clear();
+
+        QFileInfoList additions;
+        QList<QPair<int, QStringList>> vanished; // image id, its level-4 and level-3 file names
+        if (rows.isEmpty()) {
+            additions = listed;
+        } else {
+            if (isCurrentCanceled()) {
+                qDebug() << "canceled";
+                return Canceled;
+            }
+            QList<ListedFile> listing;
+            listing.reserve(listed.size());
+            for (const QFileInfo &info : qAsConst(listed))
+                listing.append({info, info.fileName(), info.lastModified().toMSecsSinceEpoch()});
+            std::sort(rows.begin(), rows.end(), [](const FolderRow &a, const FolderRow &b) {
+                return compareEntries(a.name, a.lastmod, b.name, b.lastmod) < 0;
+            });
+            std::sort(listing.begin(), listing.end(), [](const ListedFile &a, const ListedFile &b) {
+                return compareEntries(a.name, a.lastmod, b.name, b.lastmod) < 0;
+            });
+            DiffFilenames diff(listing, rows);
+            diff.diff();
+            additions = diff.additions;
+            for (const FolderRow *row : qAsConst(diff.vanished))
+                vanished.append({row->imageID, {row->thumbx8, row->thumbx4}});
+        }
+
+        if (!additions.isEmpty() || !vanished.isEmpty()) {
+            const int written = writeFolderChanges(lock, additions, vanished);
+            if (written != Done)
+                return written;
+        }
+    } catch (const SQLiteExeption &e) {
+        lock.release();
+        return handleUpdateFailure(e);
+    }
+    lock.release();
+    needsUpdate = false;
+    brokenReopens = 0;
+    return isCurrentCanceled() ? Canceled : Done;
+}
+
+int DBWorker::writeFolderChanges(LockedFileHolder &lock, const QFileInfoList &additions,
+                                 const QList<QPair<int, QStringList>> &vanished)
+{
+    flushEntriesQueue(writeQueue);
+    if (!lock.lock(LockedFile::WriteLock)) {
+        qDebug() << "_updateDb" << "writelocked, retry";
+        needsUpdate = true;
+        return Locked;
+    }
+    QSqlDatabase db = connection.database();
+    if (!db.transaction())
+        throw SQLiteExeption(QStringLiteral("_updateDb BEGIN"), db.lastError());
+    try {
+        QSqlQuery query(db);
+        int deleted = 0;
+        // Rows go before the new ones are written, so a replaced file never loses its new row.
+        if (!vanished.isEmpty() && folderReadable) {
+            query.prepare(QStringLiteral("DELETE from images where ") + EntryKeys::imageId + QStringLiteral(" == :")
+                          + EntryKeys::imageId);
+            for (const auto &row : vanished) {
+                removeThumbFiles(row.second.at(0), row.second.at(1));
+                query.bindValue(QStringLiteral(":") + EntryKeys::imageId, row.first);
+                if (!query.exec())
+                    throw SQLiteExeption(QStringLiteral("DELETE"), query.lastError());
+                ++deleted;
+            }
+        }
+        insertFileRows(query, additions, dirID);
+        query.clear();
+        if (!db.commit())
+            throw SQLiteExeption(QStringLiteral("_updateDb") + QStringLiteral("COMMIT"), db.lastError());
+        qDebug() << "COMMIT - done" << additions.size() << deleted;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return Done;
+}
+
+void DBWorker::insertFileRows(QSqlQuery &query, const QFileInfoList &files, int folderId)
+{
+    if (files.isEmpty())
+        return;
+    using namespace EntryKeys;
+    const QStringList columns = {name, ext, lastmod, size};
+    query.prepare(QStringLiteral("INSERT or REPLACE INTO images (") + columns.join(QLatin1Char(','))
+                  + QStringLiteral(", dirID) VALUES(:") + columns.join(QStringLiteral(",:"))
+                  + QStringLiteral(", :dirID);"));
+    for (const QFileInfo &file : files) {
+        query.bindValue(QStringLiteral(":") + name, file.fileName());
+        query.bindValue(QStringLiteral(":") + ext, file.suffix().toLower());
+        query.bindValue(QStringLiteral(":") + lastmod, timeText(file));
+        query.bindValue(QStringLiteral(":") + size, qint64(file.size()));
+        query.bindValue(QStringLiteral(":dirID"), folderId);
+        if (!query.exec())
+            throw SQLiteExeption(QStringLiteral("INSERT"), query.lastError());
+    }
+}
+
+void DBWorker::removeThumbFiles(const QString &thumbx8, const QString &thumbx4) const
+{
+    const QDir thumbs(thumbsFolder());
+    if (!thumbx4.isEmpty())
+        QFile::remove(thumbs.filePath(QStringLiteral("x4/") + thumbx4));
+    if (!thumbx8.isEmpty())
+        QFile::remove(thumbs.filePath(QStringLiteral("x8/") + thumbx8));
+}
+
+int DBWorker::getEntriesBasic(DbEntryList &entries)
+{
+    if (listingEmpty)
+        return Done;
+    if (isCurrentCanceled())
+        return Canceled;
+    try {
+        QSqlDatabase db = connection.database();
+        if (!db.isOpen())
+            throw SQLiteExeption(QStringLiteral("getEntriesBasic") + QStringLiteral(" open db: "), db.lastError());
+        LockedFileHolder lock;
+        lock.open(db.databaseName());
+        if (!lock.lock(LockedFile::ReadLock)) {
+            qDebug() << "getEntriesBasic" << "READ LOCKED";
+            return Locked;
+        }
+        const QString sql = QStringLiteral("select ") + EntryKeys::imageId + QLatin1Char(',') + EntryKeys::name
+            + QStringLiteral(" from  images where dirID = ") + QString::number(dirID);
+        if (isCurrentCanceled()) {
+            qDebug() << "CANCELED" << "getEntriesBasic";
+            return Canceled;
+        }
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throw SQLiteExeption(QStringLiteral("getEntriesBasic") + QStringLiteral(":") + sql, query.lastError());
+        QList<QPair<QString, QVariant>> pairs;
+        while (query.next())
+            pairs.append({query.value(1).toString(), query.value(0)});
+        std::sort(pairs.begin(), pairs.end(), [](const QPair<QString, QVariant> &a, const QPair<QString, QVariant> &b) {
+            return entryOrderLess(a.first, b.first);
+        });
+        entries.reserve(pairs.size());
+        for (const auto &pair : qAsConst(pairs))
+            entries.append({{EntryKeys::imageId, pair.second}, {EntryKeys::name, pair.first}});
+    } catch (const SQLiteExeption &e) {
+        qDebug() << e.what();
+        needsUpdate = true;
+        return Failed;
+    }
+    return Done;
+}

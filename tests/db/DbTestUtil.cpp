@@ -1,0 +1,193 @@
+#include "tests/db/DbTestUtil.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <FreeImage.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <utime.h>
+
+namespace DbTest {
+
+bool writeImage(const QString &path, int width, int height)
+{
+    FIBITMAP *dib = TestSupport::makeGradient(width, height, 24);
+    const bool ok = dib && TestSupport::saveBitmap(dib, path);
+    FreeImage_Unload(dib);
+    return ok;
+}
+
+bool writeGif(const QString &path, int frames)
+{
+    FIMULTIBITMAP *gif = FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE);
+    if (!gif)
+        return false;
+    for (int i = 0; i < frames; ++i) {
+        FIBITMAP *rgb = TestSupport::makeGradient(16 + i, 12, 24);
+        FIBITMAP *indexed = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+        FreeImage_AppendPage(gif, indexed);
+        FreeImage_Unload(indexed);
+        FreeImage_Unload(rgb);
+    }
+    return FreeImage_CloseMultiBitmap(gif, 0);
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    struct utimbuf times;
+    times.actime = time.toSecsSinceEpoch();
+    times.modtime = time.toSecsSinceEpoch();
+    utime(QFile::encodeName(path).constData(), &times);
+}
+
+namespace {
+template <typename F>
+auto withDatabase(const QString &dbPath, F f)
+{
+    const QString name = QUuid::createUuid().toString();
+    decltype(f(std::declval<QSqlDatabase &>())) result{};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open())
+            result = f(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+} // namespace
+
+QStringList dirPaths(const QString &dbPath)
+{
+    return withDatabase(dbPath, [](QSqlDatabase &db) {
+        QStringList paths;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select path from dirs"));
+        while (q.next())
+            paths.append(q.value(0).toString());
+        return paths;
+    });
+}
+
+QList<Row> imageRows(const QString &dbPath, const QString &folder)
+{
+    return withDatabase(dbPath, [&](QSqlDatabase &db) {
+        QList<Row> rows;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select imageID, name, ext, lastmod, size, pages from images "
+                                 "join dirs on images.dirID = dirs.dirID where dirs.path = ? order by name"));
+        q.addBindValue(folder);
+        q.exec();
+        while (q.next()) {
+            rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         q.value(4).toLongLong(), q.value(5)});
+        }
+        return rows;
+    });
+}
+
+QStringList columnsOfImages(const QString &dbPath)
+{
+    return withDatabase(dbPath, [](QSqlDatabase &db) {
+        QStringList columns;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("pragma table_info(images)"));
+        while (q.next())
+            columns.append(q.value(1).toString());
+        return columns;
+    });
+}
+
+bool execute(const QString &dbPath, const QString &sql)
+{
+    return withDatabase(dbPath, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        return q.exec(sql);
+    });
+}
+
+QString storedTime(const QString &path)
+{
+    return QFileInfo(path).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
+}
+
+bool Receiver::event(QEvent *e)
+{
+    if (e->type() != QueuedWorker::ResultEvent::eventType())
+        return QObject::event(e);
+    auto *r = static_cast<QueuedWorker::ResultEvent *>(e);
+    results.append({r->userValue, r->result});
+    return true;
+}
+
+DbEntryList Receiver::lastEntries(int userValue) const
+{
+    for (int i = results.size() - 1; i >= 0; --i) {
+        if (results.at(i).userValue == userValue)
+            return results.at(i).value.value<DbEntryList>();
+    }
+    return {};
+}
+
+int Receiver::countOf(int userValue) const
+{
+    int n = 0;
+    for (const Result &r : results)
+        n += r.userValue == userValue;
+    return n;
+}
+
+namespace {
+QMutex logMutex;
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        logLines.append(text);
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&logMutex);
+    logLines.clear();
+    previousHandler = qInstallMessageHandler(collect);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+bool LogCapture::contains(const QString &text) const
+{
+    QMutexLocker lock(&logMutex);
+    for (const QString &line : qAsConst(logLines)) {
+        if (line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&logMutex);
+    return logLines;
+}
+
+} // namespace DbTest
