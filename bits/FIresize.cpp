@@ -328,8 +328,8 @@ bool isHighRange(FREE_IMAGE_TYPE type)
     }
 }
 
-// Writes one output pixel from its first channels samples mapped to bytes: red, green and blue
-// go to bytes 2, 1 and 0, alpha to byte 3.
+// Maps one row of samples to bytes: one channel to a grey byte, or red, green and blue to
+// bytes 2, 1 and 0 and alpha to byte 3 when the output has four bytes.
 template<class Sample, class Map>
 void mapRow(const Sample *src, unsigned srcChannels, uint8_t *dst, unsigned dstBytes,
             unsigned width, Map map)
@@ -427,8 +427,11 @@ FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, f
         } else {
             float table[256];
             const float inverseExposure = 1.0f / e;
-            for (int j = 0; j < 256; ++j)
+            for (int j = 0; j < 256; ++j) {
                 table[j] = float(std::pow(j / 255.0, 1.0 / double(g))) * inverseExposure;
+                if (std::isnan(table[j])) // 0 times the infinite inverse of exposure 0
+                    table[j] = 0;
+            }
             done = rows([&](const BYTE *s, BYTE *d) {
                 mapRow(reinterpret_cast<const float *>(s), channels, d, dstBytes, width,
                        [&](float v) -> uint8_t {

@@ -220,8 +220,8 @@ void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned 
 
     const std::vector<FixedContribution> weights =
         fixedContributions(ContributionTable(*m_filter, dstWidth, srcWidth));
-    // The pitch, not the width, gives the byte size of a pixel: src may be wider than srcWidth
-    // when an earlier pass worked in place.
+    // Pixel size from the bit depth, not from line / srcWidth: src is wider than srcWidth when
+    // an earlier pass worked in place.
     const unsigned bpp = FreeImage_GetBPP(src) / 8;
     const size_t srcPitch = FreeImage_GetPitch(src);
     const size_t dstPitch = FreeImage_GetPitch(dst);
@@ -266,13 +266,13 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
                                    FIBITMAP *&dst, unsigned dstWidth, unsigned dstHeight,
                                    bool parallel, bool dstIsSrc)
 {
+    Q_UNUSED(srcWidth);
     if (dstHeight == srcHeight && FreeImage_GetWidth(dst) == FreeImage_GetWidth(src)) {
         if (dst != src)
             std::memcpy(FreeImage_GetBits(dst), FreeImage_GetBits(src),
                         size_t(srcHeight) * FreeImage_GetPitch(dst));
         return;
     }
-    Q_UNUSED(srcWidth);
     const double current = m_progress ? m_progress->currProgress() : 0.0;
     if (!report(current + 0.1)) {
         drop(dst, dstIsSrc);
