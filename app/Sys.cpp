@@ -1,0 +1,8 @@
+#include "app/Sys.h"
+
+namespace Sys {
+bool isVistaOrLater()
+{
+    return false;
+}
+} // namespace Sys
