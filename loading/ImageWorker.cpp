@@ -40,6 +40,13 @@ FIBITMAP *bitmapFromFrame(QImage frame)
                                         unsigned(frame.depth()), 0, 0, 0, TRUE);
 }
 
+void DLL_CALLCONV logFreeImageOutput(FREE_IMAGE_FORMAT fif, const char *message)
+{
+    const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
+    qDebug().noquote() << QStringLiteral("FreeImage Error: (%1) - %2")
+                              .arg(QString::fromLatin1(format ? format : "unknown"), QString::fromLocal8Bit(message));
+}
+
 struct TagDeleter
 {
     void operator()(FITAG *tag) const { FreeImage_DeleteTag(tag); }
@@ -69,6 +76,7 @@ ImageWorker::ImageWorker(QObject *parent) : QThread(parent)
     qRegisterMetaType<ITaskWeak>("ITaskWeak");
     qRegisterMetaType<FImage>("FImage");
     qRegisterMetaType<PreviewHDROpt>("PreviewHDROpt");
+    FreeImage_SetOutputMessageStdCall(logFreeImageOutput);
 }
 
 ImageWorker::~ImageWorker()
@@ -190,8 +198,9 @@ void ImageWorker::postMessage(const QString &msg)
 void ImageWorker::result(FImage img, bool isLast, bool wasCanceled, ResultFunc callback)
 {
     if (isLast) {
+        // A request stored but not yet taken keeps the worker busy.
         QMutexLocker lock(&mutex);
-        if (--pendingCount == 0)
+        if (--pendingCount == 0 && requestKind == 0)
             busy = false;
     }
     if (callback)

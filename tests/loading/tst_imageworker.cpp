@@ -490,6 +490,22 @@ private slots:
         QCOMPARE(worker.decodeCount(), decodes);
     }
 
+    void corruptFileExplainsItself()
+    {
+        LUMO_CORPUS_FILE(path, QStringLiteral("deb-golang-1.19-src/png/testdata/invalid-trunc.png"));
+        ImageWorker worker;
+        QStringList messages;
+        worker.messageFunc = [&](const QString &m) { messages << m; };
+        Recorder rec;
+        worker.requestLoad(path, rec.result(), false, ITaskWeak(), {}, {});
+        QTRY_VERIFY_WITH_TIMEOUT(rec.done(), Patience);
+        QVERIFY(rec.results[0].img.isNull());
+        QVERIFY(!rec.results[0].wasCanceled);
+        QVERIFY(!messages.isEmpty());
+        for (const QString &m : messages)
+            QVERIFY2(m.size() > 1 && m.endsWith(QLatin1Char('\n')), qPrintable(m));
+    }
+
     void waitsForSaveAndStaysCancelable()
     {
         ImageWorker worker;
