@@ -6,6 +6,7 @@
 #include <QtMath>
 #include <cmath>
 
+#include "app/SizeFit.h"
 #include "gl/GraphicsScene.h"
 #include "gl/SimpleItemGL.h"
 
@@ -108,9 +109,10 @@ void PanZoom::setInteractive(bool on)
 
 bool PanZoom::isMouseOverContent() const
 {
-    QGraphicsView *view = firstView();
-    if (!contentIsValid() || !view)
+    GraphicsScene *glScene = m_content->scene;
+    if (!contentIsValid() || !glScene || glScene->views().isEmpty())
         return false;
+    QGraphicsView *view = glScene->views().first();
     const QPointF scenePos = view->mapToScene(view->viewport()->mapFromGlobal(QCursor::pos()));
     return m_content->contains(m_content->mapFromScene(scenePos));
 }
@@ -194,9 +196,10 @@ void PanZoom::onContentChanged()
         m_freeScale = 1.0;
     } else if (s != 1.0 && !editing && previousValid) {
         // The new content's longer side as long as the previous one's was on screen.
-        const qreal side = s * qMax(W, H);
-        const qreal fitted = (w / h < 1.0) ? side / h : side / w;
-        m_freeScale = qBound(minScale, fitted, maxScale);
+        const double side = s * qMax(W, H);
+        double fw = w, fh = h, factor = 1.0;
+        SizeFit(fw, fh, side, side, SizeFitInside, &factor);
+        m_freeScale = qBound(minScale, qreal(factor), maxScale);
     }
 
     m_modeBefore100 = ModeFit;

@@ -5,6 +5,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
+#include <QIconEngine>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -19,13 +21,59 @@
 
 namespace {
 
-// Content with a pixel size and nothing to draw: placement never needs GL.
+// Content with a pixel size and nothing to draw: placement never needs GL. It records the
+// mouse input handed on to it and takes presses only when asked to.
 class PlainItem : public SimpleItemGL
 {
 public:
     using SimpleItemGL::SimpleItemGL;
     void draw(const QMatrix4x4 &) override {}
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        presses << e->localPos();
+        e->setAccepted(takesPresses);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        releases << e->localPos();
+        e->setAccepted(takesPresses);
+    }
+
+    bool takesPresses = false;
+    QList<QPointF> presses;
+    QList<QPointF> releases;
 };
+
+// An icon that hands back its pixmap at its own size whatever size is asked, one colour per
+// mode, as the window's icon factory does.
+class MaskIconEngine : public QIconEngine
+{
+public:
+    explicit MaskIconEngine(QColor normal) : normal(normal) {}
+    QPixmap pixmap(const QSize &, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap pix(12, 12);
+        pix.fill(mode == QIcon::Disabled ? QColor(128, 128, 128)
+                                         : mode == QIcon::Active ? QColor(Qt::white) : normal);
+        return pix;
+    }
+    void paint(QPainter *p, const QRect &r, QIcon::Mode mode, QIcon::State state) override
+    {
+        p->drawPixmap(r.topLeft(), pixmap(r.size(), mode, state));
+    }
+    QIconEngine *clone() const override { return new MaskIconEngine(normal); }
+    QColor normal;
+};
+
+QImage render(QGraphicsScene &scene)
+{
+    QImage frame(800, 600, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::black);
+    QPainter p(&frame);
+    scene.render(&p, QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 600));
+    p.end();
+    return frame;
+}
 
 // A shown view of an exact size with the controller spanning it, as the main window sets it up.
 struct Stage {
@@ -196,6 +244,12 @@ private slots:
     void fitModeScrollSwipesUnlessShift();
     void boundsFadeAfterTimer();
     void fitWidthBoundsBandsAlongContent();
+    void swipeIndicatorsDrawnAtTheEdges();
+
+    void logoAreaLetsPressesThrough();
+    void doubleTapFitsCentresThenZooms();
+    void contentMouseGoesToContentFirst();
+    void clampedZoomOriginKeepsNearestEdge();
 };
 
 // ---- zoom ----------------------------------------------------------------------------------
@@ -995,11 +1049,7 @@ void TestPanZoom::fitWidthBoundsBandsAlongContent()
     s.pz->scrollByFraction(0, 0); // a pan shows the indication, no move
     QCOMPARE(s.pz->boundsOpacity(), 1.0);
 
-    QImage frame(800, 600, QImage::Format_ARGB32_Premultiplied);
-    frame.fill(Qt::black);
-    QPainter p(&frame);
-    s.scene.render(&p, QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 600));
-    p.end();
+    const QImage frame = render(s.scene);
     const int top = int(s.pz->contentY());
     const int bottom = top + int(s.pz->contentHeight());
     const QColor inLeft = frame.pixelColor(1, (top + bottom) / 2);
@@ -1008,6 +1058,130 @@ void TestPanZoom::fitWidthBoundsBandsAlongContent()
     QVERIFY2(inRight.blue() > 100 && inRight.red() < 60, qPrintable(inRight.name()));
     QCOMPARE(frame.pixelColor(1, top - 5), QColor(Qt::black)); // only along the content
     QCOMPARE(frame.pixelColor(400, (top + bottom) / 4), QColor(Qt::black));
+}
+
+void TestPanZoom::swipeIndicatorsDrawnAtTheEdges()
+{
+    Stage s(QSize(200, 100));
+    s.pz->setSwipeIcons(QIcon(new MaskIconEngine(Qt::red)), QIcon(new MaskIconEngine(Qt::green)),
+                        QIcon(new MaskIconEngine(Qt::blue)), QIcon(new MaskIconEngine(Qt::yellow)));
+    QTRY_COMPARE(s.pz->boundsOpacity(), 0.0);
+    GestureSwipeEvent e(QPointF(400, 300), QPointF(-1, 0), 0, 0);
+    QApplication::sendEvent(s.pz, &e);
+
+    // Next on the right at (vw - 20 - pw - 8, vh/2 - ph/2), previous mirrored on the left.
+    QImage frame = render(s.scene);
+    QColor right = frame.pixelColor(760 + 6, 294 + 6);
+    QColor left = frame.pixelColor(28 + 6, 294 + 6);
+    QVERIFY2(right.red() > 150 && right.green() < 60, qPrintable(right.name()));
+    QVERIFY2(left.green() > 100 && left.red() < 60, qPrintable(left.name()));
+    QCOMPARE(frame.pixelColor(400, 20), QColor(Qt::black));
+
+    // Through the history with no way forward: the forward arrow is drawn disabled.
+    s.pz->hasBack = [] { return true; };
+    s.pz->hasForw = [] { return false; };
+    QTRY_COMPARE(s.pz->nextIndicatorStrength(), 0.0);
+    GestureSwipeEvent history(QPointF(400, 300), QPointF(1, 0), Qt::ControlModifier, 0);
+    QApplication::sendEvent(s.pz, &history);
+    frame = render(s.scene);
+    right = frame.pixelColor(760 + 6, 294 + 6);
+    left = frame.pixelColor(28 + 6, 294 + 6);
+    QVERIFY2(right.red() == right.green() && right.green() == right.blue(), qPrintable(right.name()));
+    QVERIFY2(left.blue() > 100 && left.red() < 60, qPrintable(left.name()));
+}
+
+// ---- more input ----------------------------------------------------------------------------
+
+void TestPanZoom::logoAreaLetsPressesThrough()
+{
+    Stage s(QSize(100, 80), QSize(800, 600), PanZoom::ModeFree);
+    s.show();
+    s.item->setPos(QPointF(20, 20)); // the centre of the view is free
+    QVERIFY(s.pz->isCenterVisible());
+    QSignalSpy clicked(s.pz, &PanZoom::clicked);
+    s.click(QPointF(400, 300)); // on the logo
+    QCOMPARE(clicked.count(), 0);
+    s.click(QPointF(400, 400)); // below it
+    QCOMPARE(clicked.count(), 1);
+
+    s.item->setPos(QPointF(350, 250)); // content over the centre: the controller takes it
+    QVERIFY(!s.pz->isCenterVisible());
+    s.click(QPointF(400, 300));
+    QCOMPARE(clicked.count(), 2);
+}
+
+void TestPanZoom::doubleTapFitsCentresThenZooms()
+{
+    Stage s(QSize(1600, 900), QSize(800, 600), PanZoom::ModeFree);
+    auto tap = [&](QPointF p) {
+        GestureDoubleTapEvent e(p);
+        return QApplication::sendEvent(s.pz, &e);
+    };
+    QVERIFY(tap(QPointF(100, 100)));
+    s.settle();
+    QCOMPARE(s.pz->mode(), PanZoom::ModeFit); // first Fit
+    QCOMPARE(s.pz->fit(), PanZoom::FitWidth);
+    const qreal fitted = s.pz->contentScale();
+
+    // Centred in Fit: 100 % about the tap.
+    const QPointF at(200, 300);
+    const QPointF under = s.pz->mapToContent(at);
+    QVERIFY(tap(at));
+    s.settle();
+    QCOMPARE(s.pz->mode(), PanZoom::ModeFree);
+    QCOMPARE(s.pz->contentScale(), 1.0);
+    QCOMPARE(s.pz->mapToContent(at), under);
+
+    QVERIFY(tap(at));
+    s.settle();
+    QCOMPARE(s.pz->contentScale(), fitted);
+
+    // Not centred in Fit: centres again.
+    s.pz->scrollByFraction(0, 0.05);
+    s.settle();
+    QVERIFY(tap(at));
+    s.settle();
+    QCOMPARE(s.pz->mode(), PanZoom::ModeFit);
+    QCOMPARE(s.pz->contentY(), 300 - 900 * fitted / 2);
+}
+
+void TestPanZoom::contentMouseGoesToContentFirst()
+{
+    Stage s(QSize(700, 500));
+    s.show();
+    s.pz->contentMouse = true;
+    QSignalSpy clicked(s.pz, &PanZoom::clicked);
+    s.item->takesPresses = true;
+    s.click(QPointF(250.4, 150.6));
+    // In content pixels, rounded; the content took it, so the controller stays out.
+    QCOMPARE(s.item->presses, QList<QPointF>({QPointF(200, 101)}));
+    QCOMPARE(s.item->releases.size(), 1);
+    QCOMPARE(clicked.count(), 0);
+
+    s.item->takesPresses = false; // declined: the controller handles it
+    s.click(QPointF(250, 150));
+    QCOMPARE(s.item->presses.size(), 2);
+    QCOMPARE(clicked.count(), 1);
+
+    s.pz->spacePan = true; // Space held: no forwarding at all
+    s.click(QPointF(250, 150));
+    QCOMPARE(s.item->presses.size(), 2);
+    QCOMPARE(clicked.count(), 2);
+}
+
+void TestPanZoom::clampedZoomOriginKeepsNearestEdge()
+{
+    Stage s(QSize(400, 300), QSize(800, 600), PanZoom::ModeFree);
+    QCOMPARE(contentPos(s), QPointF(200, 150));
+    s.pz->zoomIn(QPointF(50, 50)); // left of and above the content
+    QCOMPARE(contentPos(s), QPointF(200, 150)); // its top-left corner stays
+    QCOMPARE(s.pz->contentScale(), 1.25);
+
+    s.pz->clampZoomOrigin = false;
+    s.pz->zoomOut(QPointF(50, 50)); // now the point itself stays
+    QCOMPARE(s.pz->contentScale(), 1.0);
+    QCOMPARE(s.pz->mapToContent(QPointF(50, 50)), QPointF(-120, -80));
+    QCOMPARE(contentPos(s), QPointF(170, 130));
 }
 
 QTEST_MAIN(TestPanZoom)
