@@ -27,10 +27,16 @@ QString timeText(const QFileInfo &file)
     return file.lastModified().toUTC().toString(timeFormat);
 }
 
-qint64 storedTime(const QVariant &text)
+// Reads the stored text back; by hand, since QDateTime::fromString with a format dominates the
+// time of an update that finds nothing to do.
+qint64 storedTime(const QVariant &value)
 {
-    QDateTime time = QDateTime::fromString(text.toString(), timeFormat);
-    time.setTimeSpec(Qt::UTC);
+    const QString text = value.toString();
+    if (text.size() != 23)
+        return -1;
+    auto number = [&](int from, int length) { return text.midRef(from, length).toInt(); };
+    const QDateTime time(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                         QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)), Qt::UTC);
     return time.isValid() ? time.toMSecsSinceEpoch() : -1;
 }
 
