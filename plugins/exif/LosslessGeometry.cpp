@@ -94,6 +94,8 @@ Placement place(int storedWidth, int storedHeight, int mcuWidth, int mcuHeight, 
 
 bool snap(Placement const &p, int &left, int &top, int &right, int &bottom)
 {
+    if (right <= left || bottom <= top)
+        return false;
     const int l = snapDown(left, p.bandX, p.mcuWidth);
     const int t = snapDown(top, p.bandY, p.mcuHeight);
     const int r = std::min(right, p.width);

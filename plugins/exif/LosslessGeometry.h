@@ -32,7 +32,7 @@ struct Placement
 Placement place(int storedWidth, int storedHeight, int mcuWidth, int mcuHeight, Op op);
 
 // Left and top snap down onto the output's MCU grid beyond the band, right and bottom
-// (exclusive) clamp to the picture. False when nothing remains.
+// (exclusive) clamp to the picture. False for an empty rectangle or when nothing remains.
 bool snap(Placement const &p, int &left, int &top, int &right, int &bottom);
 
 } // namespace LosslessGeometry

@@ -21,31 +21,14 @@ struct BitmapCloser
 };
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapCloser>;
 
-// The smallest decoder scale whose output still covers `side` (1/1 when none does).
-tjscalingfactor decodeScale(int width, int height)
-{
-    int count = 0;
-    tjscalingfactor *factors = tjGetScalingFactors(&count);
-    tjscalingfactor best = {1, 1};
-    int bestSide = std::max(width, height);
-    for (int i = 0; i < count; ++i) {
-        const int s = std::max(TJSCALED(width, factors[i]), TJSCALED(height, factors[i]));
-        if (s >= side && s < bestSide) {
-            best = factors[i];
-            bestSide = s;
-        }
-    }
-    return best;
-}
-
 Bitmap fitted(Bitmap dib)
 {
     const int w = int(FreeImage_GetWidth(dib.get()));
     const int h = int(FreeImage_GetHeight(dib.get()));
     if (w <= side && h <= side)
         return dib;
-    const int tw = w >= h ? side : std::max(1, w * side / h);
-    const int th = w >= h ? std::max(1, h * side / w) : side;
+    const int tw = w >= h ? side : std::max(1, (w * side + h / 2) / h);
+    const int th = w >= h ? std::max(1, (h * side + w / 2) / w) : side;
     return Bitmap(FreeImage_Rescale(dib.get(), tw, th, FILTER_BILINEAR));
 }
 
@@ -53,23 +36,15 @@ Bitmap fitted(Bitmap dib)
 
 FIBITMAP *fromJpeg(QByteArray const &jpeg)
 {
-    Handle h(tjInitDecompress());
-    if (!h)
+    // FreeImage's reader takes every sampling, also the transposed 4:1:1 that TurboJPEG 2.1
+    // cannot name, and decodes at a reduced scale when asked for a size.
+    FIMEMORY *memory = FreeImage_OpenMemory(
+        reinterpret_cast<BYTE *>(const_cast<char *>(jpeg.constData())), DWORD(jpeg.size()));
+    if (!memory)
         return nullptr;
-    const auto *data = reinterpret_cast<const unsigned char *>(jpeg.constData());
-    const auto size = static_cast<unsigned long>(jpeg.size());
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(h.get(), data, size, &width, &height, &subsamp, &colorspace) != 0)
-        return nullptr;
-    const tjscalingfactor scale = decodeScale(width, height);
-    const int sw = TJSCALED(width, scale), sh = TJSCALED(height, scale);
-    Bitmap dib(FreeImage_Allocate(sw, sh, 24));
+    Bitmap dib(FreeImage_LoadFromMemory(FIF_JPEG, memory, JPEG_FAST | (side << 16)));
+    FreeImage_CloseMemory(memory);
     if (!dib)
-        return nullptr;
-    // FreeImage keeps rows bottom-up in blue, green, red order.
-    if (tjDecompress2(h.get(), data, size, FreeImage_GetBits(dib.get()), sw,
-                      int(FreeImage_GetPitch(dib.get())), sh, TJPF_BGR,
-                      TJFLAG_BOTTOMUP | TJFLAG_FASTDCT) != 0)
         return nullptr;
     return fitted(std::move(dib)).release();
 }
