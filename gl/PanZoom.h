@@ -155,6 +155,8 @@ signals:
 
 protected:
     bool event(QEvent *e) override;
+    // The scene may deliver gestures through the item path instead of QObject::event.
+    bool sceneEvent(QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent *e) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent *e) override;
@@ -226,6 +228,8 @@ private:
     bool forwardMouse(QGraphicsSceneMouseEvent *e, QEvent::Type type, void (SimpleItemGL::*handler)(QMouseEvent *));
     QRect logoRect() const;
     bool hitsLogo(const QPointF &pos) const;
+    bool isGestureEvent(const QEvent *e) const;
+    bool gestureEvent(QEvent *e);
     bool pinchEvent(QGestureEvent *e);
     bool scrollEvent(GestureScrollEvent *e);
     bool doubleTapEvent(GestureDoubleTapEvent *e);

@@ -432,7 +432,14 @@ void PanZoom::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 
 // ---- gestures and timers -------------------------------------------------------------------
 
-bool PanZoom::event(QEvent *e)
+bool PanZoom::isGestureEvent(const QEvent *e) const
+{
+    const QEvent::Type t = e->type();
+    return t == QEvent::Gesture || t == GestureScrollEvent::eventType()
+        || t == GestureDoubleTapEvent::eventType() || t == GestureSwipeEvent::eventType();
+}
+
+bool PanZoom::gestureEvent(QEvent *e)
 {
     if (e->type() == QEvent::Gesture)
         return pinchEvent(static_cast<QGestureEvent *>(e));
@@ -440,9 +447,17 @@ bool PanZoom::event(QEvent *e)
         return scrollEvent(static_cast<GestureScrollEvent *>(e));
     if (e->type() == GestureDoubleTapEvent::eventType())
         return doubleTapEvent(static_cast<GestureDoubleTapEvent *>(e));
-    if (e->type() == GestureSwipeEvent::eventType())
-        return swipeEvent(static_cast<GestureSwipeEvent *>(e));
-    return QGraphicsObject::event(e);
+    return swipeEvent(static_cast<GestureSwipeEvent *>(e));
+}
+
+bool PanZoom::event(QEvent *e)
+{
+    return isGestureEvent(e) ? gestureEvent(e) : QGraphicsObject::event(e);
+}
+
+bool PanZoom::sceneEvent(QEvent *e)
+{
+    return isGestureEvent(e) ? gestureEvent(e) : QGraphicsObject::sceneEvent(e);
 }
 
 bool PanZoom::pinchEvent(QGestureEvent *e)

@@ -245,6 +245,7 @@ private slots:
     void boundsFadeAfterTimer();
     void fitWidthBoundsBandsAlongContent();
     void swipeIndicatorsDrawnAtTheEdges();
+    void gesturesArriveThroughTheItemPathToo();
 
     void logoAreaLetsPressesThrough();
     void doubleTapFitsCentresThenZooms();
@@ -1088,6 +1089,24 @@ void TestPanZoom::swipeIndicatorsDrawnAtTheEdges()
     left = frame.pixelColor(28 + 6, 294 + 6);
     QVERIFY2(right.red() == right.green() && right.green() == right.blue(), qPrintable(right.name()));
     QVERIFY2(left.blue() > 100 && left.red() < 60, qPrintable(left.name()));
+}
+
+void TestPanZoom::gesturesArriveThroughTheItemPathToo()
+{
+    Stage s(QSize(400, 300), QSize(800, 600), PanZoom::ModeFree);
+    QSignalSpy nextSpy(s.pz, &PanZoom::nextNeeded);
+    GestureSwipeEvent swipe(QPointF(400, 300), QPointF(-1, 0), 0, 0);
+    QVERIFY(s.scene.sendEvent(s.pz, &swipe));
+    QCOMPARE(nextSpy.count(), 1);
+
+    GestureScrollEvent begin(QPointF(400, 300), QPointF(), QPointF(), QPointF(),
+                             GestureScrollEvent::ScrollBegin, 0, 0);
+    QVERIFY(s.scene.sendEvent(s.pz, &begin));
+    QVERIFY(begin.isAccepted());
+    GestureScrollEvent move(QPointF(400, 300), QPointF(5, 5), QPointF(5, 5), QPointF(),
+                            GestureScrollEvent::ScrollUpdate, 0, 0);
+    s.scene.sendEvent(s.pz, &move);
+    QCOMPARE(contentPos(s), QPointF(205, 155));
 }
 
 // ---- more input ----------------------------------------------------------------------------
