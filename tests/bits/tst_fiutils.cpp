@@ -10,8 +10,6 @@
 #include <cmath>
 #include <functional>
 
-Q_DECLARE_METATYPE(QColor)
-
 namespace {
 
 using Pixel = QVector<double>; // channels in memory order
