@@ -131,6 +131,19 @@ private slots:
         QVERIFY(Plugins::loadPlugins<IExif>(QStringLiteral("Quillomar")));
     }
 
+    // Without a "plugins" folder beside the program the program's own folder is searched.
+    void folderFallsBackToProgramFolder()
+    {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        if (QDir(programDir).exists(QStringLiteral("plugins")))
+            QSKIP("the test program's folder has a plugins folder");
+        const QByteArray saved = qgetenv("LUMO_PLUGIN_DIR");
+        qunsetenv("LUMO_PLUGIN_DIR");
+        const QString folder = Plugins::pluginFolder();
+        qputenv("LUMO_PLUGIN_DIR", saved);
+        QCOMPARE(folder, QDir(programDir).absolutePath());
+    }
+
     void impostorUnderExifNameIsRefused()
     {
         const QString dir = TestSupport::makeTempDir(QStringLiteral("impostor"));

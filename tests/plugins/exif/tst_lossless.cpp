@@ -321,17 +321,6 @@ void verifyRegion(Source const &src, View const &view, QRect const &r, QByteArra
     QVERIFY(!img.rgb.empty());
     QCOMPARE(QSize(img.w, img.h), r.size());
 
-    int worst = 0;
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x) {
-            const QPoint s = view.stored(QPoint(x, y) + r.topLeft());
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(img.at(x, y)[c]) - int(src.image.at(s.x(), s.y())[c])));
-        }
-    // The inverse DCT rounds between its row and column passes, so a transposed block can
-    // decode a step apart, which the colour conversion widens; the coefficients below are exact.
-    QVERIFY2(worst <= 4, qPrintable(QString("pixel difference %1").arg(worst)));
-
     // How one display step moves in the stored picture.
     const QPoint o0 = view.stored(r.topLeft());
     const QPoint stepX = view.stored(r.topLeft() + QPoint(1, 0)) - o0;
@@ -339,6 +328,18 @@ void verifyRegion(Source const &src, View const &view, QRect const &r, QByteArra
     const bool transposed = stepX.x() == 0;
     const int signU = transposed ? stepX.y() : stepX.x();
     const int signV = transposed ? stepY.x() : stepY.y();
+
+    int worst = 0;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const QPoint s = view.stored(QPoint(x, y) + r.topLeft());
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(img.at(x, y)[c]) - int(src.image.at(s.x(), s.y())[c])));
+        }
+    // The inverse DCT rounds between its row and column passes, so a mirrored or transposed
+    // block can decode a step apart, which the colour conversion widens; the coefficients are
+    // checked exactly below.
+    QVERIFY2(worst <= (transposed ? 4 : 2), qPrintable(QString("pixel difference %1").arg(worst)));
 
     const Planes planes = coefficients(out);
     if (img.samp < 0) // TurboJPEG cannot read the coefficients either
