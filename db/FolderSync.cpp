@@ -11,9 +11,11 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QSqlError>
+
+#include <dirent.h>
 
 #include <algorithm>
 
@@ -109,33 +111,58 @@ private:
     const QList<FolderRow> &rows;
 };
 
+// The lower-case extensions of the "*.ext" name filters of every readable format.
+QSet<QString> imageExtensions()
+{
+    QSet<QString> extensions;
+    for (const QString &filter : FI::allNameFilters()) {
+        if (filter.startsWith(QLatin1String("*.")))
+            extensions.insert(filter.mid(2).toLower());
+    }
+    return extensions;
+}
+
 } // namespace
 
 int DBWorker::listFolder(const QString &folder, QFileInfoList &listing)
 {
     folderReadable = !folder.isEmpty() && QFileInfo(folder).isDir() && FolderAccess::isReadable(folder);
     if (folderReadable) {
-        static const QStringList filters = FI::allNameFilters();
-        QDirIterator it(folder, filters, QDir::Files | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            if (isCurrentCanceled()) {
-                qDebug() << "CANCELED AT" << it.filePath();
-                return Canceled;
+        // The folder is read by hand: QDirIterator drops names that do not decode without a
+        // word, and such a file must at least show in the log.
+        static const QSet<QString> extensions = imageExtensions();
+        const QByteArray encodedFolder = QFile::encodeName(folder);
+        if (DIR *dir = ::opendir(encodedFolder.constData())) {
+            const QDir base(folder);
+            while (const dirent *entry = ::readdir(dir)) {
+                if (isCurrentCanceled()) {
+                    qDebug() << "CANCELED AT" << QFile::decodeName(entry->d_name);
+                    ::closedir(dir);
+                    return Canceled;
+                }
+                const QByteArray raw(entry->d_name);
+                if (raw.startsWith('.'))
+                    continue; // dot entries and hidden files
+                const QString name = QFile::decodeName(raw);
+                const int dot = name.lastIndexOf(QLatin1Char('.'));
+                if (dot < 0 || !extensions.contains(name.mid(dot + 1).toLower()))
+                    continue;
+                if (QFile::encodeName(name) != raw) {
+                    qDebug() << "skipping a file name that does not decode:" << name;
+                    continue;
+                }
+                QFileInfo info(base.filePath(name));
+                if (info.isFile())
+                    listing.append(info);
             }
-            it.next();
-            QFileInfo info = it.fileInfo();
-            // A name that is not valid in the file-name encoding decodes lossily; such a file
-            // cannot be opened by its decoded name.
-            if (info.fileName().contains(QChar::ReplacementCharacter) && !QFile::exists(info.filePath())) {
-                qDebug() << "skipping a file name that does not decode:" << info.fileName();
-                continue;
-            }
-            listing.append(info);
+            ::closedir(dir);
         }
         // A folder that vanished during the walk gave a partial listing: delete nothing.
         if (!QFileInfo(folder).isDir())
             folderReadable = false;
     }
+    if (!folderReadable && !folder.isEmpty())
+        qDebug() << "_updateDb" << "folder cannot be read, its rows are kept:" << folder;
     listingEmpty = listing.isEmpty();
     return Done;
 }

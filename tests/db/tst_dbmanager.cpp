@@ -154,6 +154,7 @@ void TestDbManager::folderChangeDropsOutstandingWorks()
     DbManager2::changeDir(big);
     DbManager2::queueEntries(&requester, 3, {QStringLiteral("f1.png")}, {EntryKeys::pages});
     DbManager2::changeDir(small);
+    db->updateDb(); // a watcher report while the change is pending brings no extra update
 
     DbEntryList entries;
     QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty() && changed.last().at(0).toString() == small, 10000);
@@ -161,6 +162,7 @@ void TestDbManager::folderChangeDropsOutstandingWorks()
     entries = updated.last().at(0).value<DbEntryList>();
     QCOMPARE(namesOf(entries), QStringList({"only.png"}));
     QTest::qWait(300);
+    QCOMPARE(updated.count(), 1);
     QVERIFY(requester.results.isEmpty());
     for (const QList<QVariant> &args : qAsConst(updated))
         QVERIFY(args.at(0).value<DbEntryList>().size() != 400);

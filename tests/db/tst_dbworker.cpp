@@ -137,6 +137,9 @@ private slots:
     void syncListsFolder();
     void resyncFollowsDisk_data();
     void resyncFollowsDisk();
+    void undecodableNameIsSkipped();
+    void lockFileModes();
+    void lockHolderWithoutLockFileGrants();
     void unreadableOrVanishingFolderKeepsRows_data();
     void unreadableOrVanishingFolderKeepsRows();
     void migrationAddsOnlyMissingColumns_data();
@@ -274,6 +277,68 @@ void TestDbWorker::resyncFollowsDisk()
     }
 }
 
+void TestDbWorker::undecodableNameIsSkipped()
+{
+    const QString folder = TestSupport::makeTempDir();
+    makeImages(folder, {QStringLiteral("good.png")});
+    // Bytes that are not valid in the file-name encoding.
+    const QByteArray raw = QFile::encodeName(folder) + "/bad\xff\xfe.png";
+    QFile bad;
+    QVERIFY(bad.open(::fopen(raw.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    bad.close();
+
+    LogCapture log;
+    Fixture db;
+    QCOMPARE(namesOf(db.sync(folder)), QStringList({"good.png"}));
+    QCOMPARE(rowNames(imageRows(db.dbPath(), folder)), QStringList({"good.png"}));
+    QVERIFY(log.contains(QStringLiteral("does not decode")));
+}
+
+void TestDbWorker::lockFileModes()
+{
+    const QString path = QDir(TestSupport::makeTempDir()).filePath(QStringLiteral("LumoFiles.db.lock"));
+    LockedFile a, b;
+    QVERIFY(a.open(path));
+    QVERIFY(b.open(path));
+
+    QVERIFY(a.lock(LockedFile::ReadLock));
+    QVERIFY(b.lock(LockedFile::ReadLock));       // readers share
+    QVERIFY(!a.lock(LockedFile::WriteLock));     // no writer beside a reader
+    QCOMPARE(a.lockMode(), LockedFile::ReadLock); // the failed upgrade keeps the shared lock
+    QVERIFY(b.unlock());
+    QVERIFY(a.lock(LockedFile::WriteLock));      // alone: the upgrade succeeds in place
+    QVERIFY(!b.lock(LockedFile::ReadLock));
+    QVERIFY(a.unlock());
+    QVERIFY(b.lock(LockedFile::WriteLock));
+    {
+        LockedFile c;
+        QVERIFY(c.open(path));
+        QVERIFY(!c.lock(LockedFile::ReadLock));
+    }
+    QCOMPARE(b.lockMode(), LockedFile::WriteLock); // closing another descriptor leaves b's lock
+    QVERIFY(!a.lock(LockedFile::ReadLock));
+}
+
+void TestDbWorker::lockHolderWithoutLockFileGrants()
+{
+    const QString base = TestSupport::makeTempDir();
+    QFile plain(QDir(base).filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    LogCapture log;
+    LockedFileHolder first, second;
+    first.open(plain.fileName() + QStringLiteral("/LumoFiles.db"));
+    second.open(plain.fileName() + QStringLiteral("/LumoFiles.db"));
+    QVERIFY(first.lock(LockedFile::WriteLock));
+    QVERIFY(second.lock(LockedFile::ReadLock));
+    QCOMPARE(first.mode(), LockedFile::WriteLock);
+    int warnings = 0;
+    for (const QString &line : log.lines())
+        warnings += line.contains(QStringLiteral("Cannont open file for locking"));
+    QCOMPARE(warnings, 1);
+}
+
 void TestDbWorker::unreadableOrVanishingFolderKeepsRows_data()
 {
     QTest::addColumn<bool>("vanishDuringSync");
@@ -307,6 +372,7 @@ void TestDbWorker::unreadableOrVanishingFolderKeepsRows()
     DbEntryList entries;
     QVERIFY(db.waitForUpdate(entries));
     QVERIFY(entries.isEmpty());
+    QVERIFY(log.contains(QStringLiteral("folder cannot be read, its rows are kept")));
     QCOMPARE(imageRows(db.dbPath(), folder).size(), 2);
     QCOMPARE(imageRows(db.dbPath(), other).size(), 1);
 }
