@@ -37,12 +37,13 @@ ExifEntry *addEntry(ExifData *ed, ExifIfd ifd, ExifTag tag)
     return e;
 }
 
-QByteArray compress(std::vector<uchar> const &rgb, int w, int h, int samp, int quality)
+QByteArray compress(std::vector<uchar> const &rgb, int w, int h, int samp, int quality,
+                    int flags = 0)
 {
     tjhandle tj = tjInitCompress();
     unsigned char *out = nullptr;
     unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), w, w * 3, h, TJPF_RGB, &out, &size, samp, quality, 0);
+    tjCompress2(tj, rgb.data(), w, w * 3, h, TJPF_RGB, &out, &size, samp, quality, flags);
     QByteArray jpeg(reinterpret_cast<const char *>(out), int(size));
     tjFree(out);
     tjDestroy(tj);
@@ -89,9 +90,9 @@ QByteArray exifBlock(int orientation, int w, int h)
     return block;
 }
 
-QByteArray makeJpeg(int w, int h, int samp, int orientation)
+QByteArray makeJpeg(int w, int h, int samp, int orientation, int flags = 0)
 {
-    QByteArray jpeg = compress(pattern(w, h), w, h, samp, 92);
+    QByteArray jpeg = compress(pattern(w, h), w, h, samp, 92, flags);
     const QByteArray block = exifBlock(orientation, w, h);
     QByteArray app1("\xFF\xE1", 2);
     app1.append(char((block.size() + 2) >> 8)).append(char((block.size() + 2) & 0xFF)).append(block);
@@ -496,6 +497,21 @@ private slots:
         QCOMPARE(ok, !snapped.isNull());
         if (ok)
             QCOMPARE(QRect(QPoint(l, t), QPoint(r, b)), snapped);
+    }
+
+    void progressiveSource()
+    {
+        Source src;
+        src.jpeg = makeJpeg(333, 211, TJSAMP_420, 8, TJFLAG_PROGRESSIVE);
+        src.image = decode(src.jpeg);
+        src.planes = coefficients(src.jpeg);
+        const QString in = dir + QStringLiteral("/prog.jpg"), out = dir + QStringLiteral("/prog-out.jpg");
+        writeFile(in, src.jpeg);
+        QVERIFY(Metadata().rotateLossless(in, out, 8));
+        const View view{8, 1, src.image.w, src.image.h};
+        int l = 0, t = 0, r = view.size().width(), b = view.size().height();
+        QVERIFY(Metadata().fixupRect(in, l, t, r, b, 8));
+        verifyRegion(src, view, QRect(QPoint(l, t), QPoint(r - 1, b - 1)), readFile(out));
     }
 
     void sameSourceAndTarget()
