@@ -16,6 +16,7 @@
 #include <QVariantList>
 
 class FilesWatcher;
+class SQLiteExeption;
 
 class DBWorker : public QueuedWorker::Worker
 {
@@ -85,7 +86,7 @@ private:
     // Database file and schema.
     bool ensureOpen();
     int prepareSchema(LockedFileHolder &lock, const QString &folder);
-    int handleUpdateFailure(const class SQLiteExeption &e);
+    int handleUpdateFailure(const SQLiteExeption &e);
     bool moveBrokenFileAside();
 
     // Entries and write-back.
@@ -105,7 +106,7 @@ private:
     bool listingEmpty = true;
     bool folderReadable = false;
 
-    LockedQueue writeQueue;
+    LockedQueue writeQueue; // rows made off the database thread wait here for a flush
 
     mutable QMutex mutex; // guards currentFolder
     QString currentFolder;
