@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
 #include <QIconEngine>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "gl/GestureEvents.h"
+#include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "gl/SimpleItemGL.h"
 
@@ -251,6 +253,8 @@ private slots:
     void doubleTapFitsCentresThenZooms();
     void contentMouseGoesToContentFirst();
     void clampedZoomOriginKeepsNearestEdge();
+    void hoverKeepsGlItemsTrackingAndSetsCursor();
+    void equalGeometryDoesNothing();
 };
 
 // ---- zoom ----------------------------------------------------------------------------------
@@ -1201,6 +1205,56 @@ void TestPanZoom::clampedZoomOriginKeepsNearestEdge()
     QCOMPARE(s.pz->contentScale(), 1.0);
     QCOMPARE(s.pz->mapToContent(QPointF(50, 50)), QPointF(-120, -80));
     QCOMPARE(contentPos(s), QPointF(170, 130));
+}
+
+void TestPanZoom::hoverKeepsGlItemsTrackingAndSetsCursor()
+{
+    GraphicsScene scene; // never drawn here: no GL needed
+    QGraphicsView view(&scene);
+    auto *item = new PlainItem;
+    item->setSize(QSize(100, 100));
+    auto *pz = new PanZoom(item);
+    scene.addItem(pz);
+    pz->setGeometry(QRectF(0, 0, 800, 600));
+    auto hover = [&](QEvent::Type type) {
+        QGraphicsSceneHoverEvent e(type);
+        e.setScenePos(QPointF(10, 10));
+        e.setPos(QPointF(10, 10));
+        scene.sendEvent(pz, &e);
+    };
+
+    scene.continueHover = false;
+    hover(QEvent::GraphicsSceneHoverEnter);
+    QVERIFY(scene.continueHover);
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    pz->changeCursor(QCursor(Qt::OpenHandCursor));
+    QCOMPARE(view.cursor().shape(), Qt::OpenHandCursor);
+
+    pz->spacePan = true; // a Space pan keeps hover from the GL items
+    hover(QEvent::GraphicsSceneHoverMove);
+    QVERIFY(!scene.continueHover);
+    pz->spacePan = false;
+    hover(QEvent::GraphicsSceneHoverMove);
+    QVERIFY(scene.continueHover);
+
+    scene.continueHover = false;
+    hover(QEvent::GraphicsSceneHoverLeave);
+    QVERIFY(scene.continueHover);
+    QCOMPARE(view.cursor().shape(), Qt::ArrowCursor); // unset
+    delete pz;
+}
+
+void TestPanZoom::equalGeometryDoesNothing()
+{
+    Stage s(QSize(400, 300), QSize(800, 600), PanZoom::ModeFree);
+    QTRY_COMPARE(s.pz->boundsOpacity(), 0.0);
+    s.pz->setGeometry(QRectF(0, 0, 800 * (1 + 1e-13), 600));
+    QCOMPARE(s.pz->boundsOpacity(), 0.0);
+    QCOMPARE(s.pz->viewSize(), QSizeF(800, 600));
+    s.pz->setGeometry(QRectF(0, 0, 801, 600)); // a real resize in FitNone shows the bounds
+    QCOMPARE(s.pz->boundsOpacity(), 1.0);
+    QCOMPARE(s.pz->viewSize(), QSizeF(801, 600));
+    QCOMPARE(contentPos(s), QPointF(200.5, 150));
 }
 
 QTEST_MAIN(TestPanZoom)
