@@ -52,8 +52,6 @@ public:
 
     bool isEmpty() const { return m_stub == nullptr; }
     explicit operator bool() const { return m_stub != nullptr; }
-    void *object() const { return m_object; }
-    Stub stubFunction() const { return m_stub; }
 
 private:
     void *m_object = nullptr;

@@ -6,8 +6,6 @@
 
 SavingQueue::SavingQueue(QObject *parent) : QObject(parent) {}
 
-SavingQueue::~SavingQueue() = default;
-
 std::shared_ptr<ITask> SavingQueue::find(const QString &path) const
 {
     const auto newest = std::find_if(entries.rbegin(), entries.rend(),

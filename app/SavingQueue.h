@@ -17,7 +17,6 @@ class SavingQueue : public QObject
     Q_OBJECT
 public:
     explicit SavingQueue(QObject *parent = nullptr);
-    ~SavingQueue() override;
 
     std::shared_ptr<ITask> find(const QString &path) const;
     // Takes ownership of task and starts it.

@@ -36,14 +36,13 @@ public:
     // Waits for the whole global pool; owners call it after cancel() in their destructors.
     static void waitForPool();
 
+    void run() override;
+
 protected:
     // The body, on a pool thread; reports through postResult or postError.
     virtual void execute() = 0;
     void postResult(const QVariant &result);
     void postError(const QString &error);
-
-public:
-    void run() override;
 
 private:
     Q_INVOKABLE void returnError(QString error);
