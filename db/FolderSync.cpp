@@ -6,7 +6,7 @@
 #include "app/PathUtil.h"
 #include "db/FolderAccess.h"
 #include "db/SQLiteExeption.h"
-#include "db/SortedDiff.h"
+#include "loading/DiffTwoLists.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -79,7 +79,7 @@ int compareEntries(const QString &nameA, qint64 timeA, const QString &nameB, qin
     return timeA < timeB ? -1 : (timeA > timeB ? 1 : 0);
 }
 
-class DiffFilenames : public SortedDiff
+class DiffFilenames : public DiffTwoListsA
 {
 public:
     DiffFilenames(const QList<ListedFile> &listing, const QList<FolderRow> &rows)
