@@ -7,7 +7,6 @@
 #include <QGraphicsObject>
 #include <QIcon>
 #include <QPixmap>
-#include <QPointer>
 #include <functional>
 
 #include "gl/GestureEvents.h"
@@ -279,11 +278,9 @@ private:
     QPointF m_pressPos;
     QPointF m_pressContentPos;
     bool m_pressedOnContent = false;
-    bool m_mousePressed = false;
     bool m_panning = false;
     bool m_axisLock = false;
     bool m_zoomActive = false;
-    bool m_swipeAllowed = false;
     bool m_inertia = false;
     QCursor m_cursor;
     QBasicTimer m_scrollEndTimer;

@@ -159,7 +159,6 @@ void PanZoom::beginPan(const QPointF &pos, bool swipeAllowed, GestureScrollEvent
     m_swipeMask = SwipeNone;
     m_swipeCommitted = false;
     m_panning = true;
-    m_swipeAllowed = swipeAllowed;
     if (swipeAllowed && event)
         chooseSwipe(event);
     if (m_panning)
@@ -231,7 +230,6 @@ void PanZoom::scrollByFraction(qreal fx, qreal fy)
         m_swipeMask = SwipeNone;
         m_swipeCommitted = false;
         m_panning = true;
-        m_swipeAllowed = false;
         startPanHere(QPointF(0, 0));
     }
     if (!m_panning)
@@ -280,7 +278,6 @@ void PanZoom::mousePressEvent(QGraphicsSceneMouseEvent *e)
     e->accept();
     m_pressPos = e->pos();
     m_pressedOnContent = contentRect().contains(e->pos());
-    m_mousePressed = true;
     update();
 }
 
@@ -295,8 +292,7 @@ void PanZoom::mouseMoveEvent(QGraphicsSceneMouseEvent *e)
             m_swipeMask = SwipeNone;
             m_swipeCommitted = false;
             m_panning = true;
-            m_swipeAllowed = false;
-            startPanHere(e->pos());
+                startPanHere(e->pos());
         }
     }
     if (m_panning)
@@ -308,7 +304,6 @@ void PanZoom::mouseReleaseEvent(QGraphicsSceneMouseEvent *e)
     if (forwardsToContent()
         && forwardMouse(e, QEvent::MouseButtonRelease, &SimpleItemGL::mouseReleaseEvent))
         return;
-    m_mousePressed = false;
     if (!m_panning)
         emit clicked(e);
     if (m_pressedOnContent)
