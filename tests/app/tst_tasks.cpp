@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -373,6 +374,41 @@ private slots:
         QVERIFY(alive);
         gate.go.release();
         QTRY_VERIFY(!alive);
+    }
+
+    void manyReleasesAtRandomPoints()
+    {
+        // Owners let go before, during and after the runs; every task is deleted once, in the
+        // owner's thread, and no value reaches a handler after its task was let go.
+        IntSink sink;
+        const auto typed = Fn<void(int)>::bind<&IntSink::add>(&sink);
+        const FnVariant handler = variantAdapter(&typed);
+        QList<QPointer<SimpleRunnable>> all;
+        std::vector<std::shared_ptr<SimpleRunnable>> held;
+        for (int i = 0; i < 300; ++i) {
+            auto *raw = new ProbeRunnable([handler, i](const SimpleRunnable::Poster &post) {
+                for (int k = 0; k < 3; ++k)
+                    post(i, handler);
+            });
+            all << raw;
+            auto shared = SimpleRunnable::startShared(raw);
+            if (i % 3 == 0)
+                continue; // released at once
+            if (i % 3 == 1)
+                raw->cancel();
+            held.push_back(std::move(shared));
+            if (i % 7 == 0)
+                QCoreApplication::processEvents();
+            if (i % 5 == 0)
+                held.erase(held.begin());
+        }
+        QVERIFY(SimpleRunnable::waitForPool(60000));
+        QCoreApplication::processEvents();
+        QVERIFY(!sink.values.isEmpty());
+        held.clear();
+        QTRY_VERIFY(std::all_of(all.begin(), all.end(), [](const auto &p) { return p.isNull(); }));
+        for (int value : sink.values)
+            QVERIFY2(value % 3 == 2, qPrintable(QString::number(value)));
     }
 
     void noVistaHere() { QVERIFY(!Sys::isVistaOrLater()); }
