@@ -85,6 +85,8 @@ public:
     bool contentContains(const QPointF &p) const;
     QPointF mapToContent(const QPointF &p) const;
 
+    // Whether the view centre lies near the content centre: horizontally within toleranceX
+    // over the view width of the middle, vertically within toleranceY over the view height.
     bool isContentCentered(int toleranceX, int toleranceY) const;
     bool isCenterVisible() const;
 
