@@ -17,7 +17,9 @@ function(lumo_add_test name)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0" "QT_QPA_PLATFORM=xcb")
     set_tests_properties(${name} PROPERTIES LABELS gl)
   else()
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    # Qt 5.15's offscreen platform never frees its screen objects at exit.
+    list(APPEND env "QT_QPA_PLATFORM=offscreen"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-offscreen.supp")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
