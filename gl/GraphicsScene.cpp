@@ -19,37 +19,6 @@
 
 namespace {
 
-bool isResource(const QString &path)
-{
-    return path.startsWith(QLatin1Char(':'));
-}
-
-FIBITMAP *loadResource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    QByteArray data = file.readAll();
-    FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(data.data()), DWORD(data.size()));
-    FIBITMAP *bitmap = nullptr;
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory, 0);
-    if (fif != FIF_UNKNOWN && FreeImage_FIFSupportsReading(fif))
-        bitmap = FreeImage_LoadFromMemory(fif, memory, 0);
-    FreeImage_CloseMemory(memory);
-    return bitmap;
-}
-
-FIBITMAP *loadFile(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(name.constData(), 0);
-    if (fif == FIF_UNKNOWN)
-        fif = FreeImage_GetFIFFromFilename(name.constData());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
-        return nullptr;
-    return FreeImage_LoadCBU(fif, path, nullptr, 0);
-}
-
 enum class Side { Start, Centre, End };
 
 // The nine anchors the background editor offers; false for any other value.
@@ -73,6 +42,10 @@ bool anchorSides(Qt::Alignment anchor, Side *h, Side *v)
 
 GraphicsScene::GraphicsScene(QObject *parent)
     : QGraphicsScene(parent)
+    , bgLoader([this](const FImage &image) {
+        uploadBgImage(image);
+        update();
+    })
 {
 }
 
@@ -355,31 +328,28 @@ void GraphicsScene::setBgImage(const QString &imagepath)
         updateView();
         return;
     }
-    if (imagepath == loadedPath
-        && (isResource(imagepath) || QFileInfo(imagepath).lastModified() == loadedTime)) {
-        if (!bgProgram) {
-            updateBgProgram();
-            updateView();
-        }
-        return;
+    // Until a new picture is ready the previous one stays on screen.
+    FImage image;
+    switch (bgLoader.load(imagepath, &image)) {
+    case BgImageLoader::Current:
+        if (bgProgram)
+            return;
+        updateBgProgram();
+        break;
+    case BgImageLoader::Failed:
+        updateBgProgram();
+        break;
+    case BgImageLoader::Decoded:
+        uploadBgImage(image);
+        break;
+    case BgImageLoader::Pending:
+        break;
     }
+    updateView();
+}
 
-    loadedPath = imagepath;
-    if (!isResource(imagepath))
-        loadedTime = QFileInfo(imagepath).lastModified();
-    FImage image = decodeBgImage(imagepath);
-    if (image.isNull()) {
-        // Tried again next time; the previous picture stays.
-        loadedPath.clear();
-        loadedTime = QDateTime();
-        if (opts.imagepath.isEmpty())
-            bgProgram = nullptr;
-        else
-            updateBgProgram();
-        updateView();
-        return;
-    }
-    FImage::convertToDisplayable(image);
+void GraphicsScene::uploadBgImage(const FImage &image)
+{
     makeCurrent();
     const bool mipmaps = opts.tileopts == TileStretch || opts.tileopts == TileView;
     bgTexture.setImage(image, mipmaps, false);
@@ -439,9 +409,4 @@ QSize GraphicsScene::viewportSize() const
     const auto *parentView = qobject_cast<const QGraphicsView *>(parent());
     const QGraphicsView *view = parentView ? parentView : firstView();
     return view ? view->viewport()->size() : QSize();
-}
-
-FImage GraphicsScene::decodeBgImage(const QString &path)
-{
-    return FImage(isResource(path) ? loadResource(path) : loadFile(path));
 }

@@ -5,6 +5,7 @@
 
 #include "app/FImage.h"
 #include "background/BgOpts.h"
+#include "gl/BgImageLoader.h"
 #include "gl/GLPrograms.h"
 #include "gl/GLTexture.h"
 
@@ -77,8 +78,7 @@ private:
     // The size of the viewport that the frame is drawn into.
     QSize viewportSize() const;
     void insertItemGL(int index, SimpleItemGL *item);
-    // The decoded background picture of the current image path; null when it cannot be read.
-    FImage decodeBgImage(const QString &path);
+    void uploadBgImage(const FImage &image);
 
     QList<SimpleItemGL *> glItems;
     GLuint quadVbo = 0;
@@ -86,6 +86,5 @@ private:
     GLTools::ProgramManager::BasicProgram *bgProgram = nullptr;
     bool fastMipmaps = true;
     BgOpts opts;
-    QString loadedPath;
-    QDateTime loadedTime;
+    BgImageLoader bgLoader;
 };

@@ -3,6 +3,7 @@
 #include "tests/gl/GLTestView.h"
 
 #include "app/Settings.h"
+#include "app/TaskRunnable.h"
 #include "gl/ColorItem.h"
 #include "gl/GLInfo.h"
 #include "tests/support/TestSupport.h"
@@ -200,6 +201,9 @@ void TestScene::viewPlacementIsFixedToTheScreen()
     QVERIFY(view.start());
     view.graphicsScene->screenRect = QRectF(0, 0, 1920, 1080);
     view.graphicsScene->setBgOpts(imageOpts(path, TileView));
+    // A picture this large is decoded on the thread pool.
+    TaskRunnable::waitForPool();
+    QCoreApplication::sendPostedEvents();
 
     // 3000 x 1000 on 1920 x 1080 is fitted to the height: 3240 x 1080, its left edge at -660.
     const double iw = 3240, ih = 1080, left = -660, top = 0;
