@@ -1,0 +1,152 @@
+#pragma once
+// The model of what the viewer shows: the current folder, its file list, the current file and
+// its decoded image, and the back/forward history. Every way of opening something ends here;
+// the signals publish the state that the window, the thumbnail strip and the player follow.
+// GUI thread only, except currentImage(), which any thread may call.
+#include "app/FImage.h"
+#include "app/Fn.h"
+#include "db/DbEntryList.h"
+#include "loading/NavHistory.h"
+
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+
+class FilesWatcher;
+class ListLoader;
+class QDir;
+class QWidget;
+
+class ImageProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The shown image with its native path, copied together.
+    struct CurrentImage
+    {
+        QString path;
+        FImage image;
+    };
+
+    // The one model, created on first use and kept for the run.
+    static ImageProvider *instance();
+
+    explicit ImageProvider(QObject *parent = nullptr);
+    ~ImageProvider() override;
+
+    // Set by the window while the crop editor runs: a reload is then announced first.
+    bool editing = false;
+    // Asked before the current image is left; empty allows it.
+    Fn<bool()> guard;
+    // Parent of the reload notice and of the Trash confirmation.
+    QWidget *window = nullptr;
+    ListLoader *const loader;
+
+    int count() const;
+    int index() const;
+    QString filename() const;
+    QString filenameAt(int pos) const;
+    QString filepath() const;
+    QString rawFilepath() const;
+    QString filepathOf(const QString &name) const;
+    QString dirpath() const;
+    QString rawDirpath() const { return folderPath; }
+    QString dirname() const { return folderName; }
+    bool isDirReadable() const { return dirReadable; }
+    bool isLoading() const { return loading; }
+    bool isCurrentPreloaded() const;
+    // Shares the pixels with the shown image: convert a copy (FImage::toRGBTopDown), never
+    // the returned handle, since other threads read the same pixels.
+    CurrentImage currentImage() const;
+    bool hasBack() const { return nav.hasBack(); }
+    bool hasForw() const { return nav.hasForw(); }
+    const NavHistory &history() const { return nav; }
+    int historyDirIndex() const { return nav.dirIndex(); }
+    int historyItemIndex() const { return nav.itemIndex(); }
+
+    // Whether a dropped or shared path can be opened: a readable image format, or a folder.
+    static bool canLoad(const QString &path, bool acceptFolders);
+    // A file was written by the viewer: drop the shown copy and reload through the listing.
+    void fileChanged(const QString &path);
+
+signals:
+    void newImage(const FImage &img);
+    void loadStarted(const QString &name);
+    void filepathValidChanged(bool valid);
+    void dirUpdated(const DbEntryList &entries);
+    void infoMessage(const QString &text);
+    void dirChanged(const QString &newdir);
+    void dirnameChanged(const QString &newdirname);
+    void indexChanged(int pos);
+    void canceled();
+    void hasBackChanged(bool);
+    void hasForwChanged(bool);
+    void hasHistoryChanged(bool);
+    void countChanged(int);
+    void dirIsEmptyChanged(bool);
+    void hasImageReadyChanged(bool);
+    void dirNoAccessChanged(bool);
+    void hasCdUpChanged(bool);
+    void isPlayableChanged(bool);
+    void pagesCountChanged(uint);
+    void framesCountChanged(uint);
+    void infoUpdated();
+    void newFrame(const FImage &frame);
+    void allFramesLoadStarted();
+    void allFramesLoadFinished(bool success);
+
+public slots:
+    void loadPath(const QString &path);
+    void loadNext();
+    void loadPrev();
+    bool loadPos(int pos);
+    void loadFirst();
+    void loadLast();
+    void back();
+    void forw();
+    void cancel();
+    void deleteCurrent();
+    void cdUp();
+    void startAllFramesLoad();
+
+private slots:
+    void onUpdatedDb(const DbEntryList &entries);
+    void onDirModified(const QString &dirpath);
+    void emitDirChanged(const QString &newdir);
+
+private:
+    friend class ListLoader;
+
+    void openDir(const QString &folder, const QString &name);
+    bool setDirPath(const QString &folder);
+    static bool isTopDir(const QDir &dir);
+    void emitHistory();
+    void onDbDirChanged();
+
+    // What the loader reports.
+    void onLoadStarted(const QString &previousPath, const QString &name);
+    void onImageLoaded(const FImage &image);
+    void setInfo(bool playable, unsigned count);
+    bool showReloadNotice();
+    void emitCanceled();
+    void reportMissingFile();
+
+    NavHistory nav;
+    bool historyStep = false;
+    QString folderPath;
+    QString folderName;
+    bool dirReadable = true;  // no folder yet: nothing to report as unreadable
+    bool imageShown = false;
+    bool loading = false;
+    // An update that arrives between a folder change and the database's answer to it lists
+    // the previous folder.
+    bool awaitingDbDir = false;
+    bool playable = false;
+
+    mutable QReadWriteLock imageLock;  // guards the two fields below
+    QString imagePath;
+    FImage image;
+
+    FilesWatcher *watcher;
+};

@@ -1,0 +1,608 @@
+#include "loading/ListLoader.h"
+
+#include "app/PathUtil.h"
+#include "loading/DiffTwoLists.h"
+#include "loading/ImageProvider.h"
+#include "loading/ImageWorker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ImageProvider", text);
+}
+
+bool isHighRange(const FImage &image)
+{
+    if (image.isNull())
+        return false;
+    switch (FreeImage_GetImageType(image.bitmap())) {
+    case FIT_UINT16: case FIT_FLOAT: case FIT_RGB16: case FIT_RGBA16: case FIT_RGBF: case FIT_RGBAF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool fitsCache(const FImage &image)
+{
+    return image.width() <= ListLoader::CacheLimit && image.height() <= ListLoader::CacheLimit;
+}
+
+// The folder database hands out names in this order: number-aware first, and names that it
+// cannot tell apart in exact, case-sensitive order. The walk needs the same order as the lists.
+int listingOrder(const QString &a, const QString &b)
+{
+    if (PathUtil::naturalCompare(a, b))
+        return -1;
+    if (PathUtil::naturalCompare(b, a))
+        return 1;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+// Counts how far the current position moved: names removed before it minus names inserted
+// before it, measured on the old list.
+class DiffFilenames : public DiffTwoListsA
+{
+public:
+    DiffFilenames(const QStringList &newNames, const QStringList &oldNames, int position, int &shift)
+        : newNames(newNames), oldNames(oldNames), position(position), shift(shift)
+    {
+    }
+
+protected:
+    int sizeFirst() override { return newNames.size(); }
+    int sizeSecond() override { return oldNames.size(); }
+    int compare(int i, int j) override { return listingOrder(newNames.at(i), oldNames.at(j)); }
+    bool onlyInFirst(int) override
+    {
+        if (posSecond < position)
+            --shift;
+        return true;
+    }
+    bool onlyInSecond(int) override
+    {
+        if (posSecond < position)
+            ++shift;
+        return true;
+    }
+
+private:
+    const QStringList &newNames;
+    const QStringList &oldNames;
+    const int position;
+    int &shift;
+};
+
+} // namespace
+
+ListLoader::ListLoader(ImageProvider *owner)
+    : waitTaskOf([](const QString &) { return ITaskWeak(); }), owner(owner),
+      worker(new ImageWorker(owner))
+{
+    worker->messageFunc = [this](const QString &text) { onMessage(text); };
+}
+
+ListLoader::~ListLoader()
+{
+    // Joins the thread and drops its posted results before the callbacks' target goes.
+    delete worker;
+}
+
+QString ListLoader::currentFilepath() const
+{
+    return PathUtil::join(dir, name);
+}
+
+bool ListLoader::isBusy() const
+{
+    return worker->isBusy() || pending > 0;
+}
+
+bool ListLoader::isCurrentPreloaded() const
+{
+    const int pos = current.index;
+    if (pos < 0)
+        return false;
+    return (preloaded.index == pos && !preloaded.image.isNull())
+           || (previous.index == pos && !previous.image.isNull());
+}
+
+void ListLoader::setDir(const QString &folder)
+{
+    if (folder == dir)
+        return;
+    dir = folder;
+    names.clear();
+    reset(true);
+    worker->abortCurrent();
+}
+
+void ListLoader::reset(bool clearName)
+{
+    lastIndex = -1;
+    current.index = -1;
+    if (clearName && !name.isNull()) {
+        name = QString();
+        emit owner->filepathValidChanged(false);
+    }
+    if (listReceived) {
+        preloaded = Slot();
+        previous = Slot();
+        current.image = FImage();
+    }
+}
+
+void ListLoader::setName(const QString &newName)
+{
+    if (newName == name)
+        return;
+    const int pos = names.indexOf(newName);
+    if (pos != current.index) {
+        forward = pos > current.index;
+        current.index = pos;
+    }
+    name = newName;
+    emit owner->filepathValidChanged(!name.isEmpty());
+}
+
+void ListLoader::setList(const QStringList &newNames)
+{
+    names = newNames;
+    emit owner->dirIsEmptyChanged(names.isEmpty());
+    emit owner->countChanged(names.size());
+}
+
+bool ListLoader::guardAllows() const
+{
+    return !owner->guard || owner->guard();
+}
+
+void ListLoader::moveTo(int pos)
+{
+    forward = pos > current.index;
+    current.index = pos;
+    name = names.at(pos);
+    emit owner->filepathValidChanged(!name.isEmpty());
+    loadCurrent();
+}
+
+void ListLoader::loadNext()
+{
+    forward = true;
+    const int pos = current.index;
+    if (pos < 0)
+        return;
+    int next = pos + 1;
+    if (next >= names.size()) {
+        if (pos == 0)
+            return;
+        next = 0;
+    }
+    if (!guardAllows())
+        return;
+    moveTo(next);
+}
+
+void ListLoader::loadPrev()
+{
+    forward = false;
+    const int pos = current.index;
+    if (pos < 0)
+        return;
+    int prev = pos - 1;
+    if (prev < 0) {
+        prev = names.size() - 1;
+        if (prev == pos)
+            return;
+    } else if (prev >= names.size()) {
+        prev = 0;
+    }
+    if (prev < 0 || !guardAllows())
+        return;
+    moveTo(prev);
+}
+
+bool ListLoader::loadPos(int pos)
+{
+    if (pos == current.index || pos < 0 || pos >= names.size())
+        return true;
+    if (!guardAllows())
+        return false;
+    moveTo(pos);
+    return true;
+}
+
+void ListLoader::interrupt()
+{
+    if (state == LoadingCurrent && isBusy()) {
+        cancelCurrent();
+    } else if (state == LoadingFrames && isBusy()) {
+        cancelLoad();
+        owner->emitCanceled();
+    }
+}
+
+void ListLoader::announce(const Slot &slot)
+{
+    if (!slot.message.isEmpty())
+        emit owner->infoMessage(slot.message);
+    if (slot.count >= 0)
+        owner->setInfo(slot.playable, unsigned(slot.count));
+}
+
+void ListLoader::takeInfoOf(const Slot &slot)
+{
+    current.message = slot.message;
+    current.playable = slot.playable;
+    current.count = slot.count;
+}
+
+void ListLoader::clearCurrentInfo()
+{
+    current.message = QString();
+    current.playable = false;
+    current.count = -1;
+}
+
+void ListLoader::reportIndex()
+{
+    if (lastIndex != current.index) {
+        emit owner->indexChanged(current.index);
+        lastIndex = current.index;
+    }
+}
+
+void ListLoader::finishStep()
+{
+    previous.index = lastIndex;
+    reportIndex();
+}
+
+void ListLoader::loadCurrent()
+{
+    if (name.isEmpty()) {
+        interrupt();
+        owner->onLoadStarted(lastPath, name);
+        previous.image = current.image;
+        previous.message = current.message;
+        previous.playable = current.playable;
+        previous.count = current.count;
+        onCurrentLoaded(FImage());
+        return;
+    }
+
+    const QString path = currentFilepath();
+    const QFileInfo info(path);
+    if (path == lastPath) {
+        if (info.lastModified() == lastModified)
+            return;
+        owner->showReloadNotice();
+    }
+
+    interrupt();
+    owner->onLoadStarted(lastPath, name);
+    lastPath = path;
+    lastModified = info.lastModified();
+
+    const int pos = current.index;
+    if (pos >= 0 && pos == preloaded.index && state == Preloading && isBusy() && !worker->isAborted()) {
+        // The neighbour is decoding already: its result becomes the current image.
+        state = LoadingCurrent;
+        announce(preloaded);
+        previous = current;
+        takeInfoOf(preloaded);
+        finishStep();
+        return;
+    }
+
+    cancelLoad();
+
+    if (pos >= 0 && pos == preloaded.index && !preloaded.image.isNull()) {
+        const Slot hit = preloaded;
+        announce(hit);
+        previous = current;
+        takeInfoOf(hit);
+        onCurrentLoaded(hit.image);
+        finishStep();
+        return;
+    }
+    if (pos >= 0 && pos == previous.index && !previous.image.isNull()) {
+        const Slot hit = previous;
+        announce(hit);
+        previous = current;
+        takeInfoOf(hit);
+        onCurrentLoaded(hit.image);
+        finishStep();
+        return;
+    }
+
+    if (!info.exists()) {
+        owner->reportMissingFile();
+        owner->setInfo(false, 0);
+        previous = current;
+        clearCurrentInfo();
+        onCurrentLoaded(FImage());
+        finishStep();
+        return;
+    }
+
+    const ITaskWeak writer = waitTaskOf(QDir::toNativeSeparators(path));
+    previous = current;
+    clearCurrentInfo();
+    if (info.isReadable() || !writer.expired()) {
+        state = LoadingCurrent;
+        requestDecode(path, false, writer);
+    } else {
+        emit owner->infoMessage(name + tr(": No permission to read file"));
+        onCurrentLoaded(FImage());
+    }
+    finishStep();
+}
+
+void ListLoader::requestDecode(const QString &path, bool preload, ITaskWeak waitTask)
+{
+    ++requestSerial;
+    ImageWorker::ResultFunc result;
+    if (preload)
+        result = [this](const FImage &img, bool isLast, bool canceled) { onPreloaded(img, isLast, canceled); };
+    else
+        result = [this](const FImage &img, bool isLast, bool canceled) { onLoaded(img, isLast, canceled); };
+    worker->requestLoad(path, result, preload, std::move(waitTask), [this] { ++pending; },
+                        [this](bool playable, int count) { onInfo(playable, count); });
+}
+
+void ListLoader::requestPreview(const FImage &image, bool preload)
+{
+    // The preview request starts nothing that counts as pending, and a newer request may
+    // replace it before the worker takes it; the serial tells its result whether it still
+    // belongs to the load that asked for it.
+    const unsigned serial = ++requestSerial;
+    worker->requestHdrPreview(image, [this, preload, serial](const FImage &img, bool, bool canceled) {
+        onPreview(img, canceled, preload, serial);
+    });
+}
+
+void ListLoader::onLoaded(const FImage &image, bool, bool wasCanceled)
+{
+    if (worker->isAborted() || wasCanceled || pending == 0) {
+        if (pending > 0)
+            --pending;
+        // A newer request may be running already; its load keeps the bit.
+        if (!isBusy())
+            owner->loading = false;
+        return;
+    }
+    --pending;
+    if (isHighRange(image)) {
+        requestPreview(image, false);
+        return;
+    }
+    onCurrentLoaded(image);
+}
+
+void ListLoader::onPreloaded(const FImage &image, bool, bool wasCanceled)
+{
+    const bool counted = pending > 0;
+    if (counted)
+        --pending;
+    if (!counted || worker->isAborted() || wasCanceled)
+        return;
+    if (isHighRange(image)) {
+        // A preload is shown as it is: it needs its 8-bit preview like a current load.
+        requestPreview(image, true);
+        return;
+    }
+    takePreload(image);
+}
+
+void ListLoader::onPreview(const FImage &image, bool wasCanceled, bool preload, unsigned serial)
+{
+    if (serial != requestSerial || worker->isAborted() || wasCanceled) {
+        if ((!preload || state == LoadingCurrent) && !isBusy())
+            owner->loading = false;
+        return;
+    }
+    if (preload)
+        takePreload(image);
+    else
+        onCurrentLoaded(image);
+}
+
+void ListLoader::takePreload(const FImage &image)
+{
+    if (state == LoadingCurrent) {
+        // The preload was taken over as the current load.
+        if (!image.isNull()) {
+            onCurrentLoaded(image);
+        } else {
+            // Refused for its size or failed: decode it as a normal load.
+            lastPath.clear();
+            loadCurrent();
+        }
+        return;
+    }
+    preloaded.image = image;
+}
+
+void ListLoader::onCurrentLoaded(const FImage &image)
+{
+    owner->loading = false;
+    owner->onImageLoaded(image);
+    if (listReceived && names.size() < 2)
+        return;
+    current.image = fitsCache(image) ? image : FImage();
+    if (!(state == LoadingFrames && isBusy()))
+        preloadNeighbour(image);
+}
+
+void ListLoader::preloadNeighbour(const FImage &shown)
+{
+    preloaded = Slot();
+    const int pos = current.index;
+    if (names.size() < 2 || pos < 0)
+        return;
+    if ((forward && pos >= names.size() - 1) || (!forward && pos <= 0))
+        return;
+    if (!fitsCache(shown))
+        return;
+    const int neighbour = forward ? pos + 1 : pos - 1;
+    preloaded.index = neighbour;
+    const QString path = PathUtil::join(dir, names.at(neighbour));
+    if (!waitTaskOf(QDir::toNativeSeparators(path)).expired())
+        return;  // being written
+    state = Preloading;
+    requestDecode(path, true, ITaskWeak());
+}
+
+void ListLoader::onInfo(bool playable, int count)
+{
+    if (pending == 0 || worker->isAborted())
+        return;
+    if (state == LoadingCurrent) {
+        current.playable = playable;
+        current.count = count;
+        owner->setInfo(playable, unsigned(qMax(count, 0)));
+    } else {
+        preloaded.playable = playable;
+        preloaded.count = count;
+    }
+}
+
+void ListLoader::onMessage(const QString &text)
+{
+    if (!isBusy())
+        return;
+    switch (state) {
+    case LoadingCurrent:
+        current.message = text;
+        emit owner->infoMessage(text);
+        break;
+    case Preloading:
+        preloaded.message = text;
+        break;
+    case LoadingFrames:
+        messageSeen = true;
+        emit owner->infoMessage(text);
+        break;
+    case Idle:
+        break;
+    }
+}
+
+void ListLoader::updateList(const QStringList &newNames, bool clearName, bool keepOrder)
+{
+    if (keepOrder) {
+        const int pos = newNames.indexOf(name);
+        setList(newNames);
+        if (pos != current.index) {
+            forward = current.index < pos;
+            current.index = pos;
+        }
+        reportIndex();
+        return;
+    }
+    if (newNames.isEmpty()) {
+        setList(newNames);
+        reset(clearName);
+        listReceived = true;
+        reportIndex();
+        return;
+    }
+
+    if (listReceived) {
+        // Positions may have moved.
+        preloaded = Slot();
+        previous = Slot();
+        current.image = FImage();
+    }
+    const int old = current.index;
+    int shift = 0;
+    DiffFilenames(newNames, names, old, shift).diff();
+
+    setList(newNames);
+    lastIndex = -1;
+
+    int pos = 0;
+    if (!name.isNull()) {
+        pos = newNames.indexOf(name);
+        if (pos < 0) {
+            // The current file vanished: stay at its place in the browsing direction.
+            pos = qBound(0, old - shift - (forward ? 0 : 1), newNames.size() - 1);
+        }
+    }
+    if (pos != old) {
+        current.index = pos;
+        forward = pos > old;
+    }
+    name = newNames.at(pos);
+    emit owner->filepathValidChanged(!name.isEmpty());
+    listReceived = true;
+    reportIndex();
+}
+
+void ListLoader::startAllFramesLoad()
+{
+    if (current.index < 0 && name.isEmpty())
+        return;
+    if (isBusy()) {
+        if (state == LoadingCurrent)
+            return;  // the image itself is still loading
+        cancelLoad();
+    }
+    emit owner->allFramesLoadStarted();
+    state = LoadingFrames;
+    messageSeen = false;
+    ++requestSerial;
+    worker->requestAllFrames(currentFilepath(),
+                             [this](const FImage &frame, bool isLast, bool canceled) { onFrame(frame, isLast, canceled); },
+                             [this] { ++pending; });
+}
+
+void ListLoader::onFrame(const FImage &frame, bool isLast, bool wasCanceled)
+{
+    const bool canceled = wasCanceled || pending == 0 || worker->isAborted();
+    if (!canceled)
+        emit owner->newFrame(frame);
+    if (!isLast)
+        return;
+    if (pending > 0)
+        --pending;
+    owner->loading = false;
+    emit owner->allFramesLoadFinished(!messageSeen && !canceled);
+}
+
+void ListLoader::cancelLoad()
+{
+    if (!isBusy())
+        return;
+    ++requestSerial;
+    worker->abortCurrent();
+    // Results the aborted request posted already arrive now, and are dropped.
+    worker->flushPosted();
+}
+
+void ListLoader::cancelCurrent()
+{
+    if (state != LoadingCurrent || !isBusy())
+        return;
+    cancelLoad();
+    owner->emitCanceled();
+    emit owner->infoMessage(tr("load canceled"));
+    current.image = FImage();
+    clearCurrentInfo();
+}
+
+void ListLoader::cancel()
+{
+    if (state == LoadingCurrent) {
+        cancelCurrent();
+    } else if (state == LoadingFrames && isBusy()) {
+        cancelLoad();
+        owner->emitCanceled();
+    }
+}
