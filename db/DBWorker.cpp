@@ -20,7 +20,8 @@ DBWorker::DBWorker(FilesWatcher *watcher, const QString &dataFolder)
     : watcher(watcher),
       connection(QStringLiteral("id")),
       dataFolder(dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                      : dataFolder)
+                                      : dataFolder),
+      runnable(this, &DBWorker::workOnItem, &DBWorker::onRunnableFinished)
 {
     registerDbEntryList();
 }
@@ -35,6 +36,12 @@ QVariant DBWorker::doWork(QueuedWorker::Work *work)
         return runEntriesWork(static_cast<EntriesWork *>(dbWork));
     case 2:
         return runDirChangeWork(static_cast<DirChangeWork *>(dbWork));
+    case 3:
+        return runThumbsWork(static_cast<ThumbsWork *>(dbWork));
+    case 4:
+        return getScaledPreview(static_cast<ScaledPreviewWork *>(dbWork));
+    case 5:
+        return runFlushWork();
     default:
         return QVariant();
     }
@@ -42,6 +49,8 @@ QVariant DBWorker::doWork(QueuedWorker::Work *work)
 
 void DBWorker::threadFinished()
 {
+    runnable.cancel();
+    runnable.waitForDone();
     flushEntriesQueue(writeQueue);
     // The connection belongs to this thread; it goes with it.
     connection.remove();
@@ -58,11 +67,6 @@ QString DBWorker::dbFilePath() const
     return QDir(dataFolder).absoluteFilePath(QStringLiteral("LumoFiles.db"));
 }
 
-QString DBWorker::thumbsFolder() const
-{
-    return QDir(dataFolder).absoluteFilePath(QStringLiteral("thumbs"));
-}
-
 void DBWorker::retryLater(const DBWork *work)
 {
     submitLater(retryDelayMs, work->clone());
@@ -70,6 +74,7 @@ void DBWorker::retryLater(const DBWork *work)
 
 QVariant DBWorker::runUpdateWork(DBWork *work)
 {
+    waitThumbRun(true);
     int result = updateDb();
     if (result == Locked)
         retryLater(work);
@@ -86,7 +91,7 @@ QVariant DBWorker::runUpdateWork(DBWork *work)
 
 QVariant DBWorker::runDirChangeWork(DirChangeWork *work)
 {
-    flushEntriesQueue(writeQueue);
+    waitThumbRun(true);
     const QString previous = currentDir();
     if (work->path != previous || !folderReadable) {
         // The watcher lives in the GUI thread; it is re-pointed there.

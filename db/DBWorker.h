@@ -2,18 +2,28 @@
 // The database thread's worker: every SQL statement of the process runs here, one work at a
 // time. Steps answer 0 done, 1 locked (retried 1000 ms later), 2 canceled, 3 failed or, for
 // the entry step, "the folder must be updated first".
+#include "app/FImage.h"
+#include "app/FreeImageCB.h"
 #include "app/QueuedWorker.h"
 #include "db/DbConnection.h"
 #include "db/DbEntryList.h"
 #include "db/LockedFile.h"
 #include "db/LockedQueue.h"
+#include "db/ParallelRunnable.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
+#include <QSize>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
 
 class FilesWatcher;
 class SQLiteExeption;
@@ -60,16 +70,120 @@ public:
         QString path;
     };
 
+    class ThumbsWork : public DBWork
+    {
+    public:
+        ThumbsWork(const QVariantList &items, unsigned level, int formatFlags)
+            : DBWork(3), items(items), level(level), formatFlags(formatFlags) {}
+        DBWork *clone() const override { return new ThumbsWork(*this); }
+
+        QVariantList items; // image ids, file names or absolute paths; the first element decides
+        unsigned level;
+        int formatFlags;
+        bool flag = false; // stop a running batch of this receiver before reading
+        QPointer<QObject> guardedReceiver; // made in the GUI thread, where the receiver lives
+    };
+
+    class ScaledPreviewWork : public DBWork
+    {
+    public:
+        ScaledPreviewWork(const QString &path, const QSize &size) : DBWork(4), path(path), size(size) {}
+        DBWork *clone() const override { return new ScaledPreviewWork(*this); }
+
+        QString path;
+        QSize size;
+    };
+
+    class FlushWork : public DBWork
+    {
+    public:
+        FlushWork() : DBWork(5) {}
+        DBWork *clone() const override { return new FlushWork(*this); }
+    };
+
+    // Posted from pool threads to the router (the manager, in the GUI thread): a result for a
+    // receiver that may be gone by then, or a request to queue a FlushWork after delayMs.
+    class RoutedEvent : public QEvent
+    {
+    public:
+        RoutedEvent() : QEvent(eventType()) {}
+        static QEvent::Type eventType();
+
+        bool isFlush = false;
+        QPointer<QObject> receiver;
+        int userValue = 0;
+        QVariant result;
+        int batch = 0;   // the batch a result comes from
+        int delayMs = 0; // of a flush request
+    };
+
+    // One entry waiting for its levels in a background batch.
+    struct needThumbItem
+    {
+        QPointer<QObject> receiver;
+        int userValue = 0;
+        QString path;
+        int formatFlags = 0;
+        int factor = 1;
+        QVariant key;
+        int dirID = -1;
+        QVariant imageID;
+    };
+
+    // Format flags of a thumbnail request.
+    enum ThumbFlag {
+        StoreOnly = 0x02,     // make and store, deliver nothing
+        EmbeddedOnly = 0x04,  // never decode a whole file
+        ShownOnly = 0x08,     // only from the picture the viewer shows
+        AsFImage = 0x10,      // "thumb" as FImage, else a QImage copy
+        AsRGBTopDown = 0x20,  // with AsFImage: top-down RGB first
+    };
+    // Flags of decodeScaled.
+    enum DecodeFlag { MayDecodeFile = 1, KeepGivenSize = 2, ParallelScaling = 4 };
+
+    static constexpr int levelCount = 4;
+    static constexpr int maxLevelFactor = 8;
+    static constexpr int baseEdge = 128;
+
+    static unsigned thumbSize(unsigned level) { return unsigned(baseEdge) << (level - 1); }
+    static bool isLevelUseful(int level, const QSize &size);
+    static int levelForSize(const QSize &size);
+    // "<dirID>_<imageID>"; the only form a level file name may have.
+    static QString levelFileName(int dirID, const QVariant &imageID);
+    static bool isLevelFileName(const QString &name);
+
+    // Source reads (header or pixels) of thumbnail and preview decodes since the start.
+    static int sourceReads();
+
     // dataFolder holds the database; empty means the application's data location. The watcher
     // (may be null) lives in the GUI thread and is re-pointed on each folder change.
     explicit DBWorker(FilesWatcher *watcher, const QString &dataFolder = QString());
+    ~DBWorker() override;
+
+    // The object in the GUI thread that receives RoutedEvents; without one, background results
+    // are dropped and their rows wait for the next flush.
+    void setRouter(QObject *router) { this->router = router; }
+    // Stops the background batch when receiver started it (any batch when null). Any thread.
+    void cancelBatchOf(QObject *receiver);
+    // Results of this batch and older ones are stale.
+    int lastCanceledBatch() const { return canceledBatch.load(); }
 
     QVariant doWork(QueuedWorker::Work *work) override;
     void threadFinished() override;
 
     QString currentDir() const;
     QString dbFilePath() const;
-    QString thumbsFolder() const;
+    // Absolute path of a level file; empty for a bad name or a folder that cannot be made.
+    QString thumbFilePath(const QString &name, unsigned factor) const;
+
+    // Levels 1 to N of a file, level 1 first; width and height of the picture as shown.
+    QVector<FImage> loadScaledLevels(const QString &path, int formatFlags, int factor, unsigned &width,
+                                     unsigned &height, FreeImageContinueProc callback, bool parallel);
+    QVector<FImage> decodeScaled(FImage given, const QString &path, unsigned bw, unsigned bh, unsigned &width,
+                                 unsigned &height, FreeImageCB *record, int flags, int factor) const;
+    // Encodes the levels and queues their row update; isCanceled stops the level files.
+    void enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsigned width, unsigned height, int dirID,
+                                      const QVariant &imageID, const std::function<bool()> &isCanceled);
 
 private:
     // Folder synchronisation.
@@ -96,6 +210,34 @@ private:
 
     void retryLater(const DBWork *work);
 
+    // Thumbnails.
+    QVariant runThumbsWork(ThumbsWork *work, int reruns = 0);
+    int getThumbs(DbEntryList &entries, const ThumbsWork &work);
+    struct FileGroup
+    {
+        int dirID = -1;
+        QString folder;
+        QStringList names;
+        QStringList keys; // the requester's own strings, by name
+    };
+    int ensureFilesInDB(LockedFileHolder &lock, const QStringList &paths, QList<FileGroup> &groups);
+    int ensureDirpathInDb(QSqlQuery &query, LockedFileHolder &lock, const QString &folder, int &id);
+    int readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEntryList &entries,
+                      QList<needThumbItem> &missing);
+    FImage readStoredLevel(const QVariant &value, int factor) const;
+    void workOnItem(const needThumbItem &item);
+    void onRunnableFinished();
+    void waitThumbRun(bool stop);
+    QVariant runFlushWork();
+    // Writes writeQueue under the exclusive lock; when another process has it, a later flush is
+    // asked for and the rows stay queued.
+    bool flushThumbRows(const char *label);
+    void postToRouter(RoutedEvent *event) const;
+    static int continueCallback(void *user, double progress);
+    static int onBGThumbProgress(void *user, double progress);
+
+    QVariant getScaledPreview(ScaledPreviewWork *work);
+
     FilesWatcher *watcher;
     DbConnectionGuard connection;
     QString dataFolder;
@@ -107,6 +249,14 @@ private:
     bool folderReadable = false;
 
     LockedQueue writeQueue; // rows made off the database thread wait here for a flush
+
+    QObject *router = nullptr;
+    ParallelRunnable<DBWorker, needThumbItem> runnable;
+    QMutex batchMutex; // guards batchReceiver and the batch numbers' updates
+    const QObject *batchReceiver = nullptr; // compared only, never used
+    std::atomic<int> batchNumber{0};
+    std::atomic<int> canceledBatch{0};
+
 
     mutable QMutex mutex; // guards currentFolder
     QString currentFolder;

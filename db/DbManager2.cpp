@@ -4,6 +4,14 @@
 #include "db/FilesWatcher.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+unsigned largerSide(const QSize &size)
+{
+    return qMax(unsigned(size.width()), unsigned(size.height()));
+}
+} // namespace
 
 DbManager2 *DbManager2::instance()
 {
@@ -16,6 +24,7 @@ DbManager2::DbManager2(const QString &dataFolder, QObject *parent)
 {
     registerDbEntryList();
     worker = new DBWorker(watcher, dataFolder);
+    worker->setRouter(this);
     queue = new QueuedWorker(worker, this);
     queue->start(QThread::InheritPriority);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &DbManager2::shutDown);
@@ -29,9 +38,15 @@ DbManager2::~DbManager2()
     delete queue;
 }
 
-void DbManager2::doChangeDir(const QString &path)
+void DbManager2::dropAll()
 {
     queue->stop(false);
+    worker->cancelBatchOf(nullptr);
+}
+
+void DbManager2::doChangeDir(const QString &path)
+{
+    dropAll();
     auto *change = new DBWorker::DirChangeWork(path);
     change->receiver = this;
     change->userValue = 1;
@@ -47,7 +62,7 @@ void DbManager2::updateDb()
 {
     if (dirChangePending)
         return;
-    queue->stop(false);
+    dropAll();
     auto *update = new DBWorker::UpdateWork;
     update->receiver = this;
     update->userValue = 0;
@@ -57,6 +72,7 @@ void DbManager2::updateDb()
 void DbManager2::doCancelRequests(QObject *receiver)
 {
     queue->cancelWorksOf(receiver);
+    worker->cancelBatchOf(receiver);
 }
 
 void DbManager2::doQueueEntries(QObject *receiver, int userValue, const QVariantList &items,
@@ -68,6 +84,65 @@ void DbManager2::doQueueEntries(QObject *receiver, int userValue, const QVariant
     queue->submitWork(work);
 }
 
+void DbManager2::doQueueThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level,
+                               int formatFlags)
+{
+    auto *work = new DBWorker::ThumbsWork(items, level, formatFlags);
+    work->receiver = receiver;
+    work->guardedReceiver = receiver;
+    work->userValue = userValue;
+    queue->submitWork(work);
+}
+
+void DbManager2::doQueueScaledPreview(QObject *receiver, int userValue, const QString &path, const QSize &size)
+{
+    auto *work = new DBWorker::ScaledPreviewWork(path, size);
+    work->receiver = receiver;
+    work->userValue = userValue;
+    queue->submitWork(work);
+}
+
+void DbManager2::submitFlush()
+{
+    auto *flush = new DBWorker::FlushWork;
+    queue->submitWork(flush);
+}
+
+int DbManager2::levelCount()
+{
+    return DBWorker::levelCount;
+}
+
+unsigned DbManager2::thumbSize(unsigned level)
+{
+    return DBWorker::thumbSize(level);
+}
+
+bool DbManager2::isLevelUseful(int level, const QSize &size)
+{
+    return DBWorker::isLevelUseful(level, size);
+}
+
+bool DbManager2::isSmallerThanLevel(const QSize &size, unsigned level)
+{
+    return largerSide(size) < thumbSize(level);
+}
+
+bool DbManager2::isLargerThanLevel(const QSize &size, unsigned level)
+{
+    return largerSide(size) > thumbSize(level);
+}
+
+bool DbManager2::reachesLevel(const QSize &size, unsigned level)
+{
+    return largerSide(size) >= thumbSize(level);
+}
+
+int DbManager2::levelForSize(const QSize &size)
+{
+    return DBWorker::levelForSize(size);
+}
+
 void DbManager2::shutDown()
 {
     queue->shutDown();
@@ -75,6 +150,20 @@ void DbManager2::shutDown()
 
 bool DbManager2::event(QEvent *event)
 {
+    if (event->type() == DBWorker::RoutedEvent::eventType()) {
+        auto *routed = static_cast<DBWorker::RoutedEvent *>(event);
+        if (routed->isFlush) {
+            if (routed->delayMs > 0)
+                QTimer::singleShot(routed->delayMs, this, &DbManager2::submitFlush);
+            else
+                submitFlush();
+        } else if (routed->receiver && routed->batch > worker->lastCanceledBatch()) {
+            // Checked here, in the receiver's thread: it cannot be deleted meanwhile.
+            QCoreApplication::postEvent(routed->receiver,
+                                        new QueuedWorker::ResultEvent(routed->result, routed->userValue));
+        }
+        return true;
+    }
     if (event->type() != QueuedWorker::ResultEvent::eventType())
         return QObject::event(event);
     auto *result = static_cast<QueuedWorker::ResultEvent *>(event);

@@ -6,6 +6,7 @@
 #include "db/DbEntryList.h"
 
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QVariantList>
 
@@ -40,9 +41,45 @@ public:
         instance()->doQueueEntries(receiver, userValue, items, columns);
     }
 
+    // Thumbnail levels of entries (image ids or names in the current folder, or absolute paths
+    // anywhere) at level 1 to 4; formatFlags as DBWorker::ThumbFlag. The first answer holds the
+    // stored levels, then one answer per level made in the background.
+    static void queueThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level,
+                            const int &formatFlags)
+    {
+        instance()->doQueueThumbs(receiver, userValue, items, level, formatFlags);
+    }
+    static void requestThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level,
+                              const int &formatFlags)
+    {
+        instance()->doCancelRequests(receiver);
+        instance()->doQueueThumbs(receiver, userValue, items, level, formatFlags);
+    }
+    // A JPEG decoded at reduced scale, at least size along its larger side, as an FImage.
+    static void queueScaledPreview(QObject *receiver, int userValue, const QString &path, const QSize &size)
+    {
+        instance()->doQueueScaledPreview(receiver, userValue, path, size);
+    }
+    static void requestScaledPreview(QObject *receiver, int userValue, const QString &path, const QSize &size)
+    {
+        instance()->doCancelRequests(receiver);
+        instance()->doQueueScaledPreview(receiver, userValue, path, size);
+    }
+
+    // Level rules.
+    static int levelCount();
+    static unsigned thumbSize(unsigned level);
+    static bool isLevelUseful(int level, const QSize &size);
+    static bool isSmallerThanLevel(const QSize &size, unsigned level);
+    static bool isLargerThanLevel(const QSize &size, unsigned level);
+    static bool reachesLevel(const QSize &size, unsigned level);
+    static int levelForSize(const QSize &size);
+
     void doChangeDir(const QString &path);
     void doCancelRequests(QObject *receiver);
     void doQueueEntries(QObject *receiver, int userValue, const QVariantList &items, const QStringList &columns);
+    void doQueueThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level, int formatFlags);
+    void doQueueScaledPreview(QObject *receiver, int userValue, const QString &path, const QSize &size);
 
     FilesWatcher *folderWatcher() const { return watcher; }
 
@@ -58,6 +95,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void dropAll();
+    void submitFlush();
+
     FilesWatcher *watcher;
     DBWorker *worker;
     QueuedWorker *queue;

@@ -304,15 +304,6 @@ void DBWorker::insertFileRows(QSqlQuery &query, const QFileInfoList &files, int 
     }
 }
 
-void DBWorker::removeThumbFiles(const QString &thumbx8, const QString &thumbx4) const
-{
-    const QDir thumbs(thumbsFolder());
-    if (!thumbx4.isEmpty())
-        QFile::remove(thumbs.filePath(QStringLiteral("x4/") + thumbx4));
-    if (!thumbx8.isEmpty())
-        QFile::remove(thumbs.filePath(QStringLiteral("x8/") + thumbx8));
-}
-
 int DBWorker::getEntriesBasic(DbEntryList &entries)
 {
     if (listingEmpty)
