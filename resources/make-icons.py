@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Draws the HUD's icon masks (alphas/), the check box and radio images (states/) and close16.png.
+
+Masks are white glyphs on transparent whose grey level equals their alpha, so they read the same
+as a coverage mask whether a loader looks at the alpha channel or at the grey level. The glyphs
+share one line weight and rounded ends. Run from this folder to redraw.
+"""
+import math
+import os
+import struct
+import zlib
+
+SAMPLES = 5  # per axis, for antialiased edges
+LINE = 1.6   # the common stroke width of the masks
+
+
+# Shapes are predicates inside(x, y) over continuous pixel coordinates.
+
+def seg(x1, y1, x2, y2, width=LINE):
+    dx, dy = x2 - x1, y2 - y1
+    length2 = dx * dx + dy * dy
+    def inside(x, y):
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / length2))
+        return math.hypot(x - (x1 + t * dx), y - (y1 + t * dy)) <= width / 2
+    return inside
+
+
+def polyline(points, width=LINE, closed=False):
+    pairs = list(zip(points, points[1:] + (points[:1] if closed else [])))
+    return union(*[seg(a[0], a[1], b[0], b[1], width) for a, b in pairs])
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+            if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+                hit = not hit
+        return hit
+    return inside
+
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) <= r
+
+
+def ring(cx, cy, r, width=LINE):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= width / 2
+
+
+def rect(left, top, right, bottom, radius=0.0):
+    def inside(x, y):
+        if not (left <= x <= right and top <= y <= bottom):
+            return False
+        if radius <= 0:
+            return True
+        nx = min(max(x, left + radius), right - radius)
+        ny = min(max(y, top + radius), bottom - radius)
+        return math.hypot(x - nx, y - ny) <= radius
+    return inside
+
+
+def frame(left, top, right, bottom, width=LINE, radius=0.0):
+    h = width / 2
+    return minus(rect(left - h, top - h, right + h, bottom + h, radius + h if radius else 0),
+                 rect(left + h, top + h, right - h, bottom - h, max(0.0, radius - h)))
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def coverage(shape, x, y):
+    hits = 0
+    for sy in range(SAMPLES):
+        for sx in range(SAMPLES):
+            if shape(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES):
+                hits += 1
+    return hits / (SAMPLES * SAMPLES)
+
+
+def png(path, width, height, colour_type, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def mask(name, width, height, shape):
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            a = round(255 * coverage(shape, x, y))
+            row += [a, a]  # grey equals alpha
+        rows.append(row)
+    png(os.path.join("alphas", name), width, height, 4, rows)
+
+
+def picture(path, width, height, layers):
+    """layers: (shape, (r, g, b, a)) painted in order with source-over."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r = g = b = a = 0.0  # premultiplied
+            for shape, (cr, cg, cb, ca) in layers:
+                k = coverage(shape, x, y) * ca / 255
+                r, g, b = cr * k + r * (1 - k), cg * k + g * (1 - k), cb * k + b * (1 - k)
+                a = k + a * (1 - k)
+            if a > 0:
+                row += [round(r / a), round(g / a), round(b / a), round(255 * a)]
+            else:
+                row += [0, 0, 0, 0]
+        rows.append(row)
+    png(path, width, height, 6, rows)
+
+
+# Masks of the icon factory.
+
+mask("close.png", 10, 10, union(seg(1.5, 1.5, 8.5, 8.5), seg(8.5, 1.5, 1.5, 8.5)))
+mask("close-m-d.png", 13, 13, union(seg(3, 3, 10, 10, 2), seg(10, 3, 3, 10, 2)))
+mask("arrMenuOpt.png", 13, 13,
+     union(ring(6.5, 6.5, 5.4), polygon([(3.8, 5.2), (9.2, 5.2), (6.5, 8.4)])))
+mask("save-small-m.png", 12, 12,
+     union(seg(6, 1, 6, 7, 2), polyline([(3, 4.5), (6, 7.5), (9, 4.5)]),
+           polyline([(1.5, 8), (1.5, 10.5), (10.5, 10.5), (10.5, 8)])))
+mask("save-small-ok-m.png", 12, 12,
+     union(polyline([(2.5, 4.5), (5, 7), (9.5, 1.5)]),
+           polyline([(1.5, 8), (1.5, 10.5), (10.5, 10.5), (10.5, 8)])))
+mask("arrBack.png", 12, 12,
+     union(seg(2, 5.5, 10.5, 5.5), polyline([(5.5, 1.5), (1.5, 5.5), (5.5, 9.5)])))
+mask("arrNext.png", 9, 10, polyline([(2.5, 1.5), (6.5, 5), (2.5, 8.5)], 2.0))
+mask("arrMenu.png", 7, 9, polygon([(1.5, 1), (6, 4.5), (1.5, 8)]))
+mask("arrMenuDown.png", 7, 7, polygon([(0.5, 1.5), (6.5, 1.5), (3.5, 5.5)]))
+mask("arrUpdown.png", 7, 14,
+     union(polygon([(0.5, 5.5), (6.5, 5.5), (3.5, 1.5)]),
+           polygon([(0.5, 8.5), (6.5, 8.5), (3.5, 12.5)])))
+
+horn = [(1.5, 5), (5, 5), (11.5, 1.5), (11.5, 12.5), (5, 9), (1.5, 9)]
+handle = polyline([(4, 9), (5.5, 12.5)], 1.4)
+mask("megaphone.png", 14, 14, union(polygon(horn), handle, seg(13, 5.5, 13, 8.5, 1.2)))
+mask("megaphone-outline.png", 14, 14, union(polyline(horn, 1.2, closed=True), handle))
+
+corners = union(polyline([(1.5, 5), (1.5, 1.5), (5, 1.5)]),
+                polyline([(15, 1.5), (18.5, 1.5), (18.5, 5)]),
+                polyline([(1.5, 13), (1.5, 16.5), (5, 16.5)]),
+                polyline([(15, 16.5), (18.5, 16.5), (18.5, 13)]))
+mask("fit.png", 20, 18, union(corners, rect(5, 5, 15, 13, 1)))
+mask("fitWin-m.png", 20, 18,
+     union(frame(1.5, 1.5, 18.5, 16.5, radius=1), rect(1, 1, 19, 4.5),
+           seg(6, 14, 14, 7.5), polyline([(10, 7.5), (14, 7.5), (14, 11.5)])))
+mask("del.png", 20, 20,
+     union(seg(3, 5.5, 17, 5.5), polyline([(7.5, 5.5), (7.5, 2.5), (12.5, 2.5), (12.5, 5.5)]),
+           polyline([(5, 7), (6, 17.5), (14, 17.5), (15, 7)]), seg(8.5, 9, 8.5, 15.5), seg(11.5, 9, 11.5, 15.5)))
+mask("copyName.png", 20, 20,
+     union(polyline([(4, 13.5), (2.5, 13.5), (2.5, 2.5), (11.5, 2.5), (11.5, 4)]),
+           frame(7.5, 6.5, 17.5, 17.5, radius=1), seg(10.5, 10.5, 14.5, 10.5),
+           seg(10.5, 13.5, 14.5, 13.5)))
+mask("reveal.png", 21, 21,
+     union(polyline([(2.5, 17.5), (2.5, 4.5), (8, 4.5), (10, 6.5), (18.5, 6.5), (18.5, 9)]),
+           seg(2.5, 17.5, 10, 17.5),
+           ring(15, 14, 3.5), seg(17.5, 16.5, 19.5, 18.5, 2)))
+mask("album.png", 13, 13,
+     union(frame(1.5, 3.5, 9.5, 11.5), polyline([(3, 1.5), (11.5, 1.5), (11.5, 10)], 1.2),
+           polygon([(2, 11), (5, 7), (7, 9.5), (8, 8.5), (9.5, 11)])))
+mask("bgopts-m.png", 20, 20,
+     union(frame(1.5, 2.5, 18.5, 17.5, radius=1), circle(13.5, 7, 2),
+           polygon([(2, 17), (7.5, 9.5), (11, 14), (13, 12), (18, 17)])))
+
+bubble = rect(1, 1, 14, 11, 3)
+tail = polygon([(4, 10), (9, 10), (3.5, 15.5)])
+mask("say-m-d.png", 16, 17,
+     union(minus(union(bubble, tail), union(rect(2.6, 2.6, 12.4, 9.4, 1.6),
+                                            polygon([(5.2, 9), (7.5, 9), (5, 12.5)]))),
+           seg(4.5, 5, 10.5, 5, 1.2), seg(4.5, 7.5, 8.5, 7.5, 1.2)))
+mask("sayfull-m-d.png", 16, 17, union(bubble, tail))
+
+# Check boxes and radio buttons: ready images in fixed colours.
+
+BOX = (9, 9, 20, 200)
+EDGE = (200, 200, 200, 255)
+EDGE_HOVER = (255, 255, 255, 255)
+MARK = (251, 205, 90, 255)
+MARK_HOVER = (255, 226, 150, 255)
+DIM = (120, 120, 120, 170)
+
+
+def check_box(name, size, edge, mark):
+    s = size
+    w = 1.0 if s < 10 else LINE
+    layers = [(rect(0.5, 0.5, s - 0.5, s - 0.5, s / 8), BOX), (frame(1, 1, s - 1, s - 1, w, s / 10), edge)]
+    if mark:
+        tick = ([(1.8, 3.2), (2.8, 4.3), (4.4, 1.8)] if s < 10
+                else [(4, 8.2), (6.8, 11), (12, 5)])
+        layers.append((polyline(tick, 1.1 if s < 10 else 2.0), mark))
+    picture(os.path.join("states", name), s, s, layers)
+
+
+def radio(name, size, edge, dot):
+    c = size / 2
+    w = 1.0 if size < 10 else LINE
+    layers = [(circle(c, c, c - 0.3), BOX), (ring(c, c, c - 1 - (w - 1) / 2, w), edge)]
+    if dot:
+        layers.append((circle(c, c, size * 0.2), dot))
+    picture(os.path.join("states", name), size, size, layers)
+
+
+check_box("bool_off.png", 16, EDGE, None)
+check_box("bool_off_h.png", 16, EDGE_HOVER, None)
+check_box("bool_on.png", 16, EDGE, MARK)
+check_box("bool_on_h.png", 16, EDGE_HOVER, MARK_HOVER)
+check_box("bool_d.png", 16, DIM, None)
+radio("radio_off.png", 16, EDGE, None)
+radio("radio_off_h.png", 16, EDGE_HOVER, None)
+radio("radio_on.png", 16, EDGE, MARK)
+radio("radio_on_h.png", 16, EDGE_HOVER, MARK_HOVER)
+radio("radio_d.png", 16, DIM, None)
+radio("radio_on_d.png", 16, DIM, DIM)
+check_box("bool-s_off.png", 6, EDGE, None)
+check_box("bool-s_off_h.png", 6, EDGE_HOVER, None)
+check_box("bool-s_on.png", 6, EDGE, MARK)
+check_box("bool-s_on_h.png", 6, EDGE_HOVER, MARK_HOVER)
+radio("radio-s_off.png", 6, EDGE, None)
+radio("radio-s_off_h.png", 6, EDGE_HOVER, None)
+radio("radio-s_on.png", 6, EDGE, MARK)
+radio("radio-s_on_h.png", 6, EDGE_HOVER, MARK_HOVER)
+
+# The full-screen close button's icon.
+picture("close16.png", 16, 16,
+        [(circle(8, 8, 7.6), (40, 40, 48, 220)),
+         (union(seg(5, 5, 11, 11, 1.8), seg(11, 5, 5, 11, 1.8)), (235, 235, 235, 255))])
