@@ -13,7 +13,10 @@
 #include <QGraphicsScene>
 #include <QList>
 #include <QMatrix4x4>
+#include <QPointer>
 #include <QRectF>
+
+#include <functional>
 
 class QGraphicsView;
 class QSettings;
@@ -59,11 +62,25 @@ public slots:
     void setBgGray(bool g);
     void setBgAnchor(Qt::Alignment anchor);
 
+signals:
+    // A double click that no graphics item and no GL item took.
+    void backgroundDoubleClicked();
+
 protected slots:
     bool focusNextPrevChild(bool next);
 
 protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
+
+    // Graphics items get input first; what they leave goes to the GL items, topmost first.
+    bool event(QEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
 
 public:
     bool continueHover = false;
@@ -78,9 +95,17 @@ private:
     // The size of the viewport that the frame is drawn into.
     QSize viewportSize() const;
     void insertItemGL(int index, SimpleItemGL *item);
+    // Hover enter, move and leave of the GL items under the pointer.
+    void trackGlHover(QGraphicsSceneMouseEvent *event);
+    // Offers event to the enabled graphics items under scenePos, topmost first, each after
+    // placePos has put the item's own position into the event; true when one accepted it.
+    bool offerToGraphicsItems(QEvent *event, const QPointF &scenePos,
+                              const std::function<void(QGraphicsItem *)> &placePos);
     void uploadBgImage(const FImage &image);
 
     QList<SimpleItemGL *> glItems;
+    QPointer<SimpleItemGL> hoveredItem;
+    QPointer<SimpleItemGL> grabberItem;
     GLuint quadVbo = 0;
     GLTools::Texture bgTexture;
     GLTools::ProgramManager::BasicProgram *bgProgram = nullptr;

@@ -1,0 +1,486 @@
+#include "gl/ImageItemGL.h"
+
+#include "app/QueuedWorker.h"
+#include "db/DbEntryList.h"
+#include "gl/GLInfo.h"
+#include "gl/GLPrograms.h"
+#include "gl/GraphicsScene.h"
+#include "gl/ImageTiles.h"
+#include "gl/ThumbRequests.h"
+
+#include <FreeImage.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+
+// Tags of the requests to the thumbnail cache, returned with each answer.
+enum Tag { FirstLevel = 1, LastLevel = 4, EnsureLevel = 5, ScaledPreview = 6 };
+
+constexpr int levelFlags = 0x04;
+constexpr int ensureFlags = 0x1a;
+constexpr int asImageFlag = 0x10;
+constexpr qint64 slowUploadMs = 1000;
+constexpr int slowUploadsTolerated = 3;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+int largerSide(QSize size)
+{
+    return qMax(size.width(), size.height());
+}
+
+} // namespace
+
+ImageItemGL::Filters ImageItemGL::filtersFor(Drawn drawn, qreal scale)
+{
+    const bool minified = scale < 0.7;
+    switch (drawn) {
+    case Drawn::Preview:
+        return {GL_LINEAR, 0, GL_NEAREST};
+    case Drawn::MovieFrame:
+        return {GL_LINEAR, 0, scale <= 8.0 ? GL_LINEAR : GL_NEAREST};
+    case Drawn::Image:
+        if (minified)
+            return {GL_LINEAR_MIPMAP_NEAREST, -0.5f, GL_LINEAR};
+        return {GL_LINEAR, 0, scale <= 2.0 ? GL_LINEAR : GL_NEAREST};
+    case Drawn::Tile:
+        break;
+    }
+    return minified ? Filters{GL_LINEAR_MIPMAP_NEAREST, -0.5f, 0} : Filters{GL_LINEAR, 0, 0};
+}
+
+ImageItemGL::ImageItemGL(QObject *parent)
+    : SimpleItemGL(parent)
+    , clock(monotonicMs)
+{
+    connect(this, &SimpleItemGL::scaleChanged, this, &ImageItemGL::onScaleChanged);
+}
+
+ImageItemGL::~ImageItemGL()
+{
+    if (scene && scene->makeCurrent())
+        releaseGL();
+}
+
+void ImageItemGL::init()
+{
+    if (quadBuffer)
+        return;
+    quadBuffer = GLTools::createTexturedQuadVBO(GL_STATIC_DRAW);
+    const QString renderer = GLTools::rendererString();
+    const auto glString = [](GLenum name) {
+        const GLubyte *s = glGetString(name);
+        return s ? QString::fromLatin1(reinterpret_cast<const char *>(s)) : QString();
+    };
+    qDebug() << "GL_RENDERER" << renderer << "GL_VENDOR" << glString(GL_VENDOR) << "GL_VERSION"
+             << glString(GL_VERSION);
+    tileLimit4096 = renderer == QLatin1String("Intel HD Graphics 3000 OpenGL Engine");
+    tileLimitWidth5199 = renderer.contains(QLatin1String("6670"));
+}
+
+void ImageItemGL::releaseGL()
+{
+    glDeleteBuffers(1, &quadBuffer);
+    quadBuffer = 0;
+    glDeleteBuffers(1, &tileBuffer);
+    tileBuffer = 0;
+    releaseTiles();
+    previewTexture.release();
+    texture.release();
+    tileGeometrySize = QSize(-1, -1);
+}
+
+bool ImageItemGL::fastMipmaps() const
+{
+    return scene && scene->hasFastMipmaps();
+}
+
+void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
+{
+    if (scene)
+        scene->makeCurrent();
+    const int w = int(image.width());
+    const int h = int(image.height());
+    if (GLEW_APPLE_texture_range) {
+        glTextureRangeAPPLE(GL_TEXTURE_2D, GLsizei(FreeImage_GetPitch(image.bitmap()) * unsigned(h)),
+                            image.bits());
+    }
+
+    bool single = true;
+    if (tileLimit4096)
+        single = (w <= 4096 && h <= 4096) || (tileLimitWidth5199 && w <= 5199);
+    else
+        single = !(tileLimitWidth5199 && w > 5199);
+
+    tiled = !single || !uploadSingle(image, mipmaps);
+    if (tiled) {
+        uploadTiles(image, mipmaps);
+    } else {
+        // Tiles of an earlier image would hold their GPU memory until the next tiled one.
+        releaseTiles();
+    }
+}
+
+bool ImageItemGL::uploadSingle(const FImage &image, bool mipmaps)
+{
+    if (!mipmaps || !fastMipmaps())
+        return texture.setImage(image, false, true);
+
+    const qint64 started = clock();
+    const bool uploaded = texture.setImage(image, true, true);
+    if (clock() - started > slowUploadMs) {
+        if (slowMipmapUploads++ >= slowUploadsTolerated)
+            scene->disableFastMipmaps();
+    } else {
+        slowMipmapUploads = 0;
+    }
+    return uploaded;
+}
+
+void ImageItemGL::uploadTiles(const FImage &image, bool mipmaps)
+{
+    texture.release();
+    const QSize imageSize(int(image.width()), int(image.height()));
+    const ImageTiles::Grid grid = ImageTiles::gridFor(imageSize);
+    for (int i = grid.count(); i < tiles.size(); ++i)
+        tiles[i].release();
+    tiles.resize(grid.count());
+
+    const bool withMipmaps = mipmaps && fastMipmaps();
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const int i = row * grid.columns + column;
+            const QRect r = grid.tileRect(i);
+            if (tiles[i].setImage(image, withMipmaps, true, r.size(),
+                                  ImageTiles::bitmapSkip(r, imageSize.height())))
+                continue;
+            // The rest of the row still holds the previous image; it must not show through.
+            for (int rest = column; rest < grid.columns; ++rest)
+                tiles[row * grid.columns + rest].release();
+            break;
+        }
+    }
+
+    if (imageSize != tileGeometrySize) {
+        glDeleteBuffers(1, &tileBuffer);
+        tileBuffer = 0;
+    }
+    if (!tileBuffer) {
+        const QVector<GLfloat> vertices = ImageTiles::vertices(grid);
+        tileBuffer = GLTools::createVBO(vertices.constData(),
+                                        int(vertices.size() * int(sizeof(GLfloat))),
+                                        GL_STATIC_DRAW);
+        tileGeometrySize = imageSize;
+    }
+}
+
+void ImageItemGL::releaseTiles()
+{
+    for (GLTools::Texture &tile : tiles)
+        tile.release();
+    tiles.clear();
+}
+
+void ImageItemGL::resetShown()
+{
+    previewShown = false;
+    imageShown = false;
+    fileName.clear();
+    transformDirty = true;
+    update();
+}
+
+void ImageItemGL::clear()
+{
+    resetShown();
+}
+
+void ImageItemGL::setImage(FImage image)
+{
+    if (image.isNull()) {
+        resetShown();
+        setSize(QSize(-1, -1));
+        return;
+    }
+    imageShown = true;
+    uploadImage(image, true);
+    setSize(QSize(int(image.width()), int(image.height())));
+    if (!fileName.isEmpty()) {
+        if (_pendingEnsureLevel < 0)
+            chooseEnsureLevel();
+        queuePendingLevel();
+    }
+    update();
+}
+
+void ImageItemGL::renderFrame(FImage frame)
+{
+    isMovieFrame = true;
+    uploadImage(frame, false);
+    if (!updateRequest)
+        updateRequest = Fn<void()>::bind<&SimpleItemGL::update>(this);
+    updateRequest();
+}
+
+void ImageItemGL::draw(const QMatrix4x4 &projection)
+{
+    if (!scene)
+        return;
+    const GLTools::Texture *source = nullptr;
+    if (!imageShown)
+        source = previewShown && previewTexture.id ? &previewTexture : nullptr;
+    else if (!tiled)
+        source = &texture;
+    else {
+        // Tiles that failed to upload are empty and draw nothing.
+        for (const GLTools::Texture &tile : qAsConst(tiles)) {
+            if (tile.id) {
+                source = &tile;
+                break;
+            }
+        }
+    }
+    if (!source || !source->id)
+        return;
+
+    auto *program = scene->programManager.getProgram<GLTools::ProgramManager::BasicProgram>(
+        0, nullptr, source->format == GL_RED ? 1 : 0, nullptr);
+    if (!program) {
+        qDebug() << "ImageItemGL Draw error: Failed to create shader";
+        return;
+    }
+    glUseProgram(program->program);
+    program->setAlpha(float(opacity));
+    program->setCoordTrans(0, 0, 1, 1);
+
+    if (imageShown && tiled) {
+        drawTiles(*program, projection);
+    } else {
+        const Drawn drawn = !imageShown ? Drawn::Preview : isMovieFrame ? Drawn::MovieFrame
+                                                                        : Drawn::Image;
+        drawQuad(*program, *source, drawn, projection);
+    }
+    program->unbindBuffer();
+}
+
+void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program,
+                           const GLTools::Texture &source, Drawn drawn,
+                           const QMatrix4x4 &projection)
+{
+    program.bindBuffer(quadBuffer);
+    program.setPosPointer(ImageTiles::vertexStride, 0);
+    program.setCoordPointer(ImageTiles::vertexStride, 8);
+    program.setMV(modelView(false));
+    program.setP(projection.constData());
+    program.setTexture(source.id);
+    const Filters f = filtersFor(drawn, scale);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f.minFilter);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, f.lodBias);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f.magFilter);
+    glDrawArrays(GL_TRIANGLES, 0, ImageTiles::verticesPerTile);
+}
+
+void ImageItemGL::drawTiles(GLTools::ProgramManager::BasicProgram &program,
+                            const QMatrix4x4 &projection)
+{
+    const int tileBytes = ImageTiles::verticesPerTile * ImageTiles::vertexStride;
+    const Filters f = filtersFor(Drawn::Tile, scale);
+    program.bindBuffer(tileBuffer);
+    program.setMV(modelView(true));
+    program.setP(projection.constData());
+    for (int i = 0; i < tiles.size(); ++i) {
+        if (!tiles[i].id)
+            continue;
+        program.setPosPointer(ImageTiles::vertexStride, tileBytes * i);
+        program.setCoordPointer(ImageTiles::vertexStride, tileBytes * i + 8);
+        program.setTexture(tiles[i].id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f.minFilter);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, f.lodBias);
+        glDrawArrays(GL_TRIANGLES, 0, ImageTiles::verticesPerTile);
+    }
+}
+
+// Preview levels while a load runs.
+
+void ImageItemGL::onLoadStarted(QString filename)
+{
+    resetShown();
+    isMovieFrame = false;
+    fileName = filename;
+    if (fileName.isEmpty())
+        return;
+    if (thumbRequests)
+        thumbRequests->cancelRequests(this);
+    // Answers of the previous load may already wait in the queue.
+    QCoreApplication::removePostedEvents(this, QueuedWorker::ResultEvent::eventType());
+    if (needsPreview())
+        requestLevel(FirstLevel, 1, levelFlags);
+    else
+        _pendingEnsureLevel = -1;
+}
+
+bool ImageItemGL::event(QEvent *e)
+{
+    if (e->type() != QueuedWorker::ResultEvent::eventType())
+        return SimpleItemGL::event(e);
+    const auto *answer = static_cast<QueuedWorker::ResultEvent *>(e);
+    if (answer->userValue == ScaledPreview)
+        onScaledPreview(answer->result.value<FImage>());
+    else if (answer->userValue != EnsureLevel)
+        onThumbAnswer(answer->userValue, answer->result);
+    return true;
+}
+
+void ImageItemGL::onScaledPreview(const FImage &preview)
+{
+    if (imageShown)
+        return;
+    setPreview(preview);
+    const QSize previewSize(int(preview.width()), int(preview.height()));
+    if (_pendingEnsureLevel >= 1
+        && ThumbLevels::reachesLevel(previewSize, unsigned(_pendingEnsureLevel))) {
+        qDebug() << "cancel _pendingEnsureLevel"
+                 << ThumbLevels::thumbSize(unsigned(_pendingEnsureLevel))
+                 << largerSide(previewSize);
+        _pendingEnsureLevel = 0;
+    }
+}
+
+void ImageItemGL::onThumbAnswer(int tag, const QVariant &result)
+{
+    const DbEntryList entries = result.value<DbEntryList>();
+    if (entries.isEmpty()) {
+        qDebug() << "virtual bool ImageItemGL::event(QEvent*)" << "entries empty";
+        return;
+    }
+    const DbEntry &entry = entries.first();
+    const FImage thumb = entry.value(QStringLiteral("thumb")).value<FImage>();
+    const QSize imageSize(entry.value(QStringLiteral("width")).toInt(),
+                          entry.value(QStringLiteral("height")).toInt());
+    const unsigned level = entry.value(QStringLiteral("thLevel")).toUInt();
+
+    if (imageShown) {
+        if (thumb.isNull() && size.width() > 0 && size.height() > 0) {
+            chooseEnsureLevel();
+            queuePendingLevel();
+        }
+        return;
+    }
+
+    // The preview is stretched over the image's full size.
+    setSize(imageSize);
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+
+    if (thumb.isNull()) {
+        chooseEnsureLevel();
+        if (needBetterPreview(0))
+            requestScaledPreviewFor(previewRequestSize(int(level)));
+        return;
+    }
+
+    if (!previewShown || !previewTexture.id || int(thumb.width()) > previewTexture.size.width())
+        setPreview(thumb);
+
+    if (tag >= FirstLevel && tag < LastLevel) {
+        if (shouldRequestLevel(int(level) + 1))
+            requestLevel(tag + 1, int(level) + 1, levelFlags);
+    } else if (tag == LastLevel) {
+        if (needBetterPreview(0))
+            requestScaledPreviewFor(previewRequestSize(0));
+    }
+}
+
+void ImageItemGL::onScaleChanged(qreal)
+{
+    if (imageShown)
+        return;
+    if (previewShown && previewTexture.id)
+        emit needsThrobberChanged(previewCoversView());
+}
+
+bool ImageItemGL::previewCoversView() const
+{
+    return previewShown && previewTexture.id
+        && previewTexture.size.width() >= int(size.width() * scale);
+}
+
+void ImageItemGL::setEnsureLevel(int level)
+{
+    _pendingEnsureLevel = level != 0 && ThumbLevels::isLevelUseful(level, size) ? level : 0;
+}
+
+void ImageItemGL::setPreview(const FImage &image)
+{
+    previewShown = !image.isNull();
+    if (previewShown) {
+        if (scene)
+            scene->makeCurrent();
+        previewTexture.setImage(image, false, false);
+        if (previewCoversView())
+            emit needsThrobberChanged(true);
+    }
+    update();
+}
+
+void ImageItemGL::chooseEnsureLevel()
+{
+    int level = ThumbLevels::levelForSize(
+        QSize(int(size.width() * scale), int(size.height() * scale)));
+    while (level > 1 && !ThumbLevels::isLevelUseful(level, size))
+        --level;
+    _pendingEnsureLevel = level;
+}
+
+void ImageItemGL::queuePendingLevel()
+{
+    if (_pendingEnsureLevel > 0 && thumbRequests) {
+        thumbRequests->queueThumbs(this, EnsureLevel, QVariantList{fileName}, _pendingEnsureLevel,
+                                   ensureFlags);
+    }
+    _pendingEnsureLevel = 0;
+}
+
+QSize ImageItemGL::previewRequestSize(int level) const
+{
+    const qreal s = qMin(scale, 0.5);
+    const QSize scaled(qRound(size.width() * s), qRound(size.height() * s));
+    if (level != 0 && ThumbLevels::isLargerThanLevel(scaled, unsigned(level))) {
+        const int edge = int(ThumbLevels::thumbSize(unsigned(level)));
+        return QSize(edge, edge);
+    }
+    return scaled;
+}
+
+bool ImageItemGL::needBetterPreview(int level) const
+{
+    return !previewCoversView()
+        && largerSide(previewTexture.size) < largerSide(previewRequestSize(level));
+}
+
+bool ImageItemGL::shouldRequestLevel(int level) const
+{
+    return !previewCoversView() && ThumbLevels::isLargerThanLevel(size, unsigned(level));
+}
+
+void ImageItemGL::requestLevel(int userValue, int level, int flags)
+{
+    if (thumbRequests)
+        thumbRequests->requestThumbs(this, userValue, QVariantList{fileName}, level,
+                                     flags | asImageFlag);
+}
+
+void ImageItemGL::requestScaledPreviewFor(QSize previewSize)
+{
+    if (thumbRequests)
+        thumbRequests->requestScaledPreview(this, ScaledPreview, currentFilePath(), previewSize);
+}

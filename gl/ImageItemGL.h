@@ -1,0 +1,114 @@
+#pragma once
+// The picture of the main view: the current image as one texture or as tiles, an animation
+// frame, or, while an image decodes, the best stored thumbnail of it stretched over its size.
+#include "app/FImage.h"
+#include "gl/GLPrograms.h"
+#include "gl/GLTexture.h"
+#include "gl/SimpleItemGL.h"
+
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class ThumbRequests;
+
+class ImageItemGL : public SimpleItemGL
+{
+    Q_OBJECT
+
+public:
+    // What a draw shows, for the choice of texture filters.
+    enum class Drawn { Preview, MovieFrame, Image, Tile };
+    struct Filters
+    {
+        GLint minFilter;
+        GLfloat lodBias;
+        GLint magFilter; // 0: left as the texture was made
+    };
+    static Filters filtersFor(Drawn drawn, qreal scale);
+
+    explicit ImageItemGL(QObject *parent = nullptr);
+    ~ImageItemGL() override;
+
+    void init() override;
+    void releaseGL() override;
+    void draw(const QMatrix4x4 &projection) override;
+
+    // The preview on show already has the display's resolution.
+    bool previewCoversView() const;
+    void setEnsureLevel(int level);
+
+    // Set by the owner before the first load.
+    std::function<bool()> needsPreview;
+    std::function<QString()> currentFilePath;
+    // The thumbnail cache asked for previews; without one no preview is shown.
+    ThumbRequests *thumbRequests = nullptr;
+    // Monotonic milliseconds that time mipmapped uploads.
+    std::function<qint64()> clock;
+
+    bool isTiled() const { return tiled; }
+    bool hasImage() const { return imageShown; }
+    bool hasPreview() const { return previewShown; }
+    const GLTools::Texture &imageTexture() const { return texture; }
+    const GLTools::Texture &previewImageTexture() const { return previewTexture; }
+    const QVector<GLTools::Texture> &tileTextures() const { return tiles; }
+    GLuint tileVertexBuffer() const { return tileBuffer; }
+    int pendingEnsureLevel() const { return _pendingEnsureLevel; }
+    QString loadingFileName() const { return fileName; }
+
+signals:
+    void needsThrobberChanged(bool covered);
+
+public slots:
+    void onLoadStarted(QString filename);
+    void setImage(FImage image);
+    void clear();
+    void renderFrame(FImage frame);
+
+protected:
+    bool event(QEvent *e) override;
+
+private slots:
+    void onScaleChanged(qreal);
+
+private:
+    void uploadImage(const FImage &image, bool mipmaps);
+    bool uploadSingle(const FImage &image, bool mipmaps);
+    void uploadTiles(const FImage &image, bool mipmaps);
+    void releaseTiles();
+    bool fastMipmaps() const;
+    void drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source,
+                  Drawn drawn, const QMatrix4x4 &projection);
+    void drawTiles(GLTools::ProgramManager::BasicProgram &program, const QMatrix4x4 &projection);
+    void resetShown();
+
+    // Preview levels while a load runs.
+    void onThumbAnswer(int userValue, const QVariant &result);
+    void onScaledPreview(const FImage &preview);
+    void setPreview(const FImage &image);
+    void chooseEnsureLevel();
+    void queuePendingLevel();
+    QSize previewRequestSize(int level) const;
+    bool needBetterPreview(int level) const;
+    bool shouldRequestLevel(int level) const;
+    void requestLevel(int userValue, int level, int flags);
+    void requestScaledPreviewFor(QSize size);
+
+    GLuint quadBuffer = 0;
+    GLTools::Texture texture;
+    GLTools::Texture previewTexture;
+    GLuint tileBuffer = 0;
+    QSize tileGeometrySize = QSize(-1, -1);
+    QVector<GLTools::Texture> tiles;
+    bool previewShown = false;
+    bool imageShown = false;
+    bool tiled = false;
+    bool tileLimit4096 = false;
+    bool tileLimitWidth5199 = false;
+    int slowMipmapUploads = 0;
+    int _pendingEnsureLevel = 0;
+    bool isMovieFrame = false;
+    QString fileName;
+};
