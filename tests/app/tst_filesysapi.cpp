@@ -1,5 +1,6 @@
 #include "app/FilesysAPI.h"
 #include "app/ShellPrompts.h"
+#include "tests/app/UrlSink.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDesktopServices>
@@ -20,21 +21,7 @@ QString writeFile(const QString &path, const QByteArray &content)
     return path;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Records the folder URLs that would have gone to the desktop's URL opener.
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
+using TestSupport::readFile;
 
 } // namespace
 

@@ -10,7 +10,6 @@
 #include <QThread>
 #include <QtTest/QtTest>
 #include <atomic>
-#include <random>
 
 namespace {
 
@@ -47,33 +46,11 @@ struct Probe {
 // Noise does not compress, so the file is big enough for several 64 KiB reads.
 FIBITMAP *makeNoise(int width, int height)
 {
-    FIBITMAP *dib = FreeImage_Allocate(width, height, 24);
-    std::mt19937 random(7);
-    for (int y = 0; y < height; ++y) {
-        BYTE *row = FreeImage_GetScanLine(dib, y);
-        for (unsigned x = 0; x < FreeImage_GetLine(dib); ++x)
-            row[x] = BYTE(random());
-    }
-    return dib;
+    return TestSupport::makeNoise(width, height, 24, 7).release();
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool samePixels(FIBITMAP *a, FIBITMAP *b)
-{
-    if (!a || !b || FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b)
-        || FreeImage_GetBPP(a) != FreeImage_GetBPP(b))
-        return false;
-    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
-        if (memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), FreeImage_GetLine(a)) != 0)
-            return false;
-    }
-    return true;
-}
+using TestSupport::readFile;
+using TestSupport::samePixels;
 
 } // namespace
 
@@ -202,7 +179,7 @@ void TestFreeImageCB::truncatedFileGivesNull()
     const QString full = QDir(m_dir).filePath("full.jpg");
     QVERIFY(TestSupport::saveBitmap(noise, full));
     FreeImage_Unload(noise);
-    const QByteArray bytes = readAll(full);
+    const QByteArray bytes = readFile(full);
     const QString cut = QDir(m_dir).filePath("cut.jpg");
     QFile out(cut);
     QVERIFY(out.open(QIODevice::WriteOnly));
@@ -255,7 +232,7 @@ void TestFreeImageCB::saveReplacesOnlyOnSuccess()
         QVERIFY(samePixels(dib, back));
         FreeImage_Unload(back);
     } else {
-        QCOMPARE(readAll(target), old);
+        QCOMPARE(readFile(target), old);
         if (stopAt)
             QCOMPARE(probe.asked, stopAt);
         else

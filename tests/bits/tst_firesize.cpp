@@ -1,5 +1,6 @@
 #include "app/FreeImageCB.h"
 #include "bits/FIresize.h"
+#include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -7,17 +8,12 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <random>
 
 namespace {
 
-struct Unload
-{
-    void operator()(FIBITMAP *dib) const { FreeImage_Unload(dib); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, Unload>;
+using TestSupport::Bitmap;
+using TestSupport::pixels;
 
 // Releases a function's result unless it is the source itself.
 struct Result
@@ -51,25 +47,9 @@ QVector<int> samples(FIBITMAP *dib)
     return out;
 }
 
-QByteArray pixels(FIBITMAP *dib)
+Bitmap noise(int width, int height, int bpp)
 {
-    QByteArray out;
-    for (unsigned y = 0; y < FreeImage_GetHeight(dib); ++y)
-        out.append(reinterpret_cast<const char *>(FreeImage_GetScanLine(dib, int(y))),
-                   int(FreeImage_GetLine(dib)));
-    return out;
-}
-
-Bitmap noise(int width, int height, int bpp, unsigned seed = 3)
-{
-    Bitmap dib(FreeImage_Allocate(width, height, bpp));
-    std::mt19937 gen(seed);
-    for (int y = 0; y < height; ++y) {
-        BYTE *row = FreeImage_GetScanLine(dib.get(), y);
-        for (unsigned i = 0; i < FreeImage_GetLine(dib.get()); ++i)
-            row[i] = BYTE(gen());
-    }
-    return dib;
+    return TestSupport::makeNoise(width, height, bpp, 3);
 }
 
 // Checkerboard of 0 and 254: every 2x2 box averages to exactly 127, any other resample of it

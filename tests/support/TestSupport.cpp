@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cstring>
+#include <random>
+
 namespace TestSupport {
 
 QString corpusDir()
@@ -60,6 +63,55 @@ bool saveBitmap(FIBITMAP *dib, const QString &path, int flags)
     const QByteArray name = QFile::encodeName(path);
     FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name.constData());
     return fif != FIF_UNKNOWN && FreeImage_Save(fif, dib, name.constData(), flags);
+}
+
+void BitmapUnload::operator()(FIBITMAP *dib) const
+{
+    FreeImage_Unload(dib);
+}
+
+Bitmap makeNoise(int width, int height, int bpp, unsigned seed)
+{
+    Bitmap dib(FreeImage_Allocate(width, height, bpp));
+    if (!dib)
+        return dib;
+    std::mt19937 gen(seed);
+    const unsigned line = FreeImage_GetLine(dib.get());
+    for (int y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib.get(), y);
+        for (unsigned i = 0; i < line; ++i)
+            row[i] = BYTE(gen());
+    }
+    return dib;
+}
+
+QByteArray pixels(FIBITMAP *dib)
+{
+    QByteArray out;
+    const int line = int(FreeImage_GetLine(dib));
+    for (unsigned y = 0; y < FreeImage_GetHeight(dib); ++y)
+        out.append(reinterpret_cast<const char *>(FreeImage_GetScanLine(dib, int(y))), line);
+    return out;
+}
+
+bool samePixels(FIBITMAP *a, FIBITMAP *b)
+{
+    if (!a || !b || FreeImage_GetWidth(a) != FreeImage_GetWidth(b)
+        || FreeImage_GetHeight(a) != FreeImage_GetHeight(b)
+        || FreeImage_GetImageType(a) != FreeImage_GetImageType(b)
+        || FreeImage_GetBPP(a) != FreeImage_GetBPP(b))
+        return false;
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        if (memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)),
+                   FreeImage_GetLine(a)) != 0)
+            return false;
+    return true;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace TestSupport

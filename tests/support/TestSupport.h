@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QtTest/QtTest>
 
+#include <memory>
+
 struct FIBITMAP;
 
 namespace TestSupport {
@@ -20,6 +22,23 @@ QString makeTempDir(const QString &name = QString());
 FIBITMAP *makeGradient(int width, int height, int bpp = 24);
 // Writes a FreeImage bitmap to path in the format of its extension; true on success.
 bool saveBitmap(FIBITMAP *dib, const QString &path, int flags = 0);
+
+struct BitmapUnload
+{
+    void operator()(FIBITMAP *dib) const;
+};
+// A bitmap the test owns; unloaded when it goes out of scope.
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnload>;
+
+// A bitmap of bpp bits (8 or more) whose bytes are random from seed.
+Bitmap makeNoise(int width, int height, int bpp, unsigned seed = 1);
+// The bytes of every scan line, without the padding, first stored line first.
+QByteArray pixels(FIBITMAP *dib);
+// Same size, type, depth and pixel bytes; false when either is null.
+bool samePixels(FIBITMAP *a, FIBITMAP *b);
+
+// The whole content of a file, or an empty array when it cannot be read.
+QByteArray readFile(const QString &path);
 
 } // namespace TestSupport
 

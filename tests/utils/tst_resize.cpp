@@ -1,5 +1,6 @@
 #include "app/FreeImageCB.h"
 #include "utils/Resize.h"
+#include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -8,26 +9,15 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
 
 namespace {
 
-struct Unload
-{
-    void operator()(FIBITMAP *dib) const { FreeImage_Unload(dib); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, Unload>;
+using TestSupport::Bitmap;
+using TestSupport::pixels;
 
 Bitmap noise(unsigned width, unsigned height, unsigned bpp, unsigned seed = 1)
 {
-    Bitmap dib(FreeImage_Allocate(int(width), int(height), int(bpp)));
-    std::mt19937 gen(seed);
-    for (unsigned y = 0; y < height; ++y) {
-        BYTE *row = FreeImage_GetScanLine(dib.get(), int(y));
-        for (unsigned i = 0; i < width * bpp / 8; ++i)
-            row[i] = BYTE(gen());
-    }
-    return dib;
+    return TestSupport::makeNoise(int(width), int(height), int(bpp), seed);
 }
 
 Bitmap uniform(unsigned width, unsigned height, unsigned bpp, BYTE value)
@@ -56,15 +46,6 @@ QVector<int> greys(FIBITMAP *dib)
     const BYTE *p = FreeImage_GetBits(dib);
     for (unsigned x = 0; x < FreeImage_GetWidth(dib); ++x, p += 3)
         out << p[0];
-    return out;
-}
-
-QByteArray pixels(FIBITMAP *dib)
-{
-    QByteArray out;
-    const int line = int(FreeImage_GetLine(dib));
-    for (unsigned y = 0; y < FreeImage_GetHeight(dib); ++y)
-        out.append(reinterpret_cast<const char *>(FreeImage_GetScanLine(dib, int(y))), line);
     return out;
 }
 

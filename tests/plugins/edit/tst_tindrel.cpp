@@ -2,6 +2,7 @@
 // keep their indices, pixels from outside the source take the fill rules, failures give null.
 #include "app/PluginLoader.h"
 #include "interfaces/IEdit.h"
+#include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 
@@ -17,11 +18,8 @@
 
 namespace {
 
-struct Unload
-{
-    void operator()(FIBITMAP *dib) const { FreeImage_Unload(dib); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, Unload>;
+using TestSupport::Bitmap;
+using TestSupport::samePixels;
 
 IEdit *edit()
 {
@@ -59,20 +57,6 @@ QMatrix4x4 turn(QSize const &source, QSize const &output, float angle)
     m.rotate(angle, 0, 0, 1);
     m.translate(-output.width() * 0.5f, -output.height() * 0.5f);
     return m;
-}
-
-bool samePixels(FIBITMAP *a, FIBITMAP *b)
-{
-    if (FreeImage_GetWidth(a) != FreeImage_GetWidth(b)
-        || FreeImage_GetHeight(a) != FreeImage_GetHeight(b)
-        || FreeImage_GetImageType(a) != FreeImage_GetImageType(b)
-        || FreeImage_GetBPP(a) != FreeImage_GetBPP(b))
-        return false;
-    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
-        if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)),
-                        FreeImage_GetLine(a)) != 0)
-            return false;
-    return true;
 }
 
 QSize sizeOf(FIBITMAP *dib)

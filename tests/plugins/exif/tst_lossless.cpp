@@ -383,11 +383,7 @@ void verifyRegion(Source const &src, View const &view, QRect const &r, QByteArra
              qPrintable(QString("thumbnail %1x%2 of %3x%4").arg(thumb.w).arg(thumb.h).arg(r.width()).arg(r.height())));
 }
 
-QByteArray readFile(QString const &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 void writeFile(QString const &path, QByteArray const &bytes)
 {
