@@ -1,4 +1,5 @@
 #include "app/FilesysAPI.h"
+#include "tests/app/UrlSink.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -22,15 +23,6 @@ public slots:
         Q_UNUSED(startupId);
         shown += uris;
     }
-};
-
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
 };
 
 class TestReveal : public QObject

@@ -1,5 +1,6 @@
 #include "app/SavingQueue.h"
 #include "app/SimpleRunnable.h"
+#include "tests/support/Gate.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -63,21 +64,7 @@ private:
     std::function<void(SaveWork &)> body;
 };
 
-struct Gate
-{
-    QSemaphore entered;
-    QSemaphore go;
-    ~Gate()
-    {
-        go.release(1000);
-        QThreadPool::globalInstance()->waitForDone();
-    }
-    void pass()
-    {
-        entered.release();
-        go.acquire();
-    }
-};
+using TestSupport::Gate;
 
 } // namespace
 

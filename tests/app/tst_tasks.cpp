@@ -2,6 +2,7 @@
 #include "app/SimpleTask.h"
 #include "app/Sys.h"
 #include "app/TaskRunnable.h"
+#include "tests/support/Gate.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -14,23 +15,7 @@
 
 namespace {
 
-// A body that blocks until the test lets it go.
-struct Gate
-{
-    QSemaphore entered;
-    QSemaphore go;
-    // A failed check returns early: let blocked bodies finish before the gate goes away.
-    ~Gate()
-    {
-        go.release(1000);
-        QThreadPool::globalInstance()->waitForDone();
-    }
-    void pass()
-    {
-        entered.release();
-        go.acquire();
-    }
-};
+using TestSupport::Gate;
 
 class ProbeTask : public TaskRunnable
 {
