@@ -24,10 +24,15 @@ qint64 nowNs()
 // One load or save in progress on this thread: the device FreeImage reads or writes, the
 // caller's record and what happened so far.
 struct Call {
-    QIODevice *dev = nullptr;
-    FreeImageCB *cb = nullptr;
+    Call(QIODevice *dev, FreeImageCB *cb, const QString &path, FREE_IMAGE_FORMAT fif)
+        : dev(dev), cb(cb), path(path), fif(fif)
+    {
+    }
+
+    QIODevice *dev;
+    FreeImageCB *cb;
     QString path;
-    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    FREE_IMAGE_FORMAT fif;
     qint64 size = -1;          // bytes to read, -1 when unknown (saves)
     qint64 transferred = 0;
     qint64 nextAsk = 0;
@@ -185,11 +190,7 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
 {
     installMessageHandler();
     QFile file(path);
-    Call call;
-    call.dev = &file;
-    call.cb = cb;
-    call.path = path;
-    call.fif = fif;
+    Call call(&file, cb, path, fif);
     CallScope scope(&call);
 
     if (!file.open(QIODevice::ReadOnly)) {
@@ -235,11 +236,7 @@ BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path
 {
     installMessageHandler();
     QSaveFile file(path);
-    Call call;
-    call.dev = &file;
-    call.cb = cb;
-    call.path = path;
-    call.fif = fif;
+    Call call(&file, cb, path, fif);
     CallScope scope(&call);
 
     if (!dib)
