@@ -119,11 +119,24 @@ bool validSize(QSize const &size)
     return size.width() > 0 && size.height() > 0;
 }
 
+// Runs work(layout, source matrix, output matrix) into a new bitmap like source of the given
+// size; null when the source cannot be wrapped or OpenCV fails.
 template <class Work>
-FIBITMAP *guarded(const char *what, FIBITMAP *dst, Work work)
+FIBITMAP *intoNewBitmap(const char *what, FIBITMAP *source, QSize const &size, Work work)
 {
+    if (!source || !FreeImage_HasPixels(source) || !validSize(size))
+        return nullptr;
+    const Layout l = layoutOf(source);
+    if (l.type < 0)
+        return nullptr;
+    FIBITMAP *dst = allocateLike(source, size);
+    if (!dst)
+        return nullptr;
     try {
-        work();
+        cv::Mat out = wrap(dst, l.type);
+        work(l, wrap(source, l.type), out);
+        if (out.data != FreeImage_GetBits(dst))
+            throw std::runtime_error("output buffer was reallocated");
         return dst;
     } catch (std::exception const &e) {
         qWarning() << what << "failed:" << e.what();
@@ -137,48 +150,26 @@ FIBITMAP *guarded(const char *what, FIBITMAP *dst, Work work)
 FIBITMAP *transformed(FIBITMAP *source, QMatrix4x4 const &matrix, QSize const &size,
                       QColor const &background)
 {
-    if (!source || !FreeImage_HasPixels(source) || !validSize(size))
-        return nullptr;
-    const Layout l = layoutOf(source);
-    if (l.type < 0)
-        return nullptr;
-    FIBITMAP *dst = allocateLike(source, size);
-    if (!dst)
-        return nullptr;
-    return guarded("warp", dst, [&] {
+    return intoNewBitmap("warp", source, size,
+                         [&](Layout const &l, cv::Mat const &in, cv::Mat &out) {
         // The matrix maps pixel positions; OpenCV samples at integer indices. Going through
         // the pixel centres keeps quarter turns exact instead of shifting by half a pixel.
         const double a = matrix(0, 0), b = matrix(0, 1), c = matrix(0, 3);
         const double d = matrix(1, 0), e = matrix(1, 1), f = matrix(1, 3);
         const cv::Matx23d m(a, b, c + 0.5 * (a + b) - 0.5,
                             d, e, f + 0.5 * (d + e) - 0.5);
-        cv::Mat out = wrap(dst, l.type);
         // Interpolated palette indices would be unrelated colours.
         const int interpolation = l.palette ? cv::INTER_NEAREST : cv::INTER_LINEAR;
-        cv::warpAffine(wrap(source, l.type), out, m, out.size(),
-                       interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
-                       fillValue(source, l, background));
-        if (out.data != FreeImage_GetBits(dst))
-            throw std::runtime_error("output buffer was reallocated");
+        cv::warpAffine(in, out, m, out.size(), interpolation | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_CONSTANT, fillValue(source, l, background));
     });
 }
 
 FIBITMAP *resized(FIBITMAP *source, QSize const &size, int interpolation)
 {
-    if (!source || !FreeImage_HasPixels(source) || !validSize(size))
-        return nullptr;
-    const Layout l = layoutOf(source);
-    if (l.type < 0)
-        return nullptr;
-    FIBITMAP *dst = allocateLike(source, size);
-    if (!dst)
-        return nullptr;
-    return guarded("resize", dst, [&] {
-        cv::Mat out = wrap(dst, l.type);
-        cv::resize(wrap(source, l.type), out, out.size(), 0, 0,
-                   l.palette ? int(cv::INTER_NEAREST) : interpolation);
-        if (out.data != FreeImage_GetBits(dst))
-            throw std::runtime_error("output buffer was reallocated");
+    return intoNewBitmap("resize", source, size,
+                         [&](Layout const &l, cv::Mat const &in, cv::Mat &out) {
+        cv::resize(in, out, out.size(), 0, 0, l.palette ? int(cv::INTER_NEAREST) : interpolation);
     });
 }
 
