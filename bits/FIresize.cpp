@@ -226,17 +226,42 @@ FIBITMAP *rescale(FIBITMAP *src, int width, int height, int filter, bool paralle
     return result;
 }
 
+namespace {
+
+// Clamps the target to at least 1 x 1; true when src is larger in one direction and smaller in
+// neither, the only case the shrinking functions do work.
+bool shrinks(FIBITMAP *src, unsigned &width, unsigned &height)
+{
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
+    const unsigned srcWidth = FreeImage_GetWidth(src);
+    const unsigned srcHeight = FreeImage_GetHeight(src);
+    return srcWidth >= width && srcHeight >= height && (srcWidth != width || srcHeight != height);
+}
+
+// FreeImage's box filter down to m x r, then filter to the target unless the box already hit it.
+FIBITMAP *boxThenRescale(FIBITMAP *src, unsigned m, unsigned r, unsigned width, unsigned height,
+                         int filter, FreeImageCB *callback)
+{
+    FIBITMAP *reduced = FreeImage_RescaleCB(src, int(m), int(r), FILTER_BOX, callback);
+    if (!reduced || sizeIs(reduced, width, height))
+        return reduced;
+    FIBITMAP *result = FreeImage_RescaleCB(reduced, int(width), int(height), filter, callback);
+    FreeImage_Unload(reduced);
+    return result;
+}
+
+} // namespace
+
 FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool parallel, bool exact,
                     bool inPlace, int filter, FreeImageCB *callback)
 {
     if (!hasPixels(src))
         return nullptr;
-    width = std::max(width, 1u);
-    height = std::max(height, 1u);
+    if (!shrinks(src, width, height))
+        return src;
     const unsigned srcWidth = FreeImage_GetWidth(src);
     const unsigned srcHeight = FreeImage_GetHeight(src);
-    if (srcWidth < width || srcHeight < height || (srcWidth == width && srcHeight == height))
-        return src;
 
     unsigned l = halvingExponent(srcWidth, width);
     unsigned o = halvingExponent(srcHeight, height);
@@ -265,14 +290,7 @@ FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool paralle
             result = reduced;
         }
     } else if (filter != FILTER_BOX && srcWidth >= 600 && srcHeight >= 600) {
-        FIBITMAP *reduced = FreeImage_RescaleCB(src, int(m), int(r), FILTER_BOX, callback);
-        if (reduced && !sizeIs(reduced, width, height)) {
-            result = FreeImage_RescaleCB(reduced, int(width), int(height),
-                                         FREE_IMAGE_FILTER(filter), callback);
-            FreeImage_Unload(reduced);
-        } else {
-            result = reduced;
-        }
+        result = boxThenRescale(src, m, r, width, height, filter, callback);
     } else {
         result = FreeImage_RescaleCB(src, int(width), int(height), FREE_IMAGE_FILTER(filter),
                                      callback);
@@ -285,12 +303,10 @@ FIBITMAP *rescaleTwoStage(FIBITMAP *src, unsigned width, unsigned height, FreeIm
 {
     if (!hasPixels(src))
         return nullptr;
-    width = std::max(width, 1u);
-    height = std::max(height, 1u);
+    if (!shrinks(src, width, height))
+        return src;
     const unsigned srcWidth = FreeImage_GetWidth(src);
     const unsigned srcHeight = FreeImage_GetHeight(src);
-    if (srcWidth < width || srcHeight < height || (srcWidth == width && srcHeight == height))
-        return src;
 
     FIBITMAP *result = nullptr;
     if (srcHeight <= 700 || srcWidth <= 700) {
@@ -298,14 +314,7 @@ FIBITMAP *rescaleTwoStage(FIBITMAP *src, unsigned width, unsigned height, FreeIm
     } else {
         const unsigned m = srcWidth >> halvingExponent(srcWidth, width);
         const unsigned r = srcHeight >> halvingExponent(srcHeight, height);
-        FIBITMAP *reduced = FreeImage_RescaleCB(src, int(m), int(r), FILTER_BOX, callback);
-        if (reduced && !sizeIs(reduced, width, height)) {
-            result = FreeImage_RescaleCB(reduced, int(width), int(height), FILTER_CATMULLROM,
-                                         callback);
-            FreeImage_Unload(reduced);
-        } else {
-            result = reduced;
-        }
+        result = boxThenRescale(src, m, r, width, height, FILTER_CATMULLROM, callback);
     }
     FreeImage_MoveCallback(result, src);
     return result;
