@@ -183,11 +183,13 @@ void QueuedWorker::submitWork(QueuedWorker::Work *work)
     delete work;
 }
 
-void QueuedWorker::dropTimedWork()
+void QueuedWorker::dropTimedWork(QObject *receiver)
 {
-    Work *dropped;
+    Work *dropped = nullptr;
     {
         QMutexLocker lock(&timedMutex);
+        if (receiver && (!timedWork || timedWork->receiver != receiver))
+            return;
         dropped = timedWork;
         timedWork = nullptr;
         armPending = false;
@@ -219,17 +221,7 @@ void QueuedWorker::cancelWorksOf(QObject *receiver)
         stop(false);
         return;
     }
-    Work *dropped = nullptr;
-    {
-        QMutexLocker lock(&timedMutex);
-        if (timedWork && timedWork->receiver == receiver) {
-            dropped = timedWork;
-            timedWork = nullptr;
-            armPending = false;
-            timer.stop();
-        }
-    }
-    delete dropped;
+    dropTimedWork(receiver);
 
     QMutexLocker lock(&core->mutex);
     if (core->current && core->current->receiver == receiver)
@@ -263,17 +255,7 @@ bool QueuedWorker::shutDown()
 
 void QueuedWorker::setTimedWork(int timeout, QueuedWorker::Work *work)
 {
-    Work *replaced;
-    {
-        QMutexLocker lock(&timedMutex);
-        replaced = timedWork;
-        timedWork = work;
-        timedTimeout = timeout;
-        armPending = false;
-        timer.start(timeout, this);
-    }
-    if (replaced != work)
-        delete replaced;
+    storeTimedWork(timeout, work, true);
 }
 
 void QueuedWorker::setTimedWorkQueued(int timeout, QueuedWorker::Work *work)
@@ -284,17 +266,24 @@ void QueuedWorker::setTimedWorkQueued(int timeout, QueuedWorker::Work *work)
     }
     // The work is stored at once, so that a stop or cancel before the timer is armed drops
     // it; the timer itself can only be started in this object's thread.
+    storeTimedWork(timeout, work, false);
+    QMetaObject::invokeMethod(this, "armTimer", Qt::QueuedConnection);
+}
+
+void QueuedWorker::storeTimedWork(int timeout, Work *work, bool startTimer)
+{
     Work *replaced;
     {
         QMutexLocker lock(&timedMutex);
         replaced = timedWork;
         timedWork = work;
         timedTimeout = timeout;
-        armPending = true;
+        armPending = !startTimer;
+        if (startTimer)
+            timer.start(timeout, this);
     }
     if (replaced != work)
         delete replaced;
-    QMetaObject::invokeMethod(this, "armTimer", Qt::QueuedConnection);
 }
 
 void QueuedWorker::armTimer()

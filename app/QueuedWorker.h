@@ -99,7 +99,10 @@ private:
 
     Q_INVOKABLE void setTimedWork(int timeout, QueuedWorker::Work *work);
     Q_INVOKABLE void armTimer();
-    void dropTimedWork();
+    // Replaces the timed work; without startTimer, armTimer starts the timer later.
+    void storeTimedWork(int timeout, Work *work, bool startTimer);
+    // Deletes the timed work, with a receiver only when it is that receiver's.
+    void dropTimedWork(QObject *receiver = nullptr);
 
     Core *core;
     Thread *queueThread;
