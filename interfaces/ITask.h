@@ -1,5 +1,5 @@
 #pragma once
-// A piece of background work that can be canceled, started and waited for. Plug-ins implement
+// Background work that can be canceled, started and waited for. Plug-ins implement
 // it too, so the order of the virtual operations must not change.
 #include <QDebug>
 #include <QMetaType>
