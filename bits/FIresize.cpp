@@ -1,27 +1,17 @@
 #include "bits/FIresize.h"
 
 #include "app/FreeImageCB.h"
+#include "utils/LineRunner.h"
 #include "utils/Resize.h"
-
-#include <QException>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace {
 
-class Stopped : public QException
-{
-public:
-    void raise() const override { throw *this; }
-    Stopped *clone() const override { return new Stopped(*this); }
-};
-
-using Line = std::pair<uint8_t *, const uint8_t *>;
+using LineRunner::Line;
 
 bool hasPixels(FIBITMAP *dib)
 {
@@ -68,24 +58,9 @@ template<class Work>
 bool runLines(std::vector<Line> &items, bool parallel, CallbackHelper &helper, FreeImageCB *cb,
               Work work)
 {
-    if (!parallel) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            work(items[i]);
-            if (!helper.reportStepProgress(int(i)))
-                return false;
-        }
-        return true;
-    }
-    try {
-        QtConcurrent::blockingMap(items, [&](const Line &line) {
-            work(line);
-            if (!goOn(cb))
-                throw Stopped();
-        });
-    } catch (...) {
-        return false;
-    }
-    return true;
+    return LineRunner::run(
+        items, parallel, work, [&](int i) { return helper.reportStepProgress(i); },
+        [cb] { return goOn(cb); });
 }
 
 unsigned floorLog2(unsigned v)

@@ -1,28 +1,18 @@
 #include "utils/Resize.h"
 
 #include "app/FreeImageCB.h"
+#include "utils/LineRunner.h"
 
 #include <FreeImage.h>
 #include <QDebug>
-#include <QException>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace {
 
-// Thrown by a parallel work item that sees the cancel; ends the map in the calling thread.
-class ResizeCanceled : public QException
-{
-public:
-    void raise() const override { throw *this; }
-    ResizeCanceled *clone() const override { return new ResizeCanceled(*this); }
-};
-
-using Line = std::pair<uint8_t *, const uint8_t *>;
+using LineRunner::Line;
 
 // One line of output: each destination pixel is the weighted sum of its contributors, which lie
 // srcStep bytes apart; destination pixels lie dstStep bytes apart.
@@ -241,25 +231,9 @@ void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned 
     for (unsigned y = 0; y < dstHeight; ++y)
         rows[y] = {FreeImage_GetBits(dst) + y * dstPitch, FreeImage_GetBits(src) + y * srcPitch};
 
-    if (!parallel) {
-        for (unsigned y = 0; y < dstHeight; ++y) {
-            doRow(rows[y]);
-            if (!reportStep(int(y))) {
-                drop(dst, dstIsSrc);
-                return;
-            }
-        }
-        return;
-    }
-    try {
-        QtConcurrent::blockingMap(rows, [&](const Line &line) {
-            doRow(line);
-            if (canceled())
-                throw ResizeCanceled();
-        });
-    } catch (...) {
+    if (!LineRunner::run(rows, parallel, doRow, [this](int y) { return reportStep(y); },
+                         [this] { return !canceled(); }))
         drop(dst, dstIsSrc);
-    }
 }
 
 void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned srcHeight,
@@ -303,24 +277,10 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
     for (unsigned x = 0; x < dstWidth; ++x)
         columns[x] = {FreeImage_GetBits(dst) + x * bpp, FreeImage_GetBits(src) + x * bpp};
 
-    if (!parallel) {
-        for (unsigned x = 0; x < dstWidth; ++x) {
-            doColumn(columns[x]);
-            if (!reportStep(int(x))) {
-                drop(dst, dstIsSrc);
-                return;
-            }
-        }
-        return;
-    }
-    try {
-        QtConcurrent::blockingMap(columns, [&](const Line &column) {
-            doColumn(column);
-            if (canceled())
-                throw ResizeCanceled();
-        });
-    } catch (...) {
-        qDebug() << "caaaaaaaaaancel v";
+    if (!LineRunner::run(columns, parallel, doColumn, [this](int x) { return reportStep(x); },
+                         [this] { return !canceled(); })) {
+        if (parallel)
+            qDebug() << "caaaaaaaaaancel v";
         drop(dst, dstIsSrc);
     }
 }
