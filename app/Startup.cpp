@@ -1,0 +1,137 @@
+#include "app/Startup.h"
+
+#include "app/FImage.h"
+#include "app/Settings.h"
+
+#include <FreeImage.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QUrl>
+
+#include <cstring>
+
+namespace {
+
+constexpr int minWidth = 800;
+constexpr int minHeight = 600;
+constexpr int headerOnly = 0x8000; // FIF_LOAD_NOPIXELS
+
+bool reuseWindow()
+{
+    SettingsClass settings;
+    return settings.contains(QStringLiteral("reuseWindow"))
+           && settings.value(QStringLiteral("reuseWindow")).toInt() == 1;
+}
+
+Startup::Launcher &launcher()
+{
+    static Startup::Launcher start = [](const QString &program, const QStringList &args,
+                                        const QString &dir) {
+        return QProcess::startDetached(program, args, dir);
+    };
+    return start;
+}
+
+bool turnsSideways(FIBITMAP *dib)
+{
+    if (FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, dib) == 0)
+        return false;
+    FITAG *tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag)
+        return false;
+    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
+        return false;
+    const WORD value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
+    return value >= 5 && value <= 8;
+}
+
+} // namespace
+
+namespace Startup {
+
+bool isSingleInstance(int argc, char **argv)
+{
+    bool single = reuseWindow();
+    if (single && argc > 1 && argv[1][0] == '-')
+        single = std::strcmp(argv[1], "-spawn") != 0;
+    return single;
+}
+
+QString pathFromArguments(const QStringList &arguments, const QString &workingDir)
+{
+    QStringList paths;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg.isEmpty() || arg.startsWith(QLatin1Char('-')))
+            continue;
+        const QUrl url = QUrl::fromUserInput(arg, workingDir, QUrl::AssumeLocalFile);
+        if (url.scheme() == QLatin1String("file"))
+            paths << QDir::cleanPath(url.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return QString();
+    const QString first = paths.takeFirst();
+    if (!paths.isEmpty())
+        spawnInstances(paths);
+    return first;
+}
+
+void spawnInstances(const QStringList &paths)
+{
+    const bool single = reuseWindow();
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString &path : paths) {
+        QStringList args;
+        if (single)
+            args << QStringLiteral("-spawn");
+        args << path;
+        launcher()(program, args, dir);
+    }
+}
+
+void setLauncher(Launcher start)
+{
+    launcher() = std::move(start);
+}
+
+QSize firstWindowSize(const QString &path)
+{
+    const QSize least(minWidth, minHeight);
+    if (path.isEmpty())
+        return least;
+    const QByteArray name = QFile::encodeName(path);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(name.constData(), 0);
+    if (fif == FIF_UNKNOWN)
+        fif = FreeImage_GetFIFFromFilename(name.constData());
+    if (fif == FIF_UNKNOWN)
+        return least;
+
+    unsigned w = 0;
+    unsigned h = 0;
+    if (fif == FIF_GIF) {
+        // FreeImage reads no GIF header alone; the toolkit decodes the first frame.
+        QImageReader reader(path, "gif");
+        const QImage image = reader.read();
+        if (image.isNull())
+            return least;
+        w = unsigned(image.width());
+        h = unsigned(image.height());
+    } else {
+        if (!FreeImage_FIFSupportsNoPixels(fif))
+            return least;
+        const FImage header(FreeImage_Load(fif, name.constData(), headerOnly));
+        if (!header.bitmap())
+            return least;
+        w = FreeImage_GetWidth(header.bitmap());
+        h = FreeImage_GetHeight(header.bitmap());
+        if (turnsSideways(header.bitmap()))
+            std::swap(w, h);
+    }
+    return QSize(int(qMax(w, unsigned(minWidth))), int(qMax(h, unsigned(minHeight))));
+}
+
+} // namespace Startup

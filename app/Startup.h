@@ -1,0 +1,28 @@
+#pragma once
+// What start-up decides before the window exists: single-instance mode, the one path this
+// process opens (further paths start copies of the program), and the first window size.
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Startup {
+
+// reuseWindow is 1 and the first argument is not "-spawn".
+bool isSingleInstance(int argc, char **argv);
+// arguments[0] is the program and is dropped. Relative paths resolve against workingDir;
+// only local files stay. Paths beyond the first go to spawnInstances.
+QString pathFromArguments(const QStringList &arguments, const QString &workingDir);
+// One detached copy of the program per path, with "-spawn" in single-instance mode.
+void spawnInstances(const QStringList &paths);
+
+// Starts a detached program (program, arguments, working folder); replaceable for tests.
+using Launcher = std::function<bool(const QString &, const QStringList &, const QString &)>;
+void setLauncher(Launcher launcher);
+
+// The size the first image wants, from its header: at least 800 x 600, sides swapped for
+// EXIF orientations that turn by 90 degrees.
+QSize firstWindowSize(const QString &path);
+
+} // namespace Startup

@@ -1,0 +1,121 @@
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "items/IconFactory.h"
+#include "items/TooltipText.h"
+#include "loading/ImageProvider.h"
+#include "view/SceneView.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDir>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPalette>
+
+namespace {
+
+void setTextSelectionColours()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor("#fbcd5a"));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor("#c6b998"));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, QColor("#000000"));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor("#000000"));
+    // The text engine of rich-text items.
+    QApplication::setPalette(palette, "QWidgetTextControl");
+}
+
+void setLook()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/lu16"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/lu32"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+
+    QFontDatabase::addApplicationFont(QStringLiteral(":/DejaVuSans.ttf"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    QApplication::setFont(font);
+}
+
+QAction *makeOptionsAction(QObject *app)
+{
+    auto *action = new QAction(QApplication::translate("QApplication", "Options..."), app);
+    action->setMenuRole(QAction::PreferencesRole);
+    action->setShortcut(QKeySequence(Qt::ALT + Qt::Key_O));
+    action->setAutoRepeat(false);
+    action->setToolTip(TooltipText::withShortcut(
+        QStringLiteral("Show <b>") + action->text() + QStringLiteral("</b>"),
+        action->shortcut().toString(QKeySequence::NativeText), 24));
+    action->setIcon(IconFactory::icon(IconKind::App, QColor("#ffffff")));
+    QObject::connect(action, SIGNAL(triggered()), app, SLOT(showOptions()));
+    return action;
+}
+
+QAction *makeBackgroundAction(QObject *app)
+{
+    auto *action = new QAction(QApplication::translate("QApplication", "Background..."), app);
+    action->setAutoRepeat(false);
+    action->setToolTip(QStringLiteral("Edit <b>") + action->text() + QStringLiteral("</b>"));
+    return action;
+}
+
+template <typename App>
+int run(App *app, bool single)
+{
+    app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
+    setTextSelectionColours();
+
+    const QString path = Startup::pathFromArguments(QApplication::arguments(), QDir::currentPath());
+    ImageProvider *provider = ImageProvider::instance();
+    app->openFile = [provider](const QString &file) { provider->loadPath(file); };
+
+    if constexpr (std::is_same_v<App, SingleApp>) {
+        if (single) {
+            if (app->isRunning()) {
+                if (app->sendMessage(path, 5000))
+                    return 0;
+                // Losing the path would be worse than a second window.
+                qWarning().noquote() << "The running viewer did not answer; opening" << path
+                                     << "here";
+            } else {
+                QObject::connect(app, &SingleApp::messageReceived, provider,
+                                 &ImageProvider::loadPath);
+            }
+        }
+    }
+
+    provider->loadPath(path);
+    setLook();
+    const QSize size = Startup::firstWindowSize(path);
+    qDebug() << "First window size" << size;
+
+    QAction *optionsAction = makeOptionsAction(app);
+    QAction *bgAction = makeBackgroundAction(app);
+    auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction);
+    view->show();
+    const int result = app->exec();
+    delete view;
+    return result != 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
+    const bool single = Startup::isSingleInstance(argc, argv);
+    int result = 0;
+    if (single) {
+        auto *app = new SingleApp(argc, argv);
+        result = run(app, true);
+        delete app;
+    } else {
+        auto *app = new StandardApp(argc, argv);
+        result = run(app, false);
+        delete app;
+    }
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's menu: a frameless QMenu styled from a palette. This form runs menus at a point;
+// the speech-bubble placement, mask, rich tooltips and submenu rows come with the HUD kit.
+#include <QList>
+#include <QMenu>
+#include <QPalette>
+
+class QAction;
+
+class PopupMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit PopupMenu(Qt::Alignment placement, QWidget *parent = nullptr);
+    PopupMenu(const QPalette &palette, Qt::Alignment placement, QWidget *parent = nullptr);
+
+    void applyPalette(QPalette palette, bool large);
+    // pos in widget coordinates.
+    void execAt(QPoint pos, QWidget *widget, QAction *action);
+
+    static QAction *execActions(const QList<QAction *> &actions, const QPalette &palette,
+                                QPoint globalPos);
+
+signals:
+    void closed();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    QPalette menuPalette;
+    Qt::Alignment placement;
+};

@@ -1,0 +1,40 @@
+#include "items/TooltipText.h"
+
+namespace {
+const QString tableStart =
+    QStringLiteral("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
+const QString rowStart = QStringLiteral("<tr><td style=\"padding:0 24 0 0;\">");
+const QString shortcutCell = QStringLiteral("</td><td style=\"padding:0px;text-align:right;\">");
+const QString rowEnd = QStringLiteral("</td></tr>");
+} // namespace
+
+namespace TooltipText {
+
+QString withShortcut(const QString &text, const QString &shortcut, int paddingLeft)
+{
+    return tableStart + QStringLiteral("<tr><td style=\"padding:0px\">") + text
+           + QStringLiteral("</td><td style=\"padding-left:") + QString::number(paddingLeft)
+           + QStringLiteral("px\">") + shortcut + rowEnd + QStringLiteral("</table>");
+}
+
+QString withHint(const QString &image, const QString &hint)
+{
+    return QStringLiteral("<br><br><img src=\"") + image + QStringLiteral("\"> <i>") + hint
+           + QStringLiteral("</i>");
+}
+
+QString shortcutRows(const QString &t1, const QString &s1, const QString &t2, const QString &s2)
+{
+    return tableStart + rowStart + t1 + shortcutCell + s1 + rowEnd + rowStart + t2 + shortcutCell
+           + s2 + rowEnd + QStringLiteral("</table>");
+}
+
+QString shortcutRows(const QString &t1, const QString &s1, const QString &t2, const QString &s2,
+                     const QString &t3, const QString &s3)
+{
+    return tableStart + rowStart + t1 + shortcutCell + s1 + rowEnd + rowStart + t2 + shortcutCell
+           + s2 + rowEnd + rowStart + t3 + shortcutCell + s3 + rowEnd
+           + QStringLiteral("</table>");
+}
+
+} // namespace TooltipText

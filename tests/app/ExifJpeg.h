@@ -1,0 +1,54 @@
+#pragma once
+// Writes a JPEG of a given size whose EXIF block holds one Orientation tag, for the tests of
+// the size estimate and of applying the orientation.
+#include "tests/support/TestSupport.h"
+
+#include <FreeImage.h>
+#include <QByteArray>
+#include <QFile>
+#include <QtEndian>
+
+namespace ExifJpeg {
+
+// A little-endian TIFF structure with IFD0 = { Orientation (SHORT) = orientation }.
+inline QByteArray app1(int orientation)
+{
+    QByteArray tiff("II*\0", 4);
+    auto put16 = [&tiff](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)); put16(quint16(v >> 16)); };
+    put32(8);          // IFD0 offset
+    put16(1);          // one entry
+    put16(0x0112);     // Orientation
+    put16(3);          // SHORT
+    put32(1);          // count
+    put16(quint16(orientation));
+    put16(0);          // value padding
+    put32(0);          // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    const quint16 length = quint16(payload.size() + 2);
+    segment.append(char(length >> 8)).append(char(length & 0xff));
+    return segment + payload;
+}
+
+// orientation 0 writes no EXIF block.
+inline bool write(const QString &path, int width, int height, int orientation)
+{
+    FIBITMAP *dib = TestSupport::makeGradient(width, height, 24);
+    FIMEMORY *mem = FreeImage_OpenMemory();
+    const bool saved = FreeImage_SaveToMemory(FIF_JPEG, dib, mem, JPEG_QUALITYGOOD);
+    FreeImage_Unload(dib);
+    BYTE *data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(mem, &data, &size);
+    QByteArray jpeg(reinterpret_cast<const char *>(data), int(size));
+    FreeImage_CloseMemory(mem);
+    if (!saved || jpeg.size() < 2)
+        return false;
+    if (orientation)
+        jpeg.insert(2, app1(orientation)); // right after SOI
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size();
+}
+
+} // namespace ExifJpeg

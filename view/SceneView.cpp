@@ -1,0 +1,337 @@
+#include "view/SceneView.h"
+
+#include "app/Settings.h"
+#include "app/SimpleRunnable.h"
+#include "gl/GestureEvents.h"
+#include "gl/GraphicsScene.h"
+#include "gl/LogoItemGL.h"
+#include "gl/PanZoom.h"
+#include "items/ButtonPair.h"
+#include "items/IconFactory.h"
+#include "items/InfoItem.h"
+#include "items/PopupMenu.h"
+#include "loading/ImageProvider.h"
+#include "loading/ListLoader.h"
+#include "view/GLCheck.h"
+#include "view/SimpleProvider.h"
+#include "view/TaskAutoRot.h"
+#include "view/WindowPlacement.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGLWidget>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <cstdlib>
+
+namespace {
+constexpr int escGuard = 400;
+
+QAction *namedAction(const char *name, QObject *parent, const QString &text = QString())
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+} // namespace
+
+SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
+                     QAction *bgAction, QWidget *parent)
+    : QGraphicsView(parent),
+      provider(provider),
+      simpleProvider(std::make_unique<SimpleProvider>(provider)),
+      cycleFitAction(namedAction("cycleFitAction", this)),
+      freeModeAction(namedAction("freeModeAction", this)),
+      fitModeAction(namedAction("fitModeAction", this)),
+      fillModeAction(namedAction("fillModeAction", this)),
+      fitModeGroup(new QActionGroup(this)),
+      fitWindowAction(namedAction("fitWindowAction", this)),
+      zoom100Action(namedAction("zoom100Action", this)),
+      prevAction(namedAction("prevAction", this)),
+      nextAction(namedAction("nextAction", this)),
+      backAction(namedAction("backAction", this, tr("back"))),
+      forwAction(namedAction("forwAction", this)),
+      bgAction(bgAction),
+      optionsAction(optionsAction),
+      openAction(namedAction("openAction", this, tr("Open..."))),
+      cdUpAction(namedAction("cdUpAction", this, tr("Up one folder"))),
+      rotate90Action(namedAction("rotate90Action", this)),
+      cropAction(namedAction("cropAction", this)),
+      saveAction(namedAction("saveAction", this)),
+      alwaysFitAction(namedAction("alwaysFitAction", this)),
+      navButtons(new ButtonPair(1, nullptr)),
+      infoOpacityAnimation(new QPropertyAnimation(InfoItem::instance(), "opacity", this)),
+      infoYAnimation(new QPropertyAnimation(InfoItem::instance(), "y", this)),
+      infoAnimation(new QParallelAnimationGroup(this))
+{
+    provider->window = this;
+    provider->loader->waitTaskOf = [this](const QString &path) {
+        return ITaskWeak(savingQueue.find(path));
+    };
+    provider->guard = Fn<bool()>::bind<&SceneView::canClose>(this);
+
+    setViewport(new QGLWidget(QGLFormat(QGL::NoDepthBuffer)));
+    setStyleSheet(QStringLiteral("QGraphicsView{background-color: black;}"));
+    setFrameStyle(0);
+    setWindowTitle(QCoreApplication::applicationName());
+    setMinimumHeight(100);
+    // The GL layer is redrawn whole each frame; a partial HUD repaint over a swapped buffer
+    // flickers on drivers that do not keep the back buffer.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+
+    {
+        SettingsClass settings;
+        bool ok = false;
+        screenId = settings.value(QStringLiteral("screenId"), -1).toInt(&ok);
+        if (!ok)
+            screenId = -1;
+    }
+    placeWindow(width, height, screenId, true, true, 100, 25, 25);
+    connect(qApp, &QGuiApplication::screenAdded, this, &SceneView::onScreenChange);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &SceneView::onScreenChange);
+
+    scene = new GraphicsScene(this);
+    setScene(scene);
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    scene->setStickyFocus(true);
+}
+
+SceneView::~SceneView()
+{
+    provider->guard = Fn<bool()>();
+    provider->loader->waitTaskOf = nullptr;
+    if (provider->window == this)
+        provider->window = nullptr;
+    if (!navButtons->scene())
+        delete navButtons;
+    // The info box lives for the run; the scene must not delete it.
+    if (InfoItem::instance()->scene() == scene)
+        scene->removeItem(InfoItem::instance());
+}
+
+bool SceneView::canClose()
+{
+    // The crop editor decides here once it exists.
+    return true;
+}
+
+void SceneView::placeWindow(int width, int height, int screenIndex, bool centre,
+                            bool keepAspect, int margin, int padW, int padH)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int index = WindowPlacement::screenIndex(
+        screenIndex, screens.size(), screens.indexOf(QGuiApplication::primaryScreen()));
+    if (index < 0) {
+        resize(width, height);
+        return;
+    }
+    const QRect area = screens.at(index)->availableGeometry();
+    WindowPlacement::Request request;
+    request.content = QSize(width, height);
+    request.margin = margin;
+    request.pad = QSize(padW, padH);
+    request.centre = centre;
+    request.keepAspect = keepAspect;
+    const QSize extras = frameGeometry().size() - geometry().size();
+    const QSize oldFrame = frameGeometry().size();
+    resize(WindowPlacement::clientSize(area, extras, request));
+    move(WindowPlacement::position(area, oldFrame, frameGeometry().size(), pos(), request));
+}
+
+void SceneView::onScreenChange()
+{
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    screenRect = screen->geometry();
+    scene->screenRect = QRectF(screenRect);
+    scene->updateView();
+}
+
+bool SceneView::event(QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    if (type == GestureScrollEvent::eventType() || type == GestureSwipeEvent::eventType()
+        || type == GestureDoubleTapEvent::eventType()) {
+        QCoreApplication::sendEvent(scene, e);
+        return true;
+    }
+    switch (type) {
+    case QEvent::Wheel: {
+        auto *we = static_cast<QWheelEvent *>(e);
+        // Nothing in the scene took the wheel: it browses.
+        if (rect().contains(we->position().toPoint())) {
+            if (we->angleDelta().y() <= 0)
+                nextAction->activate(QAction::Trigger);
+            else
+                prevAction->activate(QAction::Trigger);
+        }
+        break;
+    }
+    case QEvent::Show:
+        shown = true;
+        break;
+    case QEvent::WindowActivate:
+        QMetaObject::invokeMethod(qApp, "setActiveView", Q_ARG(QWidget *, this));
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Tab && !scene->focusItem()) {
+            // Tab is a modifier of the arrow keys here, never focus traversal.
+            if (!static_cast<QKeyEvent *>(e)->isAutoRepeat()) {
+                tabHeld = true;
+                tabAlone = true;
+            }
+            return true;
+        }
+        break;
+    case QEvent::ContextMenu:
+        contextMenu(static_cast<QContextMenuEvent *>(e));
+        break;
+    case QEvent::WindowStateChange: {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(e)->oldState();
+        if (old & Qt::WindowFullScreen)
+            applyBgOpts(windowBgOpts);
+        else if (windowState() & Qt::WindowFullScreen)
+            applyBgOpts(fullScreenBgOpts);
+        break;
+    }
+    case QEvent::Polish:
+        polish();
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::event(e);
+}
+
+void SceneView::applyBgOpts(const BgOpts &opts)
+{
+    scene->setBgOpts(opts);
+    if (logo) {
+        logo->setType(opts.logotype);
+        logo->setBgCol(opts.bgcol);
+    }
+}
+
+void SceneView::contextMenu(QContextMenuEvent *e)
+{
+    if (panZoom && panZoom->opacity() > 0 && panZoom->isMouseOverContent()) {
+        QList<QAction *> actions;
+        for (QAction *a : {openWithAction, shareAction, revealAction, deleteAction}) {
+            if (a)
+                actions << a;
+        }
+        if (!actions.isEmpty())
+            PopupMenu::execActions(actions, hudPalette, QCursor::pos());
+        return;
+    }
+    if (logo && logo->isUnderMouse())
+        return;
+    windowMenu(e);
+}
+
+void SceneView::windowMenu(QContextMenuEvent *e)
+{
+    PopupMenu menu(hudPalette, Qt::AlignTop, nullptr);
+    menu.addAction(bgAction);
+    menu.addAction(optionsAction);
+    if (isFullScreen()) {
+        menu.addSeparator();
+        QAction *close = menu.addAction(IconFactory::icon(IconKind::Close16, QColor("#ffffff")),
+                                        tr("Close Lumovira"));
+        close->setToolTip(tr("<b>Close</b> the application.<br><i>Will open in Fullscreen next "
+                             "time.</i>"));
+        connect(close, &QAction::triggered, this, &QWidget::close);
+    }
+    bgAction->setIconVisibleInMenu(true);
+    optionsAction->setIconVisibleInMenu(true);
+    bgPanelPos = mapFromGlobal(QCursor::pos());
+    contextMenuOpen = true;
+    menu.execAt(e->pos(), viewport(), nullptr);
+    contextMenuOpen = false;
+    bgAction->setIconVisibleInMenu(false);
+    optionsAction->setIconVisibleInMenu(false);
+}
+
+void SceneView::escPopup(bool isGuarded)
+{
+    if (isGuarded)
+        escTimer.start(escGuard, this);
+}
+
+void SceneView::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == escTimer.timerId()) {
+        escTimer.stop();
+        leftFullScreenByEsc = false;
+        return;
+    }
+    QGraphicsView::timerEvent(e);
+}
+
+void SceneView::checkOpenGL()
+{
+    const GLCheck::Result result = GLCheck::check(qobject_cast<QGLWidget *>(viewport()));
+    if (result.kind == GLCheck::Result::GlewFailed) {
+        QMessageBox::critical(nullptr, QStringLiteral("GLEW init Error:"), result.glewError,
+                              QMessageBox::Ok);
+        std::exit(1);
+    }
+    if (result.kind == GLCheck::Result::NoOpenGL21) {
+        QMessageBox::critical(this, QStringLiteral("OpenGL:"),
+                              tr("This application needs a OpenGL 2.1/Direct3D 9 class graphics "
+                                 "card. Also, make sure you have the latest drivers!"),
+                              QMessageBox::Ok);
+        std::exit(1);
+    }
+}
+
+void SceneView::polish()
+{
+    checkOpenGL();
+    SettingsClass settings;
+    scene->initGL(settings);
+    const BgOptsPair bg = loadBgOpts(settings);
+    windowBgOpts = bg.first;
+    fullScreenBgOpts = bg.second;
+    applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
+    onScreenChange();
+
+    InfoItem *info = InfoItem::instance();
+    info->setZValue(1000);
+    scene->addItem(info);
+}
+
+void SceneView::applayOrientation()
+{
+    const ImageProvider::CurrentImage shown = provider->currentImage();
+    const int orientation = TaskAutoRot::orientationOf(shown.image);
+    // Orientation 1 needs no transformation; rewriting the file would only risk it.
+    if (orientation == 1 || shown.path.isEmpty())
+        return;
+    auto *task = new TaskAutoRot(exif, shown.path, orientation,
+                                 FnVariant::bind<&SceneView::onOrientationFailed>(this));
+    savingQueue.add(task, shown.path);
+}
+
+void SceneView::onOrientationFailed(const QVariant &path)
+{
+    InfoItem::showInfo(tr("The orientation could not be applied to <b>%1</b>; the file is "
+                          "unchanged.")
+                           .arg(QFileInfo(path.toString()).fileName().toHtmlEscaped()));
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The viewer's one window: a graphics view with an OpenGL viewport that owns the scene and its
+// items, the commands, the save queue and the plug-in proxies, and wires the image model to
+// the renderer and the HUD. Everything visible is built on the first polish event, after the
+// OpenGL check.
+#include "app/Edit.h"
+#include "app/Metadata.h"
+#include "app/SavingQueue.h"
+#include "background/BgOpts.h"
+#include "view/SimpleProvider.h"
+
+#include <QBasicTimer>
+#include <QGraphicsView>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+
+#include <memory>
+
+class ButtonPair;
+class GraphicsScene;
+class ImageProvider;
+class LogoItemGL;
+class PanZoom;
+class QAction;
+class QActionGroup;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+
+class SceneView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
+              QAction *bgAction, QWidget *parent = nullptr);
+    ~SceneView() override;
+
+    ISimpleProvider *imageSource() const { return simpleProvider.get(); }
+    GraphicsScene *graphicsScene() const { return scene; }
+    bool isTabHeld() const { return tabHeld; }
+    bool isContextMenuOpen() const { return contextMenuOpen; }
+    // The leave guard of the image model: true unless an editor keeps the image.
+    bool canClose();
+
+signals:
+    void closing();
+
+public slots:
+    void escPopup(bool isGuarded);
+    void onScreenChange();
+    void applayOrientation();
+
+protected:
+    bool event(QEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
+
+private:
+    void polish();
+    void checkOpenGL();
+    // Sizes and moves the window for content of width x height on a screen (-1 the primary).
+    void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect,
+                     int margin, int padW, int padH);
+    void contextMenu(QContextMenuEvent *e);
+    void windowMenu(QContextMenuEvent *e);
+    void applyBgOpts(const BgOpts &opts);
+    void onOrientationFailed(const QVariant &path);
+
+    ImageProvider *provider;
+    std::unique_ptr<SimpleProvider> simpleProvider;
+    GraphicsScene *scene = nullptr;
+    // Built with the image items; the menus and the background switch use them when present.
+    LogoItemGL *logo = nullptr;
+    PanZoom *panZoom = nullptr;
+    QPalette hudPalette;
+
+    bool shown = false;
+    bool tabHeld = false;
+    bool tabAlone = true;
+    bool leftFullScreenByEsc = false;
+    bool contextMenuOpen = false;
+    int screenId = -1;
+    QRect screenRect;
+
+    QAction *cycleFitAction;
+    QAction *freeModeAction;
+    QAction *fitModeAction;
+    QAction *fillModeAction;
+    QActionGroup *fitModeGroup;
+    QAction *fitWindowAction;
+    QAction *zoom100Action;
+    QAction *prevAction;
+    QAction *nextAction;
+    QAction *backAction;
+    QAction *forwAction;
+    QAction *bgAction;
+    QAction *optionsAction;
+    // The file actions of the image's context menu; null until the file actions exist.
+    QAction *openWithAction = nullptr;
+    QAction *shareAction = nullptr;
+    QAction *revealAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *openAction;
+    QAction *cdUpAction;
+    QAction *rotate90Action;
+    QAction *cropAction;
+    QAction *saveAction;
+    QAction *alwaysFitAction;
+
+    ButtonPair *navButtons;
+    QPropertyAnimation *infoOpacityAnimation;
+    QPropertyAnimation *infoYAnimation;
+    QParallelAnimationGroup *infoAnimation;
+
+    QBasicTimer escTimer;
+    BgOpts windowBgOpts;
+    BgOpts fullScreenBgOpts;
+    QPoint bgPanelPos = QPoint(-1, -1);
+
+    SavingQueue savingQueue;
+    Metadata exif;
+    Edit edit;
+};

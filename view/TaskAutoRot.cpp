@@ -1,0 +1,65 @@
+#include "view/TaskAutoRot.h"
+
+#include "app/FImage.h"
+#include "interfaces/IExif.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+TaskAutoRot::TaskAutoRot(const IExif &exif, const QString &path, int orientation,
+                         FnVariant onFailure)
+    : exif(exif), path(path), orientation(orientation), onFailure(onFailure)
+{
+}
+
+TaskAutoRot::~TaskAutoRot() = default;
+
+int TaskAutoRot::orientationOf(const FImage &image)
+{
+    FIBITMAP *dib = image.bitmap();
+    if (image.isNull() || FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, dib) == 0)
+        return 1;
+    FITAG *tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag)
+        return 1;
+    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
+        return 1;
+    const int value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+void TaskAutoRot::execute(const Poster &poster)
+{
+    if (!rewrite() && !isCanceled())
+        poster(path, onFailure);
+}
+
+bool TaskAutoRot::rewrite() const
+{
+    const QFileInfo info(path);
+    // The rewritten file is made beside the original, so the final rename stays on one disk.
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                        + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        qWarning() << "Apply orientation: cannot write into" << info.absolutePath();
+        return false;
+    }
+    temp.close();
+    const QString tempPath = temp.fileName();
+    if (!exif.rotateLossless(path, tempPath, orientation)) {
+        qWarning() << "Apply orientation failed for" << path;
+        return false;
+    }
+    QFile::setPermissions(tempPath, QFile::permissions(path));
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData())
+        != 0) {
+        qWarning() << "Apply orientation: cannot replace" << path;
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Rewrites an image file so that its EXIF orientation is applied to the pixels and reset to
+// normal, without re-encoding. The new file replaces the original in one rename, so a failure
+// leaves the original as it was; a failure is reported through the failure handler.
+#include "app/Fn.h"
+#include "app/SimpleRunnable.h"
+
+#include <QString>
+
+class IExif;
+class FImage;
+
+class TaskAutoRot : public SimpleRunnable
+{
+    Q_OBJECT
+
+public:
+    // onFailure receives the path; exif must outlive the task.
+    TaskAutoRot(const IExif &exif, const QString &path, int orientation, FnVariant onFailure);
+    ~TaskAutoRot() override;
+
+    // The image's EXIF orientation, 1 when it has none or an invalid one.
+    static int orientationOf(const FImage &image);
+
+protected:
+    void execute(const Poster &poster) override;
+
+private:
+    bool rewrite() const;
+
+    const IExif &exif;
+    QString path;
+    int orientation;
+    FnVariant onFailure;
+};
