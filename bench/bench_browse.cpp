@@ -3,6 +3,7 @@
 // decoded; the resident size must level off at about three decoded images over the start.
 //
 //   bench_browse [folder]   (default: 100 links to the corpus's large photos)
+//   BENCH_DEFAULT_MALLOC=1 keeps glibc's adaptive mmap threshold.
 #include "db/DbManager2.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
@@ -11,11 +12,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QVector>
 
-#include <cstdio>
+#include <FreeImage.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -66,6 +72,11 @@ bool waitUntil(const std::function<bool()> &done, int msecs = 120000)
 
 int main(int argc, char **argv)
 {
+    // glibc raises its mmap threshold to the size of a freed mapping (up to 32 MiB) and then
+    // keeps freed images of that size in the heap; a fixed threshold makes the resident size
+    // show the decoded images that are alive rather than what the allocator holds on to.
+    if (!qEnvironmentVariableIsSet("BENCH_DEFAULT_MALLOC"))
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The folder database writes under the data location: keep it away from the user's.
     QTemporaryDir home;
     for (const char *var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
@@ -85,12 +96,15 @@ int main(int argc, char **argv)
 
     ImageProvider *provider = ImageProvider::instance();
     int shown = 0;
-    QSize size;
+    QVector<qint64> imageKiB;  // decoded size by list position
     QObject::connect(provider, &ImageProvider::newImage, [&](const FImage &img) {
-        if (!img.isNull()) {
-            ++shown;
-            size = QSize(int(img.width()), int(img.height()));
-        }
+        if (img.isNull())
+            return;
+        ++shown;
+        const int pos = qMax(provider->index(), 0);
+        if (imageKiB.size() <= pos)
+            imageKiB.resize(pos + 1);
+        imageKiB[pos] = qint64(FreeImage_GetPitch(img.bitmap())) * img.height() / 1024;
     });
     auto idle = [&] { return !provider->isLoading() && !provider->loader->isBusy(); };
 
@@ -103,26 +117,37 @@ int main(int argc, char **argv)
         return 1;
     }
     const int steps = provider->count() - 1;
-    const qint64 imageKiB = qint64(size.width()) * size.height() * 3 / 1024;
-    out << "images: " << provider->count() << ", decoded size " << size.width() << "x" << size.height()
-        << " = " << imageKiB << " KiB each; resident before opening " << before << " KiB\n";
+    out << "images: " << provider->count() << "; resident before opening " << before << " KiB\n";
 
-    qint64 peak = 0;
+    QVector<qint64> resident(steps + 1);
     for (int i = 1; i <= steps; ++i) {
         provider->loadNext();
         if (!waitUntil([&] { return shown == i + 1 && idle(); })) {
             out << "step " << i << " did not finish\n";
             return 1;
         }
-        const qint64 rss = residentKiB();
-        peak = qMax(peak, rss);
-        if (i % 10 == 0 || i == steps)
-            out << "step " << i << ": resident " << rss << " KiB, " << provider->filename() << "\n";
-        out.flush();
+        resident[i] = residentKiB();
     }
     const double msPerStep = double(timer.elapsed()) / (steps + 1);
-    out << "peak resident " << peak << " KiB = start + " << double(peak - before) / imageKiB
-        << " decoded images; " << msPerStep << " ms per step\n";
+
+    // After step i the previous (i - 1), the shown (i) and the preloaded (i + 1) image are
+    // decoded; whatever the process holds beyond them must stay below one more image.
+    qint64 peak = 0;
+    qint64 worstExtra = std::numeric_limits<qint64>::min();
+    const qint64 smallest = *std::min_element(imageKiB.begin(), imageKiB.end());
+    for (int i = 1; i <= steps; ++i) {
+        qint64 kept = imageKiB.value(i - 1) + imageKiB.value(i) + (i < steps ? imageKiB.value(i + 1) : 0);
+        const qint64 extra = resident[i] - before - kept;
+        peak = qMax(peak, resident[i]);
+        worstExtra = qMax(worstExtra, extra);
+        if (i % 10 == 0 || i == steps)
+            out << "step " << i << ": resident " << resident[i] << " KiB = start + kept images ("
+                << kept << " KiB) + " << extra << " KiB\n";
+    }
+    out << "peak resident " << peak << " KiB; at most " << worstExtra
+        << " KiB beyond the three decoded images (smallest image " << smallest << " KiB): "
+        << (worstExtra < smallest ? "no further image stays alive" : "MORE IMAGES STAY ALIVE") << "; "
+        << msPerStep << " ms per step\n";
     DbManager2::instance()->shutDown();
     return 0;
 }

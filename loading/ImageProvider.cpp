@@ -7,6 +7,7 @@
 #include "db/DbManager2.h"
 #include "db/FilesWatcher.h"
 #include "db/FolderAccess.h"
+#include "db/ShownImage.h"
 #include "loading/ListLoader.h"
 #include "loading/WarningWidget.h"
 
@@ -18,7 +19,15 @@
 
 ImageProvider *ImageProvider::instance()
 {
-    static ImageProvider *provider = new ImageProvider;
+    static ImageProvider *provider = [] {
+        auto *created = new ImageProvider;
+        // The database threads reuse the shown image rather than decode its file again.
+        ShownImage::setSource([created] {
+            const CurrentImage shown = created->currentImage();
+            return ShownImage::Current{shown.path, shown.image};
+        });
+        return created;
+    }();
     return provider;
 }
 

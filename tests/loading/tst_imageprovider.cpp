@@ -3,6 +3,7 @@
 #include "app/ShellPrompts.h"
 #include "db/DbManager2.h"
 #include "db/FolderAccess.h"
+#include "db/ShownImage.h"
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -215,6 +220,10 @@ private slots:
     void nextShowsPreloadedNeighbour();
     void nextNextCancelsFirstLoad();
     void rewrittenFileReloads();
+    void reloadNoticeWhileEditing();
+    void currentImagePair();
+    void historySteps();
+    void guardRefusesSteps();
     void deleteCurrentShowsNeighbour();
     void renamedCurrentLandsOnNextFile();
     void namesDifferingInCase();
@@ -225,6 +234,7 @@ private slots:
     void oneFileFolder();
     void sixteenBitImage();
     void allFramesRequestDuringLoad();
+    void singletonIsTheShownImageSource();
 };
 
 void TestImageProvider::initTestCase()
@@ -416,6 +426,133 @@ void TestImageProvider::rewrittenFileReloads()
     QCOMPARE(f->filename(), QStringLiteral("a1.png"));
     QCOMPARE(f->index(), 0);
     QCOMPARE(f->currentImage().image.width(), 90u);
+}
+
+void TestImageProvider::reloadNoticeWhileEditing()
+{
+    const QString folder = writeFolder(2);
+    Fixture f;
+    f->loadPath(QDir(folder).filePath("a1.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
+    f->editing = true;
+
+    // Answers the notice when it shows, and remembers what it said.
+    QString notice;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        for (QLabel *label : modal->findChildren<QLabel *>())
+            notice += label->text();
+        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+            if (button->text() == QLatin1String("Continue"))
+                button->click();
+        }
+    });
+    answer.start(20);
+
+    writeImage(folder, "a1.png", 95);
+    QFile file(QDir(folder).filePath("a1.png"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(95)"), Patience);
+    QCOMPARE(notice, QStringLiteral("Image has been modified and will now reload"));
+}
+
+void TestImageProvider::currentImagePair()
+{
+    const QString folder = writeFolder(3);
+    Fixture f;
+    f->loadPath(QDir(folder).filePath("a1.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
+    const QString shown = QDir::toNativeSeparators(QDir(folder).filePath("a1.png"));
+    ImageProvider::CurrentImage current = f->currentImage();
+    QCOMPARE(current.path, shown);
+    QCOMPARE(current.image.bits(), f.log.lastImage.bits());  // shared, not copied
+
+    // While a load runs, the path is the new file's and there is no image yet.
+    f.gate->blocked = QStringLiteral("a3.png");
+    f->loadPos(2);
+    QVERIFY(f.gate->entered.tryAcquire(1, Patience));
+    current = f->currentImage();
+    QCOMPARE(current.path, QDir::toNativeSeparators(QDir(folder).filePath("a3.png")));
+    QVERIFY(current.image.isNull());
+    f.gate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(43)") && f.idle(), Patience);
+    QCOMPARE(f->currentImage().image.width(), 43u);
+
+    // A file the viewer wrote drops the shown copy; another path leaves it.
+    f->fileChanged(shown);
+    QVERIFY(!f->currentImage().image.isNull());
+    f->fileChanged(f->filepath());
+    QVERIFY(f->currentImage().image.isNull());
+}
+
+void TestImageProvider::historySteps()
+{
+    const QString first = writeFolder(3);
+    const QString second = writeFolder(1);
+    Fixture f;
+    QVERIFY(!f->hasBack() && !f->hasForw());
+    f->back();
+    QCOMPARE(f.log.entries, QStringList());
+
+    f->loadPath(QDir(first).filePath("a1.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
+    f->loadPos(2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(43)") && f.idle(), Patience);
+    f->loadPath(QDir(second).filePath("a1.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(f->count() == 1 && f.idle(), Patience);
+    QVERIFY(f->hasBack() && !f->hasForw());
+
+    f->back();  // the last file shown in the folder before
+    QCOMPARE(f->rawDirpath(), first);
+    QCOMPARE(f->filename(), QStringLiteral("a3.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(f->count() == 3 && f.idle(), Patience);
+    QCOMPARE(f->filename(), QStringLiteral("a3.png"));
+    f->back();
+    QCOMPARE(f->filename(), QStringLiteral("a1.png"));
+    QVERIFY(!f->hasBack() && f->hasForw());
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
+
+    f->forw();
+    f->forw();
+    QCOMPARE(f->rawDirpath(), second);
+    QVERIFY(f->hasBack() && !f->hasForw());
+    QTRY_VERIFY_WITH_TIMEOUT(f->count() == 1 && f.idle(), Patience);
+
+    // A new file after stepping back drops the forward part.
+    f->back();
+    QTRY_VERIFY_WITH_TIMEOUT(f->count() == 3 && f.idle(), Patience);
+    f->loadPos(1);
+    QVERIFY(!f->hasForw());
+}
+
+void TestImageProvider::guardRefusesSteps()
+{
+    const QString folder = writeFolder(3);
+    Fixture f;
+    f->loadPath(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.idle(), Patience);
+
+    struct Refuse
+    {
+        int asked = 0;
+        bool allow() { ++asked; return false; }
+    } refuse;
+    f->guard = Fn<bool()>::bind<&Refuse::allow>(&refuse);
+    f.log.entries.clear();
+    f->loadNext();
+    QVERIFY(!f->loadPos(2));
+    f->loadPath(writeFolder(1));
+    f->cdUp();
+    QCOMPARE(f.log.entries, QStringList());
+    QCOMPARE(refuse.asked, 4);
+    QCOMPARE(f->index(), 0);
+    f->guard = Fn<bool()>();
 }
 
 void TestImageProvider::deleteCurrentShowsNeighbour()
@@ -629,6 +766,19 @@ void TestImageProvider::allFramesRequestDuringLoad()
     QCOMPARE(f.log.entries, QStringList({"allFramesLoadStarted", "newFrame", "newFrame", "newFrame",
                                          "allFramesLoadFinished(true)"}));
     QVERIFY(!f->isLoading());
+}
+
+void TestImageProvider::singletonIsTheShownImageSource()
+{
+    const QString path = QDir(writeFolder(2)).filePath("a2.png");
+    ImageProvider *provider = ImageProvider::instance();
+    QCOMPARE(ImageProvider::instance(), provider);
+    SignalLog log(provider);
+    provider->loadPath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has("newImage(42)"), Patience);
+    const ShownImage::Current shown = ShownImage::current();
+    QCOMPARE(shown.path, QDir::toNativeSeparators(path));
+    QCOMPARE(shown.image.bits(), log.lastImage.bits());
 }
 
 QTEST_MAIN(TestImageProvider)
