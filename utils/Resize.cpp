@@ -166,10 +166,14 @@ bool CResizeEngine::report(double value)
     return !m_progress || m_progress->reportProgress(value);
 }
 
-void CResizeEngine::setupSteps(int steps, double end)
+bool CResizeEngine::startPass(int lines)
 {
+    const double current = m_progress ? m_progress->currProgress() : 0.0;
+    if (!report(current + 0.1))
+        return false;
     if (m_progress)
-        m_progress->setupStepProgress(steps, end);
+        m_progress->setupStepProgress(lines, current + 0.1 < 0.45 ? 0.5 : 0.99);
+    return true;
 }
 
 bool CResizeEngine::reportStep(int step)
@@ -199,12 +203,10 @@ void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned 
                         size_t(dstHeight) * FreeImage_GetPitch(dst));
         return;
     }
-    const double current = m_progress ? m_progress->currProgress() : 0.0;
-    if (!report(current + 0.1)) {
+    if (!startPass(int(dstHeight))) {
         drop(dst, dstIsSrc);
         return;
     }
-    setupSteps(int(dstHeight), current + 0.1 < 0.45 ? 0.5 : 0.99);
     if (!isSupported(src))
         return;
 
@@ -247,12 +249,10 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
                         size_t(srcHeight) * FreeImage_GetPitch(dst));
         return;
     }
-    const double current = m_progress ? m_progress->currProgress() : 0.0;
-    if (!report(current + 0.1)) {
+    if (!startPass(int(dstWidth))) {
         drop(dst, dstIsSrc);
         return;
     }
-    setupSteps(int(dstWidth), current + 0.1 < 0.45 ? 0.5 : 0.99);
     if (!isSupported(src))
         return;
 

@@ -95,7 +95,8 @@ public:
 private:
     bool canceled() const;
     bool report(double value);
-    void setupSteps(int steps, double end);
+    // Reports a pass's start and sets up one step per line; false when the resize is to stop.
+    bool startPass(int lines);
     bool reportStep(int step);
     static void drop(FIBITMAP *&dst, bool dstIsSrc);
 
