@@ -73,17 +73,20 @@ bool SimpleRunnable::waitForPool(int msecs)
     return QThreadPool::globalInstance()->waitForDone(msecs);
 }
 
+void SimpleRunnable::markStarted(bool deleteItself)
+{
+    setAutoDelete(false);
+    started = true;
+    QMutexLocker lock(&mutex);
+    inRun = true;
+    if (deleteItself)
+        deleteWhenFinished = true;
+}
+
 void SimpleRunnable::startPooled(bool deleteItself)
 {
     registerFnVariantType();
-    setAutoDelete(false);
-    started = true;
-    {
-        QMutexLocker lock(&mutex);
-        inRun = true;
-        if (deleteItself)
-            deleteWhenFinished = true;
-    }
+    markStarted(deleteItself);
     if (const auto previous = std::dynamic_pointer_cast<SimpleRunnable>(predecessor.lock())) {
         if (previous->runAfterThis(this))
             return;
@@ -102,12 +105,7 @@ bool SimpleRunnable::runAfterThis(SimpleRunnable *follower)
 
 void SimpleRunnable::runInThisThread()
 {
-    setAutoDelete(false);
-    started = true;
-    {
-        QMutexLocker lock(&mutex);
-        inRun = true;
-    }
+    markStarted(false);
     run();
 }
 

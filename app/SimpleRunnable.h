@@ -76,6 +76,8 @@ private:
 
     static void post(void *task, const QVariant &value, const FnVariant &handler);
     static void releaseShared(SimpleRunnable *task);
+    // Marks the task started and in its run; with deleteItself it goes once the run has ended.
+    void markStarted(bool deleteItself);
     void startPooled(bool deleteItself);
     void runInThisThread();
     bool runAfterThis(SimpleRunnable *follower);
