@@ -98,46 +98,47 @@ void installMessageHandler()
 
 Call *callOf(fi_handle handle) { return static_cast<Call *>(handle); }
 
-unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
+// Moves size * count bytes in chunks, asking the continue test between them; move(offset, n)
+// transfers n bytes at offset into the caller's buffer and returns how many it moved.
+template <class Move>
+unsigned transfer(Call *call, unsigned size, unsigned count, Move move)
 {
-    Call *call = callOf(handle);
     if (size == 0 || count == 0)
         return 0;
     const qint64 wanted = qint64(size) * count;
     qint64 done = 0;
-    char *out = static_cast<char *>(buffer);
     while (done < wanted && call->mayGoOn()) {
-        // Split big reads so a stop is noticed within one chunk.
+        // Split big transfers so a stop is noticed within one chunk.
         const qint64 chunk = qMin(wanted - done, qMax<qint64>(1, call->nextAsk - call->transferred));
-        const qint64 got = call->dev->read(out + done, chunk);
-        if (got <= 0) {
-            // A short read at the tail is normal; a request that gets nothing is not.
-            call->hitEnd = call->hitEnd || done == 0;
+        const qint64 moved = move(done, chunk);
+        if (moved <= 0)
             break;
-        }
-        done += got;
-        call->transferred += got;
+        done += moved;
+        call->transferred += moved;
     }
     return unsigned(done / size);
+}
+
+unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    Call *call = callOf(handle);
+    char *out = static_cast<char *>(buffer);
+    return transfer(call, size, count, [call, out](qint64 offset, qint64 chunk) {
+        const qint64 got = call->dev->read(out + offset, chunk);
+        // A short read at the tail is normal; a request that gets nothing is not.
+        if (got <= 0 && offset == 0)
+            call->hitEnd = true;
+        return got;
+    });
 }
 
 unsigned DLL_CALLCONV writeProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
 {
     Call *call = callOf(handle);
-    if (size == 0 || count == 0)
-        return 0;
-    const qint64 wanted = qint64(size) * count;
-    qint64 done = 0;
     const char *in = static_cast<const char *>(buffer);
-    while (done < wanted && call->mayGoOn()) {
-        const qint64 chunk = qMin(wanted - done, qMax<qint64>(1, call->nextAsk - call->transferred));
-        const qint64 put = call->dev->write(in + done, chunk);
-        if (put <= 0)
-            break;
-        done += put;
-        call->transferred += put;
-    }
-    return unsigned(done / size);
+    return transfer(call, size, count, [call, in](qint64 offset, qint64 chunk) {
+        return call->dev->write(in + offset, chunk);
+    });
 }
 
 int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
