@@ -21,6 +21,7 @@
 class QGraphicsView;
 class QSettings;
 class SimpleItemGL;
+class ToolTipEvent;
 
 class GraphicsScene : public QGraphicsScene
 {
@@ -95,6 +96,8 @@ private:
     // The size of the viewport that the frame is drawn into.
     QSize viewportSize() const;
     void insertItemGL(int index, SimpleItemGL *item);
+    // The graphics items' own tooltips first, then the GL items', topmost first.
+    bool toolTipEvent(ToolTipEvent *event);
     // Hover enter, move and leave of the GL items under the pointer.
     void trackGlHover(QGraphicsSceneMouseEvent *event);
     // Offers event to the enabled graphics items under scenePos, topmost first, each after

@@ -4,6 +4,8 @@
 
 #include "gl/GestureEvents.h"
 #include "gl/SimpleItemGL.h"
+#include "items/ToolTipEvent.h"
+#include "items/ToolTipWidget.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -53,8 +55,10 @@ bool GraphicsScene::event(QEvent *e)
             tap->pos = item->mapFromScene(scenePos);
         });
     }
-    // Items keep their hover state while the pointer is over a popup.
-    if (type == QEvent::Leave && QApplication::activePopupWidget())
+    if (type == ToolTipEvent::eventType())
+        return toolTipEvent(static_cast<ToolTipEvent *>(e));
+    // Items keep their hover state while the pointer is over a popup or the tooltip.
+    if (type == QEvent::Leave && (QApplication::activePopupWidget() || ToolTipWidget::isShown()))
         return true;
     if (type == QEvent::KeyPress && !focusItem()) {
         const int key = static_cast<QKeyEvent *>(e)->key();
@@ -64,6 +68,44 @@ bool GraphicsScene::event(QEvent *e)
         }
     }
     return QGraphicsScene::event(e);
+}
+
+bool GraphicsScene::toolTipEvent(ToolTipEvent *e)
+{
+    const QPointF scenePos = e->pos();
+    const QList<QGraphicsItem *> graphicsItems = items(scenePos);
+    for (QGraphicsItem *item : graphicsItems) {
+        ToolTipEvent local(wholePixels(item->mapFromScene(scenePos)).toPoint(), e->globalPos());
+        sendEvent(item, &local);
+        e->setAccepted(local.isAccepted());
+        if (local.isAccepted())
+            return true;
+        if (!item->toolTip().isEmpty()) {
+            ToolTipWidget::showText(item->toolTip());
+            e->accept();
+            return true;
+        }
+    }
+
+    for (int i = glItems.size() - 1; i >= 0; --i) {
+        SimpleItemGL *item = glItems.at(i);
+        if (!item->visible || item->opacity <= 0 || !under(item, scenePos))
+            continue;
+        ToolTipEvent local(wholePixels(item->mapFromScene(scenePos)).toPoint(), e->globalPos());
+        const bool handled = QCoreApplication::sendEvent(item, &local);
+        e->setAccepted(local.isAccepted());
+        if (!handled)
+            continue;
+        if (local.isAccepted())
+            return true;
+        if (!item->toolTip.isEmpty()) {
+            ToolTipWidget::showText(item->toolTip);
+            e->accept();
+            return true;
+        }
+    }
+    ToolTipWidget::hideLater();
+    return false;
 }
 
 bool GraphicsScene::offerToGraphicsItems(QEvent *e, const QPointF &scenePos,

@@ -4,6 +4,8 @@
 #include "gl/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "gl/SimpleItemGL.h"
+#include "items/ToolTipEvent.h"
+#include "items/ToolTipWidget.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -47,6 +49,11 @@ public:
     void hoverLeaveEvent() override { *log << name + ":leave"; }
     bool event(QEvent *e) override
     {
+        if (e->type() == ToolTipEvent::eventType()) {
+            *log << name + ":tooltip" + at(static_cast<ToolTipEvent *>(e)->pos());
+            e->setAccepted(showsOwnTip);
+            return handlesToolTip;
+        }
         if (e->type() != QEvent::Wheel)
             return SimpleItemGL::event(e);
         *log << name + ":wheel" + at(static_cast<QWheelEvent *>(e)->position().toPoint());
@@ -58,6 +65,8 @@ public:
     QStringList *log;
     bool takesPress = true;
     bool takesDoubleClick = true;
+    bool handlesToolTip = false;
+    bool showsOwnTip = false;
 };
 
 // A HUD item that takes presses, wheels, hovers and gestures, recording each position it got.
@@ -338,6 +347,40 @@ private slots:
                                    GestureScrollEvent::ScrollUpdate, 0, 0);
         QVERIFY(!QCoreApplication::sendEvent(scene.get(), &untaken));
         QCOMPARE(log.size(), 2);
+    }
+
+    bool toolTip(QPoint scenePos)
+    {
+        ToolTipEvent e(scenePos, QPoint(500, 500));
+        const bool taken = QCoreApplication::sendEvent(scene.get(), &e);
+        return taken && e.isAccepted();
+    }
+
+    void toolTips()
+    {
+        ToolTipWidget::hideText();
+        Probe *below = probe("below", QRect(0, 0, 100, 100));
+        below->handlesToolTip = true;
+        below->toolTip = "below's tip";
+        Probe *top = probe("top", QRect(50, 50, 100, 100));
+        Probe *hidden = probe("hidden", QRect(0, 0, 300, 300));
+        hidden->setVisible(false);
+        hidden->handlesToolTip = hidden->showsOwnTip = true;
+        hud("hud", QRectF(200, 0, 50, 50))->setToolTip("hud's tip");
+
+        // The top item does not take it; the one below shows its text.
+        QVERIFY(toolTip(QPoint(60, 60)));
+        QVERIFY(ToolTipWidget::isShown());
+        QCOMPARE(ToolTipWidget::instance()->text(), QString("below's tip"));
+        QVERIFY(toolTip(QPoint(210, 10)));
+        QCOMPARE(ToolTipWidget::instance()->text(), QString("hud's tip"));
+        top->handlesToolTip = top->showsOwnTip = true;
+        QVERIFY(toolTip(QPoint(60, 60)));
+        QCOMPARE(ToolTipWidget::instance()->text(), QString("hud's tip"));
+        QVERIFY(!toolTip(QPoint(290, 290)));
+        QCOMPARE(log, (QStringList{"top:tooltip@10,10", "below:tooltip@60,60",
+                                   "top:tooltip@10,10"}));
+        ToolTipWidget::hideText();
     }
 
     void tabWithoutFocusMovesNothing()
