@@ -219,6 +219,11 @@ private slots:
     void cdUpOpensParent();
     void nextShowsPreloadedNeighbour();
     void nextNextCancelsFirstLoad();
+    void wrapInTwoFileFolder();
+    void repeatedListingEmptiesCache();
+    void trailingSeparatorIsSameFolder();
+    void canLoad_data();
+    void canLoad();
     void rewrittenFileReloads();
     void reloadNoticeWhileEditing();
     void currentImagePair();
@@ -407,6 +412,90 @@ void TestImageProvider::nextNextCancelsFirstLoad()
                           "hasImageReadyChanged(true)", "newImage(43)"}));
     QCOMPARE(f->filename(), QStringLiteral("a3.png"));
     QCOMPARE(f->index(), 2);
+}
+
+void TestImageProvider::wrapInTwoFileFolder()
+{
+    Fixture f;
+    f->loadPath(writeFolder(2));
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    f->loadNext();
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
+    // Next from the last file wraps to the first: a step backward, so nothing is preloaded.
+    f.log.entries.clear();
+    f->loadNext();
+    QCOMPARE(f.log.only({"newImage", "indexChanged"}), QStringList({"newImage(41)", "indexChanged(0)"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
+    QCOMPARE(f.worker()->decodeCount(), 2);
+}
+
+void TestImageProvider::repeatedListingEmptiesCache()
+{
+    Fixture f;
+    f->loadPath(writeFolder(3));
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    f->loadNext();
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
+
+    // The same listing again: positions may have moved, so the slots go; the shown file stays.
+    f.log.entries.clear();
+    DbManager2::instance()->updateDb();
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.idle(), Patience);
+    QCOMPARE(f.log.only({"indexChanged", "loadStarted", "newImage"}), QStringList({"indexChanged(1)"}));
+    // Stepping back to the image shown before decodes it again.
+    const int decodes = f.worker()->decodeCount();
+    f->loadPrev();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.idle(), Patience);
+    QCOMPARE(f.worker()->decodeCount(), decodes + 1);
+}
+
+void TestImageProvider::trailingSeparatorIsSameFolder()
+{
+    const QString folder = writeFolder(2);
+    Fixture f;
+    f->loadPath(QString());
+    QCOMPARE(f.log.entries, QStringList());
+    f->loadPath(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
+    f.log.entries.clear();
+    f->loadPath(folder + QDir::separator());
+    QCOMPARE(f->rawDirpath(), folder);
+    QCOMPARE(f.log.entries, history);
+    QTest::qWait(300);
+    QVERIFY(!f.listed());
+}
+
+void TestImageProvider::canLoad_data()
+{
+    const QString folder = TestSupport::makeTempDir();
+    const QString png = writeImage(folder, "picture.png", 20);
+    const QString disguised = QDir(folder).filePath("picture.unknownext");
+    QFile::copy(png, disguised);
+    const QString text = QDir(folder).filePath("notes.png");
+    QFile notes(text);
+    notes.open(QIODevice::WriteOnly);
+    notes.write("not an image at all");
+    notes.close();
+
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("acceptFolders");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("empty") << QString() << true << false;
+    QTest::newRow("folder accepted") << folder << true << true;
+    QTest::newRow("folder refused") << folder << false << false;
+    QTest::newRow("image") << png << false << true;
+    QTest::newRow("content known, name not") << disguised << false << true;
+    // FreeImage's PNG reader takes the name's word when the content is unknown.
+    QTest::newRow("name known, content not") << text << false << true;
+    QTest::newRow("missing") << QDir(folder).filePath("gone.png") << true << false;
+}
+
+void TestImageProvider::canLoad()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, acceptFolders);
+    QFETCH(bool, expected);
+    QCOMPARE(ImageProvider::canLoad(path, acceptFolders), expected);
 }
 
 void TestImageProvider::rewrittenFileReloads()
