@@ -81,7 +81,7 @@ bool hasGreyPalette(FIBITMAP *dib)
     return true;
 }
 
-// A standard 8-bit grey, 24- or 32-bit bitmap, or null.
+// A standard 8-bit grey, 24-bit or transparent 32-bit bitmap, or null.
 FImage normalizeLevel(FImage level, FreeImageCB *record)
 {
     if (isHighRange(level.bitmap())) {
@@ -107,6 +107,10 @@ FImage normalizeLevel(FImage level, FreeImageCB *record)
             converted = FreeImage_ConvertToGreyscale(level.bitmap());
         if (converted)
             level = FImage(converted);
+    } else if (FreeImage_GetBPP(level.bitmap()) == 32 && FreeImage_GetColorType(level.bitmap()) == FIC_RGB) {
+        // Opaque 32-bit pixels (GIF frames read with Qt, for one) need no PNG.
+        if (FIBITMAP *opaque = FreeImage_ConvertTo24Bits(level.bitmap()))
+            level = FImage(opaque);
     }
     return level;
 }
@@ -178,13 +182,18 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
                 if (upright)
                     orientation = orientationOf(header);
                 FIBITMAP *thumbnail = FreeImage_GetThumbnail(header);
+                // Only a thumbnail that reaches the box: a smaller one would give a short level.
                 if (thumbnail && FreeImage_HasPixels(thumbnail)
-                    && (factor == 1 || FreeImage_GetWidth(thumbnail) >= bw * unsigned(factor)
+                    && (FreeImage_GetWidth(thumbnail) >= bw * unsigned(factor)
                         || FreeImage_GetHeight(thumbnail) >= bh * unsigned(factor))) {
                     if (FIBITMAP *copy = FreeImage_Clone(thumbnail))
                         source = FImage(turnUpright(copy, orientation));
                 }
                 FreeImage_Unload(header);
+            } else {
+                // A reader that cannot even parse the header will not decode the pixels.
+                qDebug() << "decodeScaled" << "no thumbnail, the header does not decode:" << path;
+                return levels;
             }
         }
         if (source.isNull() && (flags & MayDecodeFile)) {
@@ -221,13 +230,17 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             int fitW = int(source.width());
             int fitH = int(source.height());
             SizeFit(fitW, fitH, int(boxW), int(boxH), SizeFitInside);
+            fitW = qMax(1, fitW);
+            fitH = qMax(1, fitH);
+            // Halving serves only a level that filled its box; a smaller one is fitted anew.
+            const bool halves = !fromOriginal && int(source.width() / 2) >= fitW - 1
+                && int(source.height() / 2) >= fitH - 1;
             FIBITMAP *scaled;
-            if (fromOriginal) {
-                scaled = FI::downscale(source.bitmap(), unsigned(qMax(1, fitW)), unsigned(qMax(1, fitH)),
-                                       flags & ParallelScaling, true, !isGiven,
-                                       f <= 2 ? FILTER_CATMULLROM : FILTER_BOX, record);
-            } else {
+            if (halves) {
                 scaled = FI::resizeByHalf(source.bitmap(), 1, 1, flags & ParallelScaling, false, false, record);
+            } else {
+                scaled = FI::downscale(source.bitmap(), unsigned(fitW), unsigned(fitH), flags & ParallelScaling, true,
+                                       fromOriginal && !isGiven, f <= 2 ? FILTER_CATMULLROM : FILTER_BOX, record);
             }
             if (scaled)
                 level = scaled == source.bitmap() ? source : FImage(scaled);

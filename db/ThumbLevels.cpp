@@ -140,9 +140,10 @@ void DBWorker::enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsig
         record.user = const_cast<std::function<bool()> *>(&isCanceled);
         record.tag = 10;
         record.continueTest = FI::saveCancelCallback;
+        // The save replaces the file only on success, so a failed one never removes a good file
+        // that another process wrote under the same name.
         if (FI::save(level.bitmap(), format.format, path, isCanceled ? &record : nullptr, format.flags))
             return {column, fileName};
-        QFile::remove(path);
         return {};
     };
 
