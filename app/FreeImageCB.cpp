@@ -99,7 +99,7 @@ void installMessageHandler()
 Call *callOf(fi_handle handle) { return static_cast<Call *>(handle); }
 
 // Moves size * count bytes in chunks, asking the continue test between them; move(offset, n)
-// transfers n bytes at offset into the caller's buffer and returns how many it moved.
+// moves up to n bytes at that offset of FreeImage's buffer and returns how many it moved.
 template <class Move>
 unsigned transfer(Call *call, unsigned size, unsigned count, Move move)
 {
