@@ -71,6 +71,7 @@ public:
     void fileChanged(const QString &path);
 
 signals:
+    // The image shares its pixels with currentImage(): receivers convert a copy.
     void newImage(const FImage &img);
     void loadStarted(const QString &name);
     void filepathValidChanged(bool valid);
