@@ -2,6 +2,7 @@
 
 #include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
+#include "db/DbManager2.h"
 #include "gl/GLInfo.h"
 #include "gl/GLPrograms.h"
 #include "gl/GraphicsScene.h"
@@ -347,9 +348,9 @@ void ImageItemGL::onScaledPreview(const FImage &preview)
     setPreview(preview);
     const QSize previewSize(int(preview.width()), int(preview.height()));
     if (_pendingEnsureLevel >= 1
-        && ThumbLevels::reachesLevel(previewSize, unsigned(_pendingEnsureLevel))) {
+        && DbManager2::reachesLevel(previewSize, unsigned(_pendingEnsureLevel))) {
         qDebug() << "cancel _pendingEnsureLevel"
-                 << ThumbLevels::thumbSize(unsigned(_pendingEnsureLevel))
+                 << DbManager2::thumbSize(unsigned(_pendingEnsureLevel))
                  << largerSide(previewSize);
         _pendingEnsureLevel = 0;
     }
@@ -416,7 +417,7 @@ bool ImageItemGL::previewCoversView() const
 
 void ImageItemGL::setEnsureLevel(int level)
 {
-    _pendingEnsureLevel = level != 0 && ThumbLevels::isLevelUseful(level, size) ? level : 0;
+    _pendingEnsureLevel = level != 0 && DbManager2::isLevelUseful(level, size) ? level : 0;
 }
 
 void ImageItemGL::setPreview(const FImage &image)
@@ -434,9 +435,9 @@ void ImageItemGL::setPreview(const FImage &image)
 
 void ImageItemGL::chooseEnsureLevel()
 {
-    int level = ThumbLevels::levelForSize(
+    int level = DbManager2::levelForSize(
         QSize(int(size.width() * scale), int(size.height() * scale)));
-    while (level > 1 && !ThumbLevels::isLevelUseful(level, size))
+    while (level > 1 && !DbManager2::isLevelUseful(level, size))
         --level;
     _pendingEnsureLevel = level;
 }
@@ -454,8 +455,8 @@ QSize ImageItemGL::previewRequestSize(int level) const
 {
     const qreal s = qMin(scale, 0.5);
     const QSize scaled(qRound(size.width() * s), qRound(size.height() * s));
-    if (level != 0 && ThumbLevels::isLargerThanLevel(scaled, unsigned(level))) {
-        const int edge = int(ThumbLevels::thumbSize(unsigned(level)));
+    if (level != 0 && DbManager2::isLargerThanLevel(scaled, unsigned(level))) {
+        const int edge = int(DbManager2::thumbSize(unsigned(level)));
         return QSize(edge, edge);
     }
     return scaled;
@@ -469,7 +470,7 @@ bool ImageItemGL::needBetterPreview(int level) const
 
 bool ImageItemGL::shouldRequestLevel(int level) const
 {
-    return !previewCoversView() && ThumbLevels::isLargerThanLevel(size, unsigned(level));
+    return !previewCoversView() && DbManager2::isLargerThanLevel(size, unsigned(level));
 }
 
 void ImageItemGL::requestLevel(int userValue, int level, int flags)

@@ -1,6 +1,6 @@
 #pragma once
-// What the image item asks of the thumbnail cache while an image decodes. The folder database
-// implements it; answers come back as QueuedWorker::ResultEvent posted to the receiver.
+// What the image item asks of the thumbnail cache while an image decodes; answers come back as
+// QueuedWorker::ResultEvent posted to the receiver. DbThumbRequests asks the folder database.
 #include <QSize>
 #include <QString>
 #include <QVariantList>
@@ -25,49 +25,21 @@ public:
                                       QSize size) = 0;
 };
 
-// The four stored thumbnail levels: level L has the edge 128 << (L - 1).
-namespace ThumbLevels {
+class DbManager2;
 
-constexpr int count = 4;
-
-inline unsigned thumbSize(unsigned level)
+class DbThumbRequests : public ThumbRequests
 {
-    return 128u << (level - 1);
-}
+public:
+    explicit DbThumbRequests(DbManager2 *manager) : manager(manager) {}
 
-inline unsigned largerSide(QSize size)
-{
-    return unsigned(qMax(size.width(), size.height()));
-}
+    void cancelRequests(QObject *receiver) override;
+    void requestThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
+                       int flags) override;
+    void queueThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
+                     int flags) override;
+    void requestScaledPreview(QObject *receiver, int userValue, const QString &path,
+                              QSize size) override;
 
-// Levels 1 and 2 always; a higher one only when a quarter of the image reaches its edge.
-inline bool isLevelUseful(int level, QSize size)
-{
-    if (level <= 2)
-        return true;
-    const int quarter = qMax(qRound(size.width() * 0.25), qRound(size.height() * 0.25));
-    return quarter >= int(thumbSize(unsigned(level)));
-}
-
-inline bool isLargerThanLevel(QSize size, unsigned level)
-{
-    return thumbSize(level) < largerSide(size);
-}
-
-inline bool reachesLevel(QSize size, unsigned level)
-{
-    return largerSide(size) >= thumbSize(level);
-}
-
-// The smallest level whose edge covers the larger side; the largest level above that.
-inline int levelForSize(QSize size)
-{
-    const int side = qMax(size.width(), size.height());
-    for (int level = 1; level < count; ++level) {
-        if (side < int(thumbSize(unsigned(level))))
-            return level;
-    }
-    return count;
-}
-
-} // namespace ThumbLevels
+private:
+    DbManager2 *manager;
+};

@@ -4,9 +4,11 @@
 
 #include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
+#include "db/DbManager2.h"
 #include "gl/ImageItemGL.h"
 #include "gl/ThumbRequests.h"
 #include "tests/gl/GLTestView.h"
+#include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 
@@ -285,6 +287,34 @@ private slots:
         QVERIFY(QCoreApplication::sendEvent(item.get(), &e));
         QVERIFY(item->hasPreview());
         QCOMPARE(item->previewImageTexture().size.width(), 128);
+    }
+
+    // The folder database holds no level of a fresh file: the item takes the size from the
+    // entry and shows a scaled preview decoded from the file.
+    void previewFromTheRealDatabase()
+    {
+        const QString folder = TestSupport::makeTempDir();
+        const QString file = folder + "/big.jpg";
+        FIBITMAP *picture = TestSupport::makeGradient(2000, 1500);
+        QVERIFY(TestSupport::saveBitmap(picture, file));
+        FreeImage_Unload(picture);
+
+        DbManager2 manager(TestSupport::makeTempDir());
+        QSignalSpy updated(&manager, &DbManager2::updated);
+        manager.doChangeDir(folder);
+        QVERIFY(updated.wait(30000));
+
+        DbThumbRequests database(&manager);
+        item->thumbRequests = &database;
+        item->currentFilePath = [file] { return file; };
+        item->setScale(0.25);
+        item->onLoadStarted("big.jpg");
+        QTRY_VERIFY_WITH_TIMEOUT(item->hasPreview(), 30000);
+        QCOMPARE(item->size, QSize(2000, 1500));
+        QVERIFY(item->previewImageTexture().size.width() >= 128);
+        QVERIFY(!item->hasImage());
+        database.cancelRequests(item.get());
+        item->thumbRequests = nullptr;
     }
 
     void missingLevelAfterTheImageIsEnsured()
