@@ -31,7 +31,7 @@ inline QByteArray app1(int orientation)
     return segment + payload;
 }
 
-// orientation 0 writes no EXIF block.
+// A negative orientation writes no EXIF block; 0 and values above 8 are written as they are.
 inline bool write(const QString &path, int width, int height, int orientation)
 {
     FIBITMAP *dib = TestSupport::makeGradient(width, height, 24);
@@ -45,7 +45,7 @@ inline bool write(const QString &path, int width, int height, int orientation)
     FreeImage_CloseMemory(mem);
     if (!saved || jpeg.size() < 2)
         return false;
-    if (orientation)
+    if (orientation >= 0)
         jpeg.insert(2, app1(orientation)); // right after SOI
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size();

@@ -138,13 +138,14 @@ private slots:
         QTest::newRow("empty path") << "none" << QSize() << 0 << QSize(800, 600);
         QTest::newRow("missing file") << "missing" << QSize() << 0 << QSize(800, 600);
         QTest::newRow("not an image") << "text" << QSize() << 0 << QSize(800, 600);
-        QTest::newRow("small") << "jpg" << QSize(640, 480) << 0 << QSize(800, 600);
-        QTest::newRow("tall") << "jpg" << QSize(300, 900) << 0 << QSize(800, 900);
+        QTest::newRow("small") << "jpg" << QSize(640, 480) << -1 << QSize(800, 600);
+        QTest::newRow("tall") << "jpg" << QSize(300, 900) << -1 << QSize(800, 900);
         QTest::newRow("large") << "jpg" << QSize(4000, 3000) << 1 << QSize(4000, 3000);
         QTest::newRow("rotated 90") << "jpg" << QSize(4000, 3000) << 6 << QSize(3000, 4000);
         QTest::newRow("rotated 180") << "jpg" << QSize(4000, 3000) << 3 << QSize(4000, 3000);
         QTest::newRow("transposed") << "jpg" << QSize(1200, 900) << 5 << QSize(900, 1200);
         QTest::newRow("rotated 270") << "jpg" << QSize(1200, 900) << 8 << QSize(900, 1200);
+        QTest::newRow("orientation 0") << "jpg" << QSize(1200, 900) << 0 << QSize(1200, 900);
         QTest::newRow("orientation 9") << "jpg" << QSize(1200, 900) << 9 << QSize(1200, 900);
         QTest::newRow("png") << "png" << QSize(1000, 700) << 0 << QSize(1000, 700);
         QTest::newRow("gif") << "gif" << QSize(1000, 700) << 0 << QSize(1000, 700);

@@ -1,0 +1,174 @@
+// Applying the EXIF orientation to the file: the orientation read from the image, the rewrite
+// through the save queue with the real EXIF plug-in, and a failed rewrite that leaves the
+// original untouched and is reported.
+#include "app/ImageFormats.h"
+#include "app/Metadata.h"
+#include "app/PluginLoader.h"
+#include "app/SavingQueue.h"
+#include "interfaces/IExif.h"
+#include "tests/app/ExifJpeg.h"
+#include "tests/support/TestSupport.h"
+#include "view/TaskAutoRot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// Writes something to the target, then reports success or failure as told.
+class FakeExif : public IExif
+{
+public:
+    bool succeed = true;
+    mutable QStringList calls;
+
+    bool rotateLossless(QString const &source, QString const &target,
+                        int orientation) const override
+    {
+        calls << QStringLiteral("%1>%2@%3").arg(source, target).arg(orientation);
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(succeed ? "rotated" : "half-writ");
+        return succeed;
+    }
+    bool cropLossless(QString const &, QString const &, int &, int &, int &, int &,
+                      int) const override
+    {
+        return false;
+    }
+    bool fixupRect(QString const &, int &, int &, int &, int &, int) const override
+    {
+        return false;
+    }
+    ExifBlock rebuildExif(ExifBlock const &, int, int, FIBITMAP const *) const override
+    {
+        return ExifBlock();
+    }
+};
+
+class FailureSink
+{
+public:
+    QStringList paths;
+    void onFailure(const QVariant &path) { paths << path.toString(); }
+    FnVariant handler() { return FnVariant::bind<&FailureSink::onFailure>(this); }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs one task through a save queue and waits for it.
+bool runQueued(SavingQueue &queue, TaskAutoRot *task, const QString &path)
+{
+    QSignalSpy finished(&queue, &SavingQueue::taskFinished);
+    queue.add(task, path);
+    return finished.count() > 0 || finished.wait(30000);
+}
+
+} // namespace
+
+class TestAutoRot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void orientationOfImage_data()
+    {
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("read");
+        QTest::newRow("no EXIF") << -1 << 1;
+        QTest::newRow("normal") << 1 << 1;
+        QTest::newRow("rotated 90") << 6 << 6;
+        QTest::newRow("rotated 180") << 3 << 3;
+        QTest::newRow("transverse") << 7 << 7;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("nine") << 9 << 1;
+    }
+    void orientationOfImage()
+    {
+        QFETCH(int, written);
+        QFETCH(int, read);
+        const QString path = TestSupport::makeTempDir() + "/a.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, written));
+        const FImage image = loadFImage(path);
+        QVERIFY(!image.isNull());
+        QCOMPARE(TaskAutoRot::orientationOf(image), read);
+        QCOMPARE(TaskAutoRot::orientationOf(FImage()), 1);
+    }
+
+    void rewriteReplacesTheFileAndKeepsItsRights()
+    {
+        const QString dir = TestSupport::makeTempDir();
+        const QString path = dir + "/a.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, 6));
+        const QFile::Permissions rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, rights));
+        const QFile::Permissions before = QFile::permissions(path);
+        FakeExif exif;
+        FailureSink sink;
+        SavingQueue queue;
+        QVERIFY(runQueued(queue, new TaskAutoRot(exif, path, 6, sink.handler()), path));
+        QCOMPARE(contents(path), QByteArray("rotated"));
+        QCOMPARE(QFile::permissions(path), before);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+        QVERIFY(sink.paths.isEmpty());
+        QCOMPARE(exif.calls.size(), 1);
+        QVERIFY(exif.calls.first().startsWith(path + ">" + dir + "/.a.jpg."));
+        QVERIFY(exif.calls.first().endsWith("@6"));
+    }
+
+    void failureLeavesTheOriginalAndIsReported()
+    {
+        const QString dir = TestSupport::makeTempDir();
+        const QString path = dir + "/a.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, 8));
+        const QByteArray before = contents(path);
+        FakeExif exif;
+        exif.succeed = false;
+        FailureSink sink;
+        SavingQueue queue;
+        QVERIFY(runQueued(queue, new TaskAutoRot(exif, path, 8, sink.handler()), path));
+        QTRY_COMPARE(sink.paths, QStringList{path});
+        QCOMPARE(contents(path), before);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
+    }
+
+    void missingFolderIsReported()
+    {
+        const QString path = TestSupport::makeTempDir() + "/gone/a.jpg";
+        FakeExif exif;
+        FailureSink sink;
+        SavingQueue queue;
+        QVERIFY(runQueued(queue, new TaskAutoRot(exif, path, 6, sink.handler()), path));
+        QTRY_COMPARE(sink.paths, QStringList{path});
+        QVERIFY(exif.calls.isEmpty());
+    }
+
+    void realPluginTurnsThePixels()
+    {
+        const QString plugin =
+            QDir(Plugins::pluginFolder()).filePath(Plugins::pluginFileName("Quillomar"));
+        if (!QFile::exists(plugin))
+            QSKIP("the EXIF plug-in is not built");
+        const QString path = TestSupport::makeTempDir() + "/turn.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, 6));
+        Metadata exif;
+        FailureSink sink;
+        SavingQueue queue;
+        QVERIFY(runQueued(queue, new TaskAutoRot(exif, path, 6, sink.handler()), path));
+        QVERIFY(sink.paths.isEmpty());
+        const FImage turned = loadFImage(path);
+        QCOMPARE(turned.width(), 32u);
+        QCOMPARE(turned.height(), 64u);
+        QCOMPARE(TaskAutoRot::orientationOf(turned), 1);
+    }
+};
+
+QTEST_MAIN(TestAutoRot)
+#include "tst_autorot.moc"
