@@ -8,6 +8,7 @@
 #include "items/ToolTipWidget.h"
 
 #include <QGraphicsRectItem>
+#include <QGraphicsView>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QMouseEvent>
@@ -381,6 +382,35 @@ private slots:
         QCOMPARE(log, (QStringList{"top:tooltip@10,10", "below:tooltip@60,60",
                                    "top:tooltip@10,10"}));
         ToolTipWidget::hideText();
+    }
+
+    // The view turns widget input into scene events with its own accepted states.
+    void throughARealView()
+    {
+        QGraphicsView view(scene.get());
+        view.setFrameShape(QFrame::NoFrame);
+        view.setFixedSize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy background(scene.get(), &GraphicsScene::backgroundDoubleClicked);
+        probe("gl", QRect(10, 10, 100, 100));
+        QWidget *viewport = view.viewport();
+        // In the viewer the HUD's hover items have turned tracking on.
+        viewport->setMouseTracking(true);
+        const auto moveTo = [viewport](QPoint p, Qt::MouseButtons held) {
+            QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, held,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &e);
+        };
+        moveTo(QPoint(20, 20), Qt::NoButton);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(20, 20));
+        moveTo(QPoint(300, 200), Qt::LeftButton);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 200));
+        moveTo(QPoint(300, 250), Qt::NoButton);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(300, 250));
+        QCOMPARE(background.count(), 1);
+        QCOMPARE(log, (QStringList{"gl:enter@10,10", "gl:press@10,10", "gl:move@290,190",
+                                   "gl:release@290,190", "gl:leave"}));
     }
 
     void tabWithoutFocusMovesNothing()
