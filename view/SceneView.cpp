@@ -15,7 +15,6 @@
 #include "view/GLCheck.h"
 #include "view/SimpleProvider.h"
 #include "view/TaskAutoRot.h"
-#include "view/WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,15 +27,12 @@
 #include <QMessageBox>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <cstdlib>
 
 namespace {
-constexpr int escGuard = 400;
-
 QAction *namedAction(const char *name, QObject *parent, const QString &text = QString())
 {
     auto *action = new QAction(text, parent);
@@ -92,16 +88,8 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
 
-    {
-        SettingsClass settings;
-        bool ok = false;
-        screenId = settings.value(QStringLiteral("screenId"), -1).toInt(&ok);
-        if (!ok)
-            screenId = -1;
-    }
-    placeWindow(width, height, screenId, true, true, 100, 25, 25);
-    connect(qApp, &QGuiApplication::screenAdded, this, &SceneView::onScreenChange);
-    connect(qApp, &QGuiApplication::screenRemoved, this, &SceneView::onScreenChange);
+    initPlacement(width, height);
+    connectLoadStatus();
 
     scene = new GraphicsScene(this);
     setScene(scene);
@@ -111,6 +99,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
 SceneView::~SceneView()
 {
+    waitForPool();
     provider->guard = Fn<bool()>();
     provider->loader->waitTaskOf = nullptr;
     if (provider->window == this)
@@ -126,41 +115,6 @@ bool SceneView::canClose()
 {
     // The crop editor decides here once it exists.
     return true;
-}
-
-void SceneView::placeWindow(int width, int height, int screenIndex, bool centre,
-                            bool keepAspect, int margin, int padW, int padH)
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const int index = WindowPlacement::screenIndex(
-        screenIndex, screens.size(), screens.indexOf(QGuiApplication::primaryScreen()));
-    if (index < 0) {
-        resize(width, height);
-        return;
-    }
-    const QRect area = screens.at(index)->availableGeometry();
-    WindowPlacement::Request request;
-    request.content = QSize(width, height);
-    request.margin = margin;
-    request.pad = QSize(padW, padH);
-    request.centre = centre;
-    request.keepAspect = keepAspect;
-    const QSize extras = frameGeometry().size() - geometry().size();
-    const QSize oldFrame = frameGeometry().size();
-    resize(WindowPlacement::clientSize(area, extras, request));
-    move(WindowPlacement::position(area, oldFrame, frameGeometry().size(), pos(), request));
-}
-
-void SceneView::onScreenChange()
-{
-    QScreen *screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    screenRect = screen->geometry();
-    scene->screenRect = QRectF(screenRect);
-    scene->updateView();
 }
 
 bool SceneView::event(QEvent *e)
@@ -185,6 +139,7 @@ bool SceneView::event(QEvent *e)
     }
     case QEvent::Show:
         shown = true;
+        placeAgainWhenFramed();
         break;
     case QEvent::WindowActivate:
         QMetaObject::invokeMethod(qApp, "setActiveView", Q_ARG(QWidget *, this));
@@ -268,19 +223,10 @@ void SceneView::windowMenu(QContextMenuEvent *e)
     optionsAction->setIconVisibleInMenu(false);
 }
 
-void SceneView::escPopup(bool isGuarded)
-{
-    if (isGuarded)
-        escTimer.start(escGuard, this);
-}
-
 void SceneView::timerEvent(QTimerEvent *e)
 {
-    if (e->timerId() == escTimer.timerId()) {
-        escTimer.stop();
-        leftFullScreenByEsc = false;
+    if (windowTimerEvent(e))
         return;
-    }
     QGraphicsView::timerEvent(e);
 }
 

@@ -47,13 +47,36 @@ signals:
     void closing();
 
 public slots:
+    void onDblCicked();
+    void toggleFullScreen();
+    void fitWindowToImage();
+    void gotoFirst();
+    void gotoLast();
     void escPopup(bool isGuarded);
     void onScreenChange();
     void applayOrientation();
 
+private slots:
+    void onLoadStarted(const QString &filename);
+    void onLoadFinished();
+    void onLoadCanceled();
+    void onCountChanged(int count);
+    void exitFullScreen();
+    void enterFullScreen();
+    void onContentValidChanged(bool isValid);
+    void loadNext();
+    void loadPrev();
+    void loadNextOrForward(bool forward);
+    void loadPrevOrBack(bool backward);
+    void openFileOrFolder();
+
 protected:
     bool event(QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void polish();
@@ -61,6 +84,19 @@ private:
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
     void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect,
                      int margin, int padW, int padH);
+    // Window placement, full screen, Escape and closing (SceneViewWindow.cpp).
+    void initPlacement(int width, int height);
+    void placeFirst();
+    void placeAgainWhenFramed();
+    void placeForImage();
+    void escPopup(QKeyEvent *e, bool isGuarded);
+    bool windowTimerEvent(QTimerEvent *e);
+    bool waitForSaves();
+    void closeWhenSaved();
+    void saveSettings();
+    void waitForPool();
+    // Load status (SceneViewNavigation.cpp).
+    void connectLoadStatus();
     void contextMenu(QContextMenuEvent *e);
     void windowMenu(QContextMenuEvent *e);
     void applyBgOpts(const BgOpts &opts);
@@ -81,6 +117,19 @@ private:
     bool contextMenuOpen = false;
     int screenId = -1;
     QRect screenRect;
+    QRect primaryScreenRect;
+    QPoint windowPos;
+    QBasicTimer screenCheckTimer;
+    // Fits the window to the image once a left full screen or maximized state has settled.
+    QBasicTimer placeTimer;
+    // The first image's size until the window manager's frame is known, and the frame then.
+    QSize firstPlacement;
+    QSize placedFrameExtras;
+    bool closeAfterSaves = false;
+    bool firstLoadPending = true;
+    // The shown file is loading again: rewritten on disk, not asked for by the user.
+    bool reloadingShown = false;
+    QString shownPath;
 
     QAction *cycleFitAction;
     QAction *freeModeAction;

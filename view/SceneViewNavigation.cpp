@@ -1,0 +1,107 @@
+// What the window shows of each load, and the commands that browse the folder.
+#include "view/SceneView.h"
+
+#include "app/FileDialogs.h"
+#include "gl/PanZoom.h"
+#include "loading/ImageProvider.h"
+#include "view/ISimpleProvider.h"
+#include "view/WindowTitles.h"
+
+#include <QAction>
+#include <QDir>
+
+void SceneView::connectLoadStatus()
+{
+    if (provider->isLoading())
+        onLoadStarted(provider->filename());
+    connect(provider, &ImageProvider::loadStarted, this, &SceneView::onLoadStarted);
+    connect(provider, &ImageProvider::canceled, this, &SceneView::onLoadCanceled);
+    connect(provider, &ImageProvider::countChanged, this, &SceneView::onCountChanged);
+}
+
+void SceneView::onLoadStarted(const QString &filename)
+{
+    // The shown file loading again was rewritten on disk, most likely by another program.
+    reloadingShown = !shownPath.isEmpty() && provider->filepath() == shownPath;
+    setWindowTitle(WindowTitles::loading(filename));
+}
+
+void SceneView::onLoadCanceled()
+{
+    setWindowTitle(WindowTitles::canceled(provider->filename()));
+}
+
+void SceneView::onLoadFinished()
+{
+    // A reload must not take the focus from where the user works.
+    if (!reloadingShown)
+        activateWindow();
+    reloadingShown = false;
+    shownPath = provider->filepath();
+
+    const FImage image = provider->currentImage().image;
+    setWindowTitle(WindowTitles::loaded(provider->filename(), QSize(image.width(), image.height()),
+                                        simpleProvider->currentDirName()));
+    if (panZoom && alwaysFitAction->isChecked())
+        panZoom->setModeFit(true);
+    if (firstLoadPending) {
+        firstLoadPending = false;
+        setWindowFilePath(provider->filepath());
+    }
+}
+
+void SceneView::onCountChanged(int count)
+{
+    // An unreadable folder keeps them enabled: pressing them is how its notice is reached.
+    const bool enabled = count > 1 || !provider->isDirReadable();
+    nextAction->setEnabled(enabled);
+    prevAction->setEnabled(enabled);
+}
+
+void SceneView::loadNext()
+{
+    if (provider->isDirReadable())
+        provider->loadNext();
+}
+
+void SceneView::loadPrev()
+{
+    if (provider->isDirReadable())
+        provider->loadPrev();
+}
+
+void SceneView::loadNextOrForward(bool forward)
+{
+    if (forward)
+        provider->forw();
+    else
+        loadNext();
+}
+
+void SceneView::loadPrevOrBack(bool backward)
+{
+    if (backward)
+        provider->back();
+    else
+        loadPrev();
+}
+
+void SceneView::gotoFirst()
+{
+    provider->loadPos(0);
+}
+
+void SceneView::gotoLast()
+{
+    provider->loadPos(provider->count() - 1);
+}
+
+void SceneView::openFileOrFolder()
+{
+    provider->loadPath(askOpenImageOrFolder(this, QDir::toNativeSeparators(provider->dirpath())));
+}
+
+void SceneView::onContentValidChanged(bool isValid)
+{
+    fitWindowAction->setEnabled(isValid);
+}

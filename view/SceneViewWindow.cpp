@@ -1,0 +1,293 @@
+// Window placement, full screen, Escape, the screen the window is on, and the state kept when
+// the window closes.
+#include "view/SceneView.h"
+
+#include "app/Settings.h"
+#include "gl/GraphicsScene.h"
+#include "gl/PanZoom.h"
+#include "items/InfoItem.h"
+#include "loading/ImageProvider.h"
+#include "view/WindowPlacement.h"
+#include "view/WindowSettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimerEvent>
+#include <QWindow>
+
+namespace {
+constexpr int escInterval = 400;
+constexpr int screenCheckDelay = 100;
+// Long enough for a window manager to restore the old geometry after a state change.
+constexpr int settleDelay = 300;
+
+// The screen under the centre of the window, else the screen of its native window.
+QScreen *screenUnder(const QWidget *w)
+{
+    if (QScreen *s = QGuiApplication::screenAt(w->mapToGlobal(w->rect().center())))
+        return s;
+    if (const QWindow *handle = w->windowHandle())
+        return handle->screen();
+    return QGuiApplication::primaryScreen();
+}
+} // namespace
+
+void SceneView::initPlacement(int width, int height)
+{
+    screenId = WindowSettings::read().screenId;
+    firstPlacement = QSize(width, height);
+    placeFirst();
+
+    // The window follows screens that come, go or change their geometry.
+    auto follow = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, this, &SceneView::onScreenChange);
+        connect(screen, &QScreen::availableGeometryChanged, this, &SceneView::onScreenChange);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen *screen) {
+        follow(screen);
+        onScreenChange();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &SceneView::onScreenChange);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &SceneView::onScreenChange);
+}
+
+void SceneView::placeFirst()
+{
+    placedFrameExtras = frameGeometry().size() - size();
+    placeWindow(firstPlacement.width(), firstPlacement.height(), screenId, true, true, 100, 25, 25);
+}
+
+void SceneView::placeAgainWhenFramed()
+{
+    // The frame of a window manager is known only once the window is shown.
+    if (firstPlacement.isEmpty() || !shown)
+        return;
+    if (frameGeometry().size() - size() == placedFrameExtras)
+        return;
+    placeFirst();
+    firstPlacement = QSize();
+}
+
+void SceneView::placeWindow(int width, int height, int screen, bool centre, bool keepAspect,
+                            int margin, int padW, int padH)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int index = WindowPlacement::screenIndex(
+        screen, screens.size(), screens.indexOf(QGuiApplication::primaryScreen()));
+    if (index < 0)
+        return;
+    WindowPlacement::Request request;
+    request.content = QSize(width, height);
+    request.margin = margin;
+    request.pad = QSize(padW, padH);
+    request.centre = centre;
+    request.keepAspect = keepAspect;
+
+    const QRect area = screens.at(index)->availableGeometry();
+    const QSize oldFrame = frameGeometry().size();
+    resize(WindowPlacement::clientSize(area, oldFrame - size(), request));
+    move(WindowPlacement::position(area, oldFrame, frameGeometry().size(), windowPos, request));
+}
+
+void SceneView::fitWindowToImage()
+{
+    if (!panZoom)
+        return;
+    firstPlacement = QSize();
+    setViewportMargins(0, 0, 0, 0);
+    const Qt::WindowStates state = windowState();
+    if (state & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
+        // A window manager would put the old geometry back over ours: place once it settled.
+        setWindowState(state & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
+        placeTimer.start(settleDelay, this);
+        return;
+    }
+    placeForImage();
+}
+
+void SceneView::placeForImage()
+{
+    const PanZoom::Fit fit = panZoom->fit();
+    const bool toWidth = fit == PanZoom::FitWidth;
+    const bool toHeight = fit == PanZoom::FitHeight;
+    if (panZoom->mode() == PanZoom::ModeFill) {
+        placeWindow(panZoom->contentSourceWidth(), panZoom->contentSourceHeight(), screenId, false,
+                    false, 10, toHeight ? 2 : 0, toWidth ? 2 : 0);
+        return;
+    }
+    placeWindow(int(panZoom->contentWidth()), int(panZoom->contentHeight()), screenId, false, false,
+                10, toWidth ? 2 : 25, toHeight ? 2 : 25);
+    if (panZoom->isContentCentered(120, 120))
+        panZoom->centerContent(true);
+}
+
+void SceneView::enterFullScreen()
+{
+    firstPlacement = QSize();
+    setViewportMargins(0, 0, 0, 1);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
+void SceneView::exitFullScreen()
+{
+    setViewportMargins(0, 0, 0, 0);
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+}
+
+void SceneView::toggleFullScreen()
+{
+    if (windowState() & Qt::WindowMaximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    else if (windowState() & Qt::WindowFullScreen)
+        exitFullScreen();
+    else
+        enterFullScreen();
+}
+
+void SceneView::onDblCicked()
+{
+    toggleFullScreen();
+}
+
+void SceneView::escPopup(bool isGuarded)
+{
+    escPopup(nullptr, isGuarded);
+}
+
+void SceneView::escPopup(QKeyEvent *, bool isGuarded)
+{
+    if (!isGuarded) {
+        bool handled = false;
+        if (provider->isLoading()) {
+            provider->cancel();
+            handled = true;
+        }
+        if (!handled) {
+            if (escTimer.isActive()) {
+                // A second Escape within the interval.
+                if (leftFullScreenByEsc)
+                    close();
+            } else if (windowState() & Qt::WindowFullScreen) {
+                leftFullScreenByEsc = true;
+                exitFullScreen();
+            } else {
+                close();
+            }
+        }
+    }
+    escTimer.start(escInterval, this);
+}
+
+bool SceneView::windowTimerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == escTimer.timerId()) {
+        escTimer.stop();
+        leftFullScreenByEsc = false;
+    } else if (e->timerId() == screenCheckTimer.timerId()) {
+        screenCheckTimer.stop();
+        if (QGuiApplication::screens().indexOf(screenUnder(this)) != screenId)
+            onScreenChange();
+    } else if (e->timerId() == placeTimer.timerId()) {
+        placeTimer.stop();
+        placeForImage();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SceneView::moveEvent(QMoveEvent *e)
+{
+    QGraphicsView::moveEvent(e);
+    windowPos = pos();
+    if (scene && scene->bgOpts().tileopts == TileView)
+        viewport()->update();
+    // Also without a screen-fixed background: placement works on the screen held here.
+    screenCheckTimer.start(screenCheckDelay, this);
+    placeAgainWhenFramed();
+}
+
+void SceneView::resizeEvent(QResizeEvent *e)
+{
+    QGraphicsView::resizeEvent(e);
+    if (scene) {
+        scene->suppressItemUpdates = true;
+        scene->setSceneRect(0, 0, e->size().width(), e->size().height());
+        scene->suppressItemUpdates = false;
+    }
+    if (placeTimer.isActive())
+        placeTimer.start(settleDelay, this);
+    placeAgainWhenFramed();
+}
+
+void SceneView::onScreenChange()
+{
+    QScreen *screen = screenUnder(this);
+    screenId = QGuiApplication::screens().indexOf(screen);
+    screenRect = screen ? screen->geometry() : QRect();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    primaryScreenRect = primary ? primary->geometry() : QRect();
+    if (scene) {
+        scene->screenRect = QRectF(screenRect);
+        scene->updateView();
+    }
+}
+
+void SceneView::closeEvent(QCloseEvent *e)
+{
+    if (!canClose() || waitForSaves()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    saveSettings();
+}
+
+bool SceneView::waitForSaves()
+{
+    if (savingQueue.paths().isEmpty())
+        return false;
+    if (!closeAfterSaves) {
+        closeAfterSaves = true;
+        InfoItem::showInfo(tr("Closing once the running saves have finished..."));
+        connect(&savingQueue, &SavingQueue::taskFinished, this, &SceneView::closeWhenSaved);
+    }
+    return true;
+}
+
+void SceneView::closeWhenSaved()
+{
+    if (!savingQueue.paths().isEmpty())
+        return;
+    disconnect(&savingQueue, &SavingQueue::taskFinished, this, &SceneView::closeWhenSaved);
+    closeAfterSaves = false;
+    close();
+}
+
+void SceneView::saveSettings()
+{
+    emit closing();
+    SettingsClass settings;
+    // Panels not built in this run keep what the last run stored.
+    WindowSettings state = WindowSettings::read(settings);
+    state.screenId = QGuiApplication::screens().indexOf(screenUnder(this));
+    state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
+    state.alwaysFit = alwaysFitAction->isChecked();
+    state.write(settings);
+    saveBgOpts(settings, windowBgOpts, fullScreenBgOpts);
+    QCoreApplication::quit();
+}
+
+void SceneView::waitForPool()
+{
+    // Pool tasks call back into members of the window.
+    QThreadPool::globalInstance()->waitForDone();
+}
