@@ -29,8 +29,7 @@ bool isMouseEvent(QEvent::Type t)
 }
 
 // A popup grabs the mouse; input that falls on the visible tooltip goes to the tooltip.
-bool forwardToTip(QObject *receiver, QEvent *e, bool &handled,
-                  const std::function<bool(QObject *, QEvent *)> &baseNotify)
+bool forwardToTip(QApplication *app, QEvent *e, bool &handled)
 {
     QWidget *tip = ToolTipWidget::widget();
     if (isMouseEvent(e->type())) {
@@ -42,7 +41,7 @@ bool forwardToTip(QObject *receiver, QEvent *e, bool &handled,
         tip->setFocus(Qt::OtherFocusReason);
         QMouseEvent copy(me->type(), local, me->globalPos(), me->button(), me->buttons(),
                          me->modifiers());
-        const bool result = baseNotify(tip, &copy);
+        const bool result = app->notify(tip, &copy);
         e->setAccepted(copy.isAccepted());
         handled = true;
         return result;
@@ -56,12 +55,11 @@ bool forwardToTip(QObject *receiver, QEvent *e, bool &handled,
         tip->setFocus(Qt::OtherFocusReason);
         QWheelEvent copy(local, we->globalPosition(), we->pixelDelta(), we->angleDelta(),
                          we->buttons(), we->modifiers(), we->phase(), we->inverted());
-        const bool result = baseNotify(tip, &copy);
+        const bool result = app->notify(tip, &copy);
         e->setAccepted(copy.isAccepted());
         handled = true;
         return result;
     }
-    Q_UNUSED(receiver)
     return false;
 }
 
@@ -81,16 +79,21 @@ void stopShowTimer()
 
 namespace AppDetail {
 
+void escPopup(QWidget *activeView)
+{
+    if (activeView)
+        QMetaObject::invokeMethod(activeView, "escPopup", Q_ARG(bool, true));
+}
+
 bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObject> &target,
-                int delay, int shortDelay, bool &handled, const std::function<void()> &escPopup,
-                const std::function<bool(QObject *, QEvent *)> &baseNotify)
+                int delay, int shortDelay, QWidget *activeView, bool &handled)
 {
     const QEvent::Type type = e->type();
     if (receiver == QApplication::activePopupWidget() && receiver) {
         if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
-            escPopup();
+            escPopup(activeView);
         if (ToolTipWidget::isShown()) {
-            const bool result = forwardToTip(receiver, e, handled, baseNotify);
+            const bool result = forwardToTip(app, e, handled);
             if (handled)
                 return result;
         }
@@ -137,7 +140,7 @@ bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObjec
         return true;
     case QEvent::Close:
         if (receiver && receiver->property(Application<QApplication>::closedByEscape).toBool())
-            escPopup();
+            escPopup(activeView);
         break;
     default:
         if (type == EventTypes::gestureScroll()) {

@@ -14,11 +14,10 @@
 class QTimerEvent;
 
 namespace AppDetail {
-// The template's work, shared by both application classes.
+// The template's work, shared by both application classes. notifyHook sets handled when the
+// event was consumed or delivered here; its result is then notify's result.
 bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObject> &target,
-                int delay, int shortDelay, bool &handled,
-                const std::function<void()> &escPopup,
-                const std::function<bool(QObject *, QEvent *)> &baseNotify);
+                int delay, int shortDelay, QWidget *activeView, bool &handled);
 bool timerHook(QTimerEvent *e, QPointer<QObject> &target);
 bool fileOpenHook(QEvent *e, const std::function<void(const QString &)> &open);
 } // namespace AppDetail
@@ -50,19 +49,11 @@ protected:
     bool notify(QObject *receiver, QEvent *e) override
     {
         bool handled = false;
-        const bool result = AppDetail::notifyHook(
-            this, receiver, e, tooltipTarget, tooltipDelay, tooltipShortDelay, handled,
-            [this] { escPopup(); },
-            [this](QObject *r, QEvent *ev) { return T::notify(r, ev); });
+        const bool result = AppDetail::notifyHook(this, receiver, e, tooltipTarget, tooltipDelay,
+                                                  tooltipShortDelay, activeView, handled);
         if (handled)
             return result;
         return T::notify(receiver, e);
-    }
-
-    void escPopup()
-    {
-        if (activeView)
-            QMetaObject::invokeMethod(activeView, "escPopup", Q_ARG(bool, true));
     }
 
     void forward(const char *method)

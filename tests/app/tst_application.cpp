@@ -48,10 +48,16 @@ class Counter : public QObject
 {
 public:
     int tooltips = 0;
+    int presses = 0;
+    int wheels = 0;
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::ToolTip)
             ++tooltips;
+        if (e->type() == QEvent::MouseButtonPress)
+            ++presses;
+        if (e->type() == QEvent::Wheel)
+            ++wheels;
         return false;
     }
 };
@@ -232,6 +238,44 @@ private slots:
         moveOver(gone);
         delete gone;
         QTRY_VERIFY_WITH_TIMEOUT(!ToolTipWidget::isShown(), 5000);
+    }
+
+    void tipStaysUsableUnderAPopup()
+    {
+        ToolTipWidget::showText("<a href=\"pref:x\">link</a>", QPoint(700, 500));
+        QMenu menu;
+        menu.addAction("one");
+        menu.popup(QPoint(100, 400));
+        QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+        Counter onTip;
+        Counter onMenu;
+        ToolTipWidget::widget()->installEventFilter(&onTip);
+        menu.installEventFilter(&onMenu);
+        auto wheelAt = [&menu](const QPoint &global) {
+            QWheelEvent wheel(menu.mapFromGlobal(global), global, QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&menu, &wheel);
+        };
+        const QPoint tipPoint(705, 505);
+        const QPoint menuPoint(110, 410);
+        // A wheel over the tip does not reach the popup; elsewhere it does.
+        wheelAt(tipPoint);
+        QCOMPARE(onMenu.wheels, 0);
+        wheelAt(menuPoint);
+        QCOMPARE(onMenu.wheels, 1);
+        // A press on the tip goes to the tip, not to the popup. Taking the input may have
+        // activated the tip, which ends the popup on some platforms: open it again.
+        if (QApplication::activePopupWidget() != &menu)
+            menu.popup(QPoint(100, 400));
+        QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+        ToolTipWidget::showText("<a href=\"pref:x\">link</a>", QPoint(700, 500));
+        QMouseEvent press(QEvent::MouseButtonPress, menu.mapFromGlobal(tipPoint), tipPoint,
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &press);
+        QCOMPARE(onTip.presses, 1);
+        QCOMPARE(onMenu.presses, 0);
+        ToolTipWidget::widget()->removeEventFilter(&onTip);
+        menu.close();
     }
 
     void escapeInPopupGuardsTheView()
