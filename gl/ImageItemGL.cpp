@@ -61,6 +61,7 @@ ImageItemGL::Filters ImageItemGL::filtersFor(Drawn drawn, qreal scale)
 
 ImageItemGL::ImageItemGL(QObject *parent)
     : SimpleItemGL(parent)
+    , thumbRequests(DbThumbRequests::shared())
     , clock(monotonicMs)
 {
     connect(this, &SimpleItemGL::scaleChanged, this, &ImageItemGL::onScaleChanged);

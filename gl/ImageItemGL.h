@@ -43,8 +43,9 @@ public:
     // Set by the owner before the first load.
     std::function<bool()> needsPreview;
     std::function<QString()> currentFilePath;
-    // The thumbnail cache asked for previews; without one no preview is shown.
-    ThumbRequests *thumbRequests = nullptr;
+    // The thumbnail cache asked for previews, the folder database's unless replaced; without
+    // one no preview is shown.
+    ThumbRequests *thumbRequests;
     // Monotonic milliseconds that time mipmapped uploads.
     std::function<qint64()> clock;
 

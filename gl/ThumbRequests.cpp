@@ -2,27 +2,38 @@
 
 #include "db/DbManager2.h"
 
+DbThumbRequests *DbThumbRequests::shared()
+{
+    static DbThumbRequests requests(nullptr);
+    return &requests;
+}
+
+DbManager2 *DbThumbRequests::database() const
+{
+    return manager ? manager : DbManager2::instance();
+}
+
 void DbThumbRequests::cancelRequests(QObject *receiver)
 {
-    manager->doCancelRequests(receiver);
+    database()->doCancelRequests(receiver);
 }
 
 void DbThumbRequests::requestThumbs(QObject *receiver, int userValue, const QVariantList &keys,
                                     int level, int flags)
 {
-    manager->doCancelRequests(receiver);
-    manager->doQueueThumbs(receiver, userValue, keys, unsigned(level), flags);
+    database()->doCancelRequests(receiver);
+    database()->doQueueThumbs(receiver, userValue, keys, unsigned(level), flags);
 }
 
 void DbThumbRequests::queueThumbs(QObject *receiver, int userValue, const QVariantList &keys,
                                   int level, int flags)
 {
-    manager->doQueueThumbs(receiver, userValue, keys, unsigned(level), flags);
+    database()->doQueueThumbs(receiver, userValue, keys, unsigned(level), flags);
 }
 
 void DbThumbRequests::requestScaledPreview(QObject *receiver, int userValue, const QString &path,
                                            QSize size)
 {
-    manager->doCancelRequests(receiver);
-    manager->doQueueScaledPreview(receiver, userValue, path, size);
+    database()->doCancelRequests(receiver);
+    database()->doQueueScaledPreview(receiver, userValue, path, size);
 }

@@ -30,7 +30,10 @@ class DbManager2;
 class DbThumbRequests : public ThumbRequests
 {
 public:
+    // A null manager stands for the singleton.
     explicit DbThumbRequests(DbManager2 *manager) : manager(manager) {}
+    // Over the database singleton, which it creates on first use.
+    static DbThumbRequests *shared();
 
     void cancelRequests(QObject *receiver) override;
     void requestThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
@@ -41,5 +44,7 @@ public:
                               QSize size) override;
 
 private:
+    DbManager2 *database() const;
+
     DbManager2 *manager;
 };
