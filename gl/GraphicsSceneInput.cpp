@@ -134,8 +134,9 @@ bool GraphicsScene::offerToGraphicsItems(QEvent *e, const QPointF &scenePos,
 void GraphicsScene::contextMenuEvent(QGraphicsSceneContextMenuEvent *e)
 {
     e->ignore();
-    offerToGraphicsItems(e, e->scenePos(),
-                         [e](QGraphicsItem *item) { e->setPos(item->mapFromScene(e->scenePos())); });
+    offerToGraphicsItems(e, e->scenePos(), [e](QGraphicsItem *item) {
+        e->setPos(item->mapFromScene(e->scenePos()));
+    });
 }
 
 void GraphicsScene::keyPressEvent(QKeyEvent *e)

@@ -113,8 +113,8 @@ void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
     const int w = int(image.width());
     const int h = int(image.height());
     if (GLEW_APPLE_texture_range) {
-        glTextureRangeAPPLE(GL_TEXTURE_2D, GLsizei(FreeImage_GetPitch(image.bitmap()) * unsigned(h)),
-                            image.bits());
+        const unsigned bytes = FreeImage_GetPitch(image.bitmap()) * unsigned(h);
+        glTextureRangeAPPLE(GL_TEXTURE_2D, GLsizei(bytes), image.bits());
     }
 
     bool single = true;

@@ -146,7 +146,8 @@ private slots:
     {
         QFETCH(int, maxTextureSize);
         QFETCH(bool, tiled);
-        LUMO_CORPUS_FILE(path, "deb-golang-github-disintegration-imaging-dev/testdata/branches.jpg");
+        LUMO_CORPUS_FILE(path,
+                         "deb-golang-github-disintegration-imaging-dev/testdata/branches.jpg");
 
         FImage decoded;
         bool done = false;
@@ -324,7 +325,8 @@ private slots:
             item->renderFrame(checkerImage(600, 300));
         item->setScale(scale);
         view->grabFrame();
-        const GLuint id = drawn == "tile" ? item->tileTextures().last().id : item->imageTexture().id;
+        const GLuint id =
+            drawn == "tile" ? item->tileTextures().last().id : item->imageTexture().id;
         QVERIFY(id);
         QCOMPARE(texParameter(id, GL_TEXTURE_MIN_FILTER), minFilter);
         QCOMPARE(texParameter(id, GL_TEXTURE_MAG_FILTER), magFilter);

@@ -74,7 +74,10 @@ public:
 class Hud : public QGraphicsRectItem
 {
 public:
-    Hud(const QString &name, QStringList *log, const QRectF &r) : QGraphicsRectItem(r), name(name), log(log) {}
+    Hud(const QString &name, QStringList *log, const QRectF &r)
+        : QGraphicsRectItem(r), name(name), log(log)
+    {
+    }
 
     void mousePressEvent(QGraphicsSceneMouseEvent *e) override
     {
