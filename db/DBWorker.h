@@ -145,7 +145,11 @@ public:
     static constexpr int maxLevelFactor = 8;
     static constexpr int baseEdge = 128;
 
-    static unsigned thumbSize(unsigned level) { return unsigned(baseEdge) << (level - 1); }
+    // Levels outside 1 to 4 are served as level 4.
+    static unsigned thumbSize(unsigned level)
+    {
+        return unsigned(baseEdge) << (level >= 1 && level <= unsigned(levelCount) ? level - 1 : levelCount - 1);
+    }
     static bool isLevelUseful(int level, const QSize &size);
     static int levelForSize(const QSize &size);
     // "<dirID>_<imageID>"; the only form a level file name may have.

@@ -13,9 +13,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QSqlError>
-#include <QSqlRecord>
-
-#include <cmath>
 
 namespace {
 

@@ -262,6 +262,8 @@ void TestThumbs::levelRules()
     QCOMPARE(DbManager2::levelForSize(size), levelForSize);
     QCOMPARE(DbManager2::thumbSize(unsigned(level)), 128u << (level - 1));
     QCOMPARE(DbManager2::reachesLevel(size, 1), !DbManager2::isSmallerThanLevel(size, 1));
+    QCOMPARE(DbManager2::thumbSize(0), 1024u);
+    QCOMPARE(DbManager2::thumbSize(9), 1024u);
 }
 
 void TestThumbs::levelFileNames()
