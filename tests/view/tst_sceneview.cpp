@@ -43,7 +43,8 @@ public:
 QStringList menuTexts(const std::function<void()> &open)
 {
     QStringList texts;
-    QTimer::singleShot(200, [&texts] {
+    QObject scope; // the check dies with this call when no menu ran
+    QTimer::singleShot(200, &scope, [&texts] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -218,10 +219,14 @@ private slots:
         QFETCH(QStringList, texts);
         if (fullScreen)
             view->showFullScreen();
+        // Over the background, away from the logo in the middle.
+        const QPoint pos(30, 30);
+        QCursor::setPos(view->viewport()->mapToGlobal(pos));
+        QTest::qWait(100);
         bool openWhileShown = false;
-        QTimer::singleShot(100, [&] { openWhileShown = view->isContextMenuOpen(); });
-        const QStringList shown = menuTexts([this] {
-            const QPoint pos(50, 50);
+        QObject scope;
+        QTimer::singleShot(100, &scope, [&] { openWhileShown = view->isContextMenuOpen(); });
+        const QStringList shown = menuTexts([this, pos] {
             QContextMenuEvent e(QContextMenuEvent::Mouse, pos, view->mapToGlobal(pos));
             QApplication::sendEvent(view, &e);
         });
@@ -240,7 +245,9 @@ private slots:
         const QString shot = qEnvironmentVariable("LUMO_SCREENSHOT");
         if (!shot.isEmpty())
             frame.save(shot);
-        for (const QPoint &p : {QPoint(1, 1), frame.rect().center(),
+        // The logo sits in the middle; the corners show the plain background.
+        for (const QPoint &p : {QPoint(1, 1), QPoint(frame.width() - 2, 1),
+                                QPoint(1, frame.height() - 2),
                                 QPoint(frame.width() - 2, frame.height() - 2)})
             QCOMPARE(QColor(frame.pixel(p)), QColor(48, 48, 48));
     }
