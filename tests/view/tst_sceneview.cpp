@@ -5,11 +5,17 @@
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "background/BgOpts.h"
+#include "db/DbManager2.h"
 #include "gl/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
+#include "app/ImageFormats.h"
+#include "items/InfoItem.h"
+#include "tests/app/ExifJpeg.h"
+#include "tests/support/TestSupport.h"
 #include "view/GLCheck.h"
+#include "view/TaskAutoRot.h"
 #include "view/SceneView.h"
 
 #include <QAction>
@@ -77,6 +83,8 @@ private slots:
         full.bgcol = QColor(10, 20, 30);
         saveBgOpts(s, window, full);
     }
+
+    void cleanupTestCase() { DbManager2::instance()->shutDown(); }
 
     void init()
     {
@@ -250,6 +258,54 @@ private slots:
                                 QPoint(1, frame.height() - 2),
                                 QPoint(frame.width() - 2, frame.height() - 2)})
             QCOMPARE(QColor(frame.pixel(p)), QColor(48, 48, 48));
+    }
+
+    // Opens path in the shared image model and waits for its image.
+    void showImage(const QString &path)
+    {
+        ImageProvider *p = ImageProvider::instance();
+        QSignalSpy images(p, &ImageProvider::newImage);
+        p->loadPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(images.count() > 0, 30000);
+        QCOMPARE(p->currentImage().path, path);
+    }
+
+    void applyOrientationRewritesTheShownFile()
+    {
+        const QString path = TestSupport::makeTempDir() + "/turn.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, 6));
+        showImage(path);
+        view->applayOrientation();
+        // The rewrite runs through the save queue, where loads of the file wait for it.
+        QVERIFY(!ImageProvider::instance()->loader->waitTaskOf(path).expired());
+        QTRY_VERIFY_WITH_TIMEOUT(ImageProvider::instance()->loader->waitTaskOf(path).expired(),
+                                 30000);
+        const FImage turned = loadFImage(path);
+        QCOMPARE(turned.width(), 32u);
+        QCOMPARE(turned.height(), 64u);
+        QCOMPARE(TaskAutoRot::orientationOf(turned), 1);
+    }
+
+    void normalOrientationLeavesTheFile()
+    {
+        const QString path = TestSupport::makeTempDir() + "/upright.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, 1));
+        showImage(path);
+        view->applayOrientation();
+        QVERIFY(ImageProvider::instance()->loader->waitTaskOf(path).expired());
+    }
+
+    void failedRewriteIsShownInTheScene()
+    {
+        const QString path = TestSupport::makeTempDir() + "/gone.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 32, 6));
+        showImage(path);
+        QVERIFY(QFile::remove(path));
+        view->applayOrientation();
+        InfoItem *info = InfoItem::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(info->isVisible(), 30000);
+        QCOMPARE(info->scene(), static_cast<QGraphicsScene *>(view->graphicsScene()));
+        QVERIFY(info->html().contains("gone.jpg"));
     }
 
     void failedCheckExits_data()
