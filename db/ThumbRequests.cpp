@@ -229,11 +229,15 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
             return Done;
         }
         qDebug() << "start bg loader for" << missing.size();
-        {
-            QMutexLocker batchLock(&batchMutex);
-            batchReceiver = currentReceiver();
-            ++batchNumber;
+        // Under the batch mutex, so a cancel of this receiver either comes before (the work is
+        // canceled, nothing starts) or finds the batch to stop.
+        QMutexLocker batchLock(&batchMutex);
+        if (isCurrentCanceled()) {
+            qDebug() << "CANCELED" << "_getThumbs";
+            return Canceled;
         }
+        batchReceiver = currentReceiver();
+        ++batchNumber;
         runnable.start(missing.toVector());
     } catch (const SQLiteExeption &e) {
         qDebug() << e.what();
