@@ -15,6 +15,7 @@
 #include "view/GLCheck.h"
 #include "view/SimpleProvider.h"
 #include "view/TaskAutoRot.h"
+#include "view/WindowSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -99,7 +100,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
 SceneView::~SceneView()
 {
-    waitForPool();
+    stopBackgroundWork();
     provider->guard = Fn<bool()>();
     provider->loader->waitTaskOf = nullptr;
     if (provider->window == this)
@@ -261,6 +262,10 @@ void SceneView::polish()
     InfoItem *info = InfoItem::instance();
     info->setZValue(1000);
     scene->addItem(info);
+
+    // Last, so that the window first shows in full screen with everything built.
+    if (WindowSettings::read(settings).fullscreen)
+        enterFullScreen();
 }
 
 void SceneView::applayOrientation()

@@ -94,7 +94,7 @@ private:
     bool waitForSaves();
     void closeWhenSaved();
     void saveSettings();
-    void waitForPool();
+    void stopBackgroundWork();
     // Load status (SceneViewNavigation.cpp).
     void connectLoadStatus();
     void contextMenu(QContextMenuEvent *e);

@@ -151,6 +151,7 @@ private slots:
     void firstImageCentred();
     void fullScreenThenDoubleEscape();
     void escapeInWindowCloses();
+    void startsInFullScreen();
     void escapeCancelsSlowLoad();
     void titles();
     void closeStoresWindowState();
@@ -235,6 +236,19 @@ void TestSceneWindow::escapeInWindowCloses()
     QVERIFY(!f.view->isVisible());
     QScopedPointer<QSettings> stored(storedSettings());
     QCOMPARE(stored->value("fullscreen").toBool(), false);
+}
+
+void TestSceneWindow::startsInFullScreen()
+{
+    {
+        QScopedPointer<QSettings> settings(storedSettings());
+        settings->setValue("fullscreen", true);
+    }
+    Fixture f;
+    QVERIFY(f.show());
+    QVERIFY(f.view->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(f.view->viewport()->geometry(), f.view->rect().adjusted(0, 0, 0, -1));
+    QCOMPARE(f.view->graphicsScene()->bgOpts().bgcol, fullScreenColour);
 }
 
 void TestSceneWindow::escapeCancelsSlowLoad()
