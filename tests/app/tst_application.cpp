@@ -1,6 +1,7 @@
 // The application object: its tooltip scheme over real timers (Qt's own tooltip event never
 // arrives), Escape in popups, forwarded commands and file-open events.
 #include "app/Application.h"
+#include "app/EventTypes.h"
 #include "items/ToolTipEvent.h"
 #include "items/ToolTipWidget.h"
 
@@ -180,6 +181,7 @@ private slots:
         QTest::newRow("press") << 0;
         QTest::newRow("wheel") << 1;
         QTest::newRow("activation") << 2;
+        QTest::newRow("scroll gesture") << 3;
     }
     void inputHidesTip()
     {
@@ -195,9 +197,12 @@ private slots:
             QWheelEvent wheel(local, second->mapToGlobal(local), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(second, &wheel);
-        } else {
+        } else if (kind == 2) {
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(window, &activate);
+        } else {
+            QEvent scroll(EventTypes::gestureScroll());
+            QApplication::sendEvent(second, &scroll);
         }
         QVERIFY(!ToolTipWidget::isShown());
         QCOMPARE(app()->pendingTooltipDelay(), -1);
