@@ -30,8 +30,8 @@ void setTextSelectionColours()
 void setLook()
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/lu16"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/lu32"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/lu16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/lu32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/DejaVuSans.ttf"));
