@@ -6,6 +6,7 @@
 #include "items/ToolTipWidget.h"
 
 #include <QFileOpenEvent>
+#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -324,6 +325,16 @@ private slots:
         QCOMPARE(view.options, 1);
         QCOMPARE(view.abouts, 1);
         app()->setActiveView(nullptr);
+    }
+
+    void programResources()
+    {
+        QCOMPARE(QImage(":/lu16.png").size(), QSize(16, 16));
+        QCOMPARE(QImage(":/lu20.png").size(), QSize(20, 20));
+        QCOMPARE(QImage(":/lu32.png").size(), QSize(32, 32));
+        const int id = QFontDatabase::addApplicationFont(":/DejaVuSans.ttf");
+        QVERIFY(id >= 0);
+        QVERIFY(QFontDatabase::applicationFontFamilies(id).contains("DejaVu Sans"));
     }
 
     void fileOpenEventOpensTheFile()
