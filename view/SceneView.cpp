@@ -253,11 +253,14 @@ void SceneView::polish()
     checkOpenGL();
     SettingsClass settings;
     scene->initGL(settings);
+    buildCommands(settings);
     const BgOptsPair bg = loadBgOpts(settings);
     windowBgOpts = bg.first;
     fullScreenBgOpts = bg.second;
     applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     onScreenChange();
+    buildImageItems(settings);
+    buildEditAndBrowseCommands();
 
     InfoItem *info = InfoItem::instance();
     info->setZValue(1000);

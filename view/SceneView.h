@@ -16,8 +16,10 @@
 #include <QRect>
 
 #include <memory>
+#include <vector>
 
 class ButtonPair;
+class ImageItemGL;
 class GraphicsScene;
 class ImageProvider;
 class LogoItemGL;
@@ -25,7 +27,11 @@ class PanZoom;
 class QAction;
 class QActionGroup;
 class QParallelAnimationGroup;
+class QKeySequence;
 class QPropertyAnimation;
+class QSettings;
+class QShortcut;
+class SimpleItemGL;
 
 class SceneView : public QGraphicsView
 {
@@ -102,6 +108,16 @@ private:
     void applyBgOpts(const BgOpts &opts);
     void onOrientationFailed(const QVariant &path);
 
+    // The commands and the items that show the image, built on the first polish.
+    void buildCommands(QSettings &settings);
+    void buildImageItems(QSettings &settings);
+    void buildEditAndBrowseCommands();
+    QShortcut *windowShortcut(const QKeySequence &keys);
+    // One shortcut per key that triggers action, kept in `shortcuts`.
+    void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
+    bool hasImageReady() const;
+    void cycleFit();
+
     ImageProvider *provider;
     std::unique_ptr<SimpleProvider> simpleProvider;
     GraphicsScene *scene = nullptr;
@@ -169,4 +185,13 @@ private:
     SavingQueue savingQueue;
     Metadata exif;
     Edit edit;
+
+    QAction *firstAction = nullptr;
+    QAction *lastAction = nullptr;
+    ImageItemGL *imageItem = nullptr;
+    QPropertyAnimation *panZoomFade = nullptr;
+    // The history and folder-up shortcuts, switched off together while the crop editor runs.
+    std::vector<QShortcut *> shortcuts;
+    // The GL items made here; they go before the scene they are drawn in.
+    std::vector<std::unique_ptr<SimpleItemGL>> ownedItemsGL;
 };

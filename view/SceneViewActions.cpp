@@ -1,0 +1,303 @@
+// The window's commands with their keys, icons, tooltips and enabled states, and the items that
+// show the image: the logo, the image item and the pan-and-zoom controller. Built once, on the
+// first polish.
+#include "view/SceneView.h"
+
+#include "gl/GraphicsScene.h"
+#include "gl/ImageItemGL.h"
+#include "gl/LogoItemGL.h"
+#include "gl/PanZoom.h"
+#include "items/IconFactory.h"
+#include "items/TooltipText.h"
+#include "loading/ImageProvider.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QPropertyAnimation>
+#include <QSettings>
+#include <QShortcut>
+
+namespace {
+
+constexpr int tipPadding = 24;
+
+// The native texts of keys in list order, as tooltips show them.
+QString joinedKeys(const QList<QKeySequence> &keys)
+{
+    QStringList texts;
+    for (const QKeySequence &k : keys)
+        texts << k.toString(QKeySequence::NativeText);
+    return texts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QShortcut *SceneView::windowShortcut(const QKeySequence &keys)
+{
+    auto *shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    return shortcut;
+}
+
+void SceneView::triggerOnKeys(QAction *action, const QList<QKeySequence> &keys)
+{
+    for (const QKeySequence &k : keys) {
+        QShortcut *shortcut = windowShortcut(k);
+        connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+        shortcuts.push_back(shortcut);
+    }
+}
+
+bool SceneView::hasImageReady() const
+{
+    return !provider->isLoading() && !provider->currentImage().image.isNull();
+}
+
+void SceneView::buildCommands(QSettings &settings)
+{
+    const QColor window(251, 205, 90, 255);
+    hudPalette.setBrush(QPalette::All, QPalette::Window, window);
+    hudPalette.setBrush(QPalette::All, QPalette::WindowText, QColor(230, 230, 230, 255));
+    hudPalette.setBrush(QPalette::All, QPalette::Button, QColor(9, 9, 20, 130));
+    hudPalette.setBrush(QPalette::All, QPalette::Base, QColor(9, 9, 20, 200));
+    hudPalette.setBrush(QPalette::All, QPalette::ButtonText, QColor(232, 219, 163, 255));
+    hudPalette.setBrush(QPalette::All, QPalette::Dark, QColor(200, 155, 45, 192));
+    const QColor accent = hudPalette.brush(QPalette::Window).color();
+
+    bgAction->setIcon(IconFactory::icon(IconKind::BgOpts, accent));
+
+    // Closing and full screen: never repeated by a held key.
+    QShortcut *quit = windowShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setAutoRepeat(false);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+    auto *closeAction = new QAction(this);
+    closeAction->setShortcuts(QKeySequence::Close);
+    closeAction->setAutoRepeat(false);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                                     QKeySequence(Qt::Key_F11)}) {
+        QShortcut *fullScreen = windowShortcut(keys);
+        fullScreen->setAutoRepeat(false);
+        connect(fullScreen, &QShortcut::activated, this, &SceneView::toggleFullScreen);
+    }
+
+    cycleFitAction->setAutoRepeat(false);
+    cycleFitAction->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::ALT | Qt::Key_1)});
+    addAction(cycleFitAction);
+    connect(cycleFitAction, &QAction::triggered, this, &SceneView::cycleFit);
+    for (QAction *mode : {fitModeAction, fillModeAction, freeModeAction}) {
+        mode->setCheckable(true);
+        fitModeGroup->addAction(mode);
+    }
+    zoom100Action->setAutoRepeat(false);
+    zoom100Action->setShortcut(QKeySequence(Qt::Key_1));
+    addAction(zoom100Action);
+    alwaysFitAction->setCheckable(true);
+    alwaysFitAction->setChecked(settings.value(QStringLiteral("doAwaysFit"), false).toBool());
+    fitWindowAction->setAutoRepeat(false);
+    fitWindowAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
+    connect(fitWindowAction, &QAction::triggered, this, &SceneView::fitWindowToImage);
+    addAction(fitWindowAction);
+
+    nextAction->setIcon(IconFactory::icon(IconKind::Next, accent));
+    prevAction->setIcon(IconFactory::icon(IconKind::NextMirrored, accent));
+    prevAction->setEnabled(false);
+    connect(prevAction, &QAction::triggered, this, &SceneView::loadPrev);
+    addAction(prevAction);
+    nextAction->setEnabled(false);
+    connect(nextAction, &QAction::triggered, this, &SceneView::loadNext);
+    addAction(nextAction);
+
+    // History and folder-up keys are separate shortcuts so that the crop editor can switch
+    // them off together.
+    const QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
+    triggerOnKeys(backAction, backKeys);
+    backAction->setToolTip(
+        TooltipText::withShortcut(tr("<b>Back</b> to a recent image"), joinedKeys(backKeys), tipPadding));
+    backAction->setEnabled(false);
+    connect(provider, &ImageProvider::hasBackChanged, backAction, &QAction::setEnabled);
+    connect(backAction, &QAction::triggered, provider, &ImageProvider::back);
+
+    const QList<QKeySequence> forwKeys = QKeySequence::keyBindings(QKeySequence::Forward);
+    triggerOnKeys(forwAction, forwKeys);
+    forwAction->setToolTip(TooltipText::withShortcut(tr("<b>Forward</b>"), joinedKeys(forwKeys), tipPadding));
+    forwAction->setEnabled(false);
+    connect(provider, &ImageProvider::hasForwChanged, forwAction, &QAction::setEnabled);
+    connect(forwAction, &QAction::triggered, provider, &ImageProvider::forw);
+
+    const QList<QKeySequence> upKeys{QKeySequence(Qt::ALT | Qt::Key_Up)};
+    triggerOnKeys(cdUpAction, upKeys);
+    cdUpAction->setToolTip(TooltipText::withShortcut(tr("<b>Up one Folder</b>"), joinedKeys(upKeys), tipPadding));
+    connect(provider, &ImageProvider::hasCdUpChanged, cdUpAction, &QAction::setEnabled);
+    connect(cdUpAction, &QAction::triggered, provider, &ImageProvider::cdUp);
+
+    addAction(optionsAction);
+
+    openAction->setAutoRepeat(false);
+    openAction->setShortcut(QKeySequence::Open);
+    openAction->setIcon(QIcon());
+    openAction->setToolTip(TooltipText::withShortcut(
+        tr("Open file or folder"), QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText),
+        tipPadding));
+    connect(openAction, &QAction::triggered, this, &SceneView::openFileOrFolder);
+    addAction(openAction);
+
+    saveAction->setAutoRepeat(false);
+    saveAction->setVisible(false);
+    saveAction->setShortcuts({QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    saveAction->setProperty("override", false);
+    saveAction->setData(QVariant::fromValue<QObject *>(&savingQueue));
+    addAction(saveAction);
+}
+
+void SceneView::buildImageItems(QSettings &settings)
+{
+    const bool fullScreenSetting = settings.value(QStringLiteral("fullscreen"), false).toBool();
+
+    logo = new LogoItemGL;
+    ownedItemsGL.emplace_back(logo);
+    applyBgOpts(fullScreenSetting ? fullScreenBgOpts : windowBgOpts);
+    logo->setTargetRect(sceneRect());
+    connect(scene, &QGraphicsScene::sceneRectChanged, logo, &LogoItemGL::setTargetRect);
+    logo->toolTip = optionsAction->toolTip();
+    connect(logo, &LogoItemGL::clicked, optionsAction, &QAction::trigger);
+    scene->addItemGL(logo);
+
+    imageItem = new ImageItemGL;
+    ownedItemsGL.emplace_back(imageItem);
+    ImageProvider *p = provider;
+    imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };
+    imageItem->currentFilePath = [p] { return p->filepath(); };
+    if (provider->isLoading())
+        imageItem->onLoadStarted(provider->filename());
+    connect(provider, &ImageProvider::loadStarted, imageItem, &ImageItemGL::onLoadStarted);
+    // A load that finished before the first polish is shown now, and only once.
+    const bool ready = hasImageReady();
+    if (ready)
+        imageItem->setImage(provider->currentImage().image);
+    connect(provider, &ImageProvider::newImage, imageItem, &ImageItemGL::setImage);
+    if (ready)
+        onLoadFinished();
+    connect(provider, &ImageProvider::newImage, this, &SceneView::onLoadFinished);
+    scene->addItemGL(imageItem);
+
+    panZoom = new PanZoom(imageItem, nullptr);
+    panZoom->hasBack = [p] { return p->hasBack(); };
+    panZoom->hasForw = [p] { return p->hasForw(); };
+    panZoom->setZValue(-2);
+    panZoom->setOpacity(1);
+    panZoomFade = new QPropertyAnimation(panZoom, "opacity", this);
+    panZoomFade->setDuration(150);
+    panZoomFade->setStartValue(panZoom->opacity());
+    panZoomFade->setEndValue(1 - panZoom->opacity());
+
+    panZoom->wheelBrowses = settings.value(QStringLiteral("wheelBound"), 0).toInt() == 1;
+
+    panZoom->setModeFit(true);
+    panZoom->setGeometry(sceneRect());
+    connect(scene, &QGraphicsScene::sceneRectChanged, panZoom, &PanZoom::setGeometry);
+    connect(panZoom, &PanZoom::doubleClicked, this, &SceneView::onDblCicked);
+    connect(panZoom, &PanZoom::contentIsValidChanged, this, &SceneView::onContentValidChanged);
+    connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
+    connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
+
+    const bool interactive = panZoom->isInteractive();
+    const PanZoom::Mode mode = panZoom->mode();
+    cycleFitAction->setEnabled(interactive);
+    connect(panZoom, &PanZoom::interactiveChanged, cycleFitAction, &QAction::setEnabled);
+
+    freeModeAction->setChecked(mode == PanZoom::ModeFree);
+    freeModeAction->setEnabled(interactive);
+    connect(freeModeAction, &QAction::triggered, panZoom, qOverload<>(&PanZoom::setModeFree));
+    connect(panZoom, &PanZoom::modeIsFreeChanged, freeModeAction, &QAction::setChecked);
+    connect(panZoom, &PanZoom::interactiveChanged, freeModeAction, &QAction::setEnabled);
+
+    fitModeAction->setChecked(mode == PanZoom::ModeFit);
+    fitModeAction->setEnabled(interactive);
+    connect(fitModeAction, &QAction::triggered, panZoom, qOverload<bool>(&PanZoom::setModeFit));
+    connect(panZoom, &PanZoom::modeIsFitChanged, fitModeAction, &QAction::setChecked);
+    connect(panZoom, &PanZoom::interactiveChanged, fitModeAction, &QAction::setEnabled);
+
+    fillModeAction->setChecked(mode == PanZoom::ModeFill);
+    fillModeAction->setEnabled(interactive);
+    connect(fillModeAction, &QAction::triggered, panZoom, qOverload<bool>(&PanZoom::setModeFill));
+    connect(panZoom, &PanZoom::modeIsFillChanged, fillModeAction, &QAction::setChecked);
+    connect(panZoom, &PanZoom::interactiveChanged, fillModeAction, &QAction::setEnabled);
+
+    zoom100Action->setEnabled(interactive);
+    connect(zoom100Action, &QAction::triggered, panZoom, &PanZoom::toggleZoomTo100);
+    connect(panZoom, &PanZoom::interactiveChanged, zoom100Action, &QAction::setEnabled);
+
+    fitWindowAction->setEnabled(imageItem->size.width() > 0 && imageItem->size.height() > 0);
+
+    logo->setActive(panZoom->isCenterVisible());
+    connect(panZoom, &PanZoom::centerVisibleChanged, logo, &LogoItemGL::setActive);
+}
+
+void SceneView::buildEditAndBrowseCommands()
+{
+    rotate90Action->setAutoRepeat(false);
+    rotate90Action->setShortcuts({QKeySequence(Qt::Key_R), QKeySequence(Qt::SHIFT | Qt::Key_R)});
+    rotate90Action->setEnabled(hasImageReady());
+    connect(provider, &ImageProvider::hasImageReadyChanged, rotate90Action, &QAction::setEnabled);
+    addAction(rotate90Action);
+
+    scene->addItem(panZoom);
+
+    cropAction->setEnabled(hasImageReady());
+    connect(provider, &ImageProvider::hasImageReadyChanged, cropAction, &QAction::setEnabled);
+    cropAction->setCheckable(true);
+
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::ZoomIn))
+        connect(windowShortcut(k), &QShortcut::activated, panZoom, qOverload<>(&PanZoom::zoomIn));
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::ZoomOut))
+        connect(windowShortcut(k), &QShortcut::activated, panZoom, qOverload<>(&PanZoom::zoomOut));
+
+    QList<QKeySequence> firstKeys = QKeySequence::keyBindings(QKeySequence::MoveToStartOfBlock);
+    firstKeys << QKeySequence(Qt::Key_Home);
+    QList<QKeySequence> lastKeys = QKeySequence::keyBindings(QKeySequence::MoveToEndOfBlock);
+    lastKeys << QKeySequence(Qt::Key_End);
+    firstAction = new QAction(this);
+    firstAction->setObjectName(QStringLiteral("firstAction"));
+    firstAction->setShortcuts(firstKeys);
+    firstAction->setToolTip(tr("<b>First</b> image"));
+    connect(firstAction, &QAction::triggered, this, &SceneView::gotoFirst);
+    lastAction = new QAction(this);
+    lastAction->setObjectName(QStringLiteral("lastAction"));
+    lastAction->setShortcuts(lastKeys);
+    lastAction->setToolTip(tr("<b>Last</b> image"));
+    connect(lastAction, &QAction::triggered, this, &SceneView::gotoLast);
+    for (QAction *a : {firstAction, lastAction}) {
+        a->setAutoRepeat(false);
+        addAction(a);
+    }
+
+    // Left, Right, Space and Shift+Space are handled as keys, yet the tooltips name them.
+    prevAction->setToolTip(TooltipText::shortcutRows(
+        tr("<b>Prev.</b> image in folder"),
+        joinedKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
+        firstAction->toolTip(), joinedKeys(firstAction->shortcuts())));
+    nextAction->setToolTip(TooltipText::shortcutRows(
+        tr("<b>Next</b> image in folder"),
+        joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
+        lastAction->toolTip(), joinedKeys(lastAction->shortcuts())));
+}
+
+void SceneView::cycleFit()
+{
+    if (!panZoom)
+        return;
+    switch (panZoom->mode()) {
+    case PanZoom::ModeFit:
+        panZoom->setMode(PanZoom::ModeFill);
+        break;
+    case PanZoom::ModeFill:
+        panZoom->setMode(PanZoom::ModeFree);
+        break;
+    case PanZoom::ModeFree:
+        panZoom->setMode(PanZoom::ModeFit);
+        break;
+    }
+}
