@@ -15,6 +15,7 @@
 
 #include <FreeImage.h>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -154,6 +155,7 @@ private slots:
     void startsInFullScreen();
     void escapeCancelsSlowLoad();
     void titles();
+    void reloadKeepsFocusElsewhere();
     void closeStoresWindowState();
     void closeWaitsForSave();
     void navigationWraps();
@@ -289,6 +291,34 @@ void TestSceneWindow::titles()
     QTRY_COMPARE(f.view->windowTitle(), QStringLiteral("a.png (64x48) in Photos"));
     QVERIFY(f.open(bad));
     QTRY_COMPARE(f.view->windowTitle(), QStringLiteral("bad.png"));
+}
+
+void TestSceneWindow::reloadKeepsFocusElsewhere()
+{
+    const QString folder = TestSupport::makeTempDir("Shots");
+    const QString a = writeImage(folder, "a.png", 64, 48);
+    const QString b = writeImage(folder, "b.png", 80, 48);
+    Fixture f;
+    QVERIFY(f.show());
+    QVERIFY(f.open(a));
+    QTRY_COMPARE(f.view->windowTitle(), QStringLiteral("a.png (64x48) in Shots"));
+
+    QWidget elsewhere;
+    elsewhere.setGeometry(0, 0, 200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+
+    // Another program rewrites the shown file: it is shown again, the focus stays.
+    QVERIFY(!writeImage(folder, "a.png", 70, 48).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.view->windowTitle(), QStringLiteral("a.png (70x48) in Shots"), Patience);
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), &elsewhere);
+
+    // A load the user asks for brings the window up.
+    f.provider->loadPath(b);
+    QTRY_COMPARE_WITH_TIMEOUT(f.view->windowTitle(), QStringLiteral("b.png (80x48) in Shots"), Patience);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(f.view.get()));
 }
 
 void TestSceneWindow::closeStoresWindowState()
