@@ -74,6 +74,16 @@ class TestSceneView : public QObject
 
     QAction *action(const char *name) { return view->findChild<QAction *>(QLatin1String(name)); }
 
+    // Opens path in the shared image model and waits for its image.
+    void showImage(const QString &path)
+    {
+        ImageProvider *p = ImageProvider::instance();
+        QSignalSpy images(p, &ImageProvider::newImage);
+        p->loadPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(images.count() > 0, 30000);
+        QCOMPARE(p->currentImage().path, path);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -244,6 +254,24 @@ private slots:
         QVERIFY(!background->isIconVisibleInMenu());
     }
 
+    void overTheImageNoWindowMenu()
+    {
+        // The image's own menu lists the file actions; none is built here yet, so nothing
+        // opens, and in no case the window menu.
+        const QString path = TestSupport::makeTempDir() + "/wide.jpg";
+        QVERIFY(ExifJpeg::write(path, 1600, 1200, -1));
+        showImage(path);
+        const QPoint pos(view->viewport()->width() / 4, view->viewport()->height() / 2);
+        QCursor::setPos(view->viewport()->mapToGlobal(pos));
+        QTest::qWait(300);
+        const QStringList shown = menuTexts([this, pos] {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, pos, view->mapToGlobal(pos));
+            QApplication::sendEvent(view, &e);
+        });
+        QVERIFY2(!shown.contains("Background..."), qPrintable(shown.join(',')));
+        QVERIFY(!view->isContextMenuOpen());
+    }
+
     void plainBackgroundOnScreen()
     {
         auto *gl = qobject_cast<QGLWidget *>(view->viewport());
@@ -258,16 +286,6 @@ private slots:
                                 QPoint(1, frame.height() - 2),
                                 QPoint(frame.width() - 2, frame.height() - 2)})
             QCOMPARE(QColor(frame.pixel(p)), QColor(48, 48, 48));
-    }
-
-    // Opens path in the shared image model and waits for its image.
-    void showImage(const QString &path)
-    {
-        ImageProvider *p = ImageProvider::instance();
-        QSignalSpy images(p, &ImageProvider::newImage);
-        p->loadPath(path);
-        QTRY_VERIFY_WITH_TIMEOUT(images.count() > 0, 30000);
-        QCOMPARE(p->currentImage().path, path);
     }
 
     void applyOrientationRewritesTheShownFile()
