@@ -152,6 +152,7 @@ private slots:
     void firstImageCentred();
     void fullScreenThenDoubleEscape();
     void escapeInWindowCloses();
+    void toggleRestoresMaximized();
     void startsInFullScreen();
     void escapeCancelsSlowLoad();
     void titles();
@@ -197,6 +198,7 @@ void TestSceneWindow::firstImageCentred()
         // 100 pixels free left and right; the height of the screen holds 1720 x 1290 by aspect.
         QCOMPARE(frame, QRect(100, 0, 1720, 1080));
     }
+    QCOMPARE(f.view->graphicsScene()->sceneRect(), QRectF(QPointF(0, 0), f.view->size()));
 }
 
 void TestSceneWindow::fullScreenThenDoubleEscape()
@@ -238,6 +240,21 @@ void TestSceneWindow::escapeInWindowCloses()
     QVERIFY(!f.view->isVisible());
     QScopedPointer<QSettings> stored(storedSettings());
     QCOMPARE(stored->value("fullscreen").toBool(), false);
+}
+
+void TestSceneWindow::toggleRestoresMaximized()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    f.view->setWindowState(Qt::WindowMaximized);
+    // A double click on the background of a maximized window only restores it.
+    f.invoke("onDblCicked");
+    QCOMPARE(f.view->windowState(), Qt::WindowNoState);
+    f.invoke("onDblCicked");
+    QCOMPARE(f.view->windowState(), Qt::WindowFullScreen);
+    f.invoke("onDblCicked");
+    QCOMPARE(f.view->windowState(), Qt::WindowNoState);
+    QCOMPARE(f.view->viewport()->geometry(), f.view->rect());
 }
 
 void TestSceneWindow::startsInFullScreen()
