@@ -254,6 +254,23 @@ private slots:
         QVERIFY(!background->isIconVisibleInMenu());
     }
 
+    // Before any test shows an image in the shared image model.
+    void plainBackgroundOnScreen()
+    {
+        auto *gl = qobject_cast<QGLWidget *>(view->viewport());
+        QTest::qWait(200);
+        const QImage frame = gl->grabFrameBuffer();
+        QVERIFY(!frame.isNull());
+        const QString shot = qEnvironmentVariable("LUMO_SCREENSHOT");
+        if (!shot.isEmpty())
+            frame.save(shot);
+        // The logo sits in the middle; the corners show the plain background.
+        for (const QPoint &p : {QPoint(1, 1), QPoint(frame.width() - 2, 1),
+                                QPoint(1, frame.height() - 2),
+                                QPoint(frame.width() - 2, frame.height() - 2)})
+            QCOMPARE(QColor(frame.pixel(p)), QColor(48, 48, 48));
+    }
+
     void overTheImageNoWindowMenu()
     {
         // The image's own menu lists the file actions; none is built here yet, so nothing
@@ -270,22 +287,6 @@ private slots:
         });
         QVERIFY2(!shown.contains("Background..."), qPrintable(shown.join(',')));
         QVERIFY(!view->isContextMenuOpen());
-    }
-
-    void plainBackgroundOnScreen()
-    {
-        auto *gl = qobject_cast<QGLWidget *>(view->viewport());
-        QTest::qWait(200);
-        const QImage frame = gl->grabFrameBuffer();
-        QVERIFY(!frame.isNull());
-        const QString shot = qEnvironmentVariable("LUMO_SCREENSHOT");
-        if (!shot.isEmpty())
-            frame.save(shot);
-        // The logo sits in the middle; the corners show the plain background.
-        for (const QPoint &p : {QPoint(1, 1), QPoint(frame.width() - 2, 1),
-                                QPoint(1, frame.height() - 2),
-                                QPoint(frame.width() - 2, frame.height() - 2)})
-            QCOMPARE(QColor(frame.pixel(p)), QColor(48, 48, 48));
     }
 
     void applyOrientationRewritesTheShownFile()
