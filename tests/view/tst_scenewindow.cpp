@@ -153,6 +153,7 @@ private slots:
     void fullScreenThenDoubleEscape();
     void escapeInWindowCloses();
     void toggleRestoresMaximized();
+    void fitWindowFromFullScreen();
     void startsInFullScreen();
     void escapeCancelsSlowLoad();
     void titles();
@@ -255,6 +256,25 @@ void TestSceneWindow::toggleRestoresMaximized()
     f.invoke("onDblCicked");
     QCOMPARE(f.view->windowState(), Qt::WindowNoState);
     QCOMPARE(f.view->viewport()->geometry(), f.view->rect());
+}
+
+void TestSceneWindow::fitWindowFromFullScreen()
+{
+    const QString folder = TestSupport::makeTempDir();
+    const QString a = writeImage(folder, "a.png", 400, 300);
+    Fixture f;
+    QVERIFY(f.show());
+    QVERIFY(f.open(a));
+    QTRY_VERIFY(f.action("fitWindowAction")->isEnabled());
+    const QRect before = f.view->geometry();
+    f.invoke("toggleFullScreen");
+    f.invoke("fitWindowToImage");
+    QCOMPARE(f.view->windowState(), Qt::WindowNoState);
+    QCOMPARE(f.view->viewport()->geometry(), f.view->rect());
+    // Placed once the state change settled: the image at its pixel size with 25-pixel pads,
+    // around the old centre.
+    QTRY_COMPARE(f.view->size(), QSize(450, 350));
+    QCOMPARE(f.view->geometry().center(), before.center());
 }
 
 void TestSceneWindow::startsInFullScreen()
