@@ -69,6 +69,9 @@ ImageItemGL::ImageItemGL(QObject *parent)
 
 ImageItemGL::~ImageItemGL()
 {
+    // The database thread must not answer a freed item.
+    if (thumbRequests)
+        thumbRequests->cancelRequests(this);
     if (scene && scene->makeCurrent())
         releaseGL();
 }

@@ -3,10 +3,8 @@
 #include "view/SceneView.h"
 
 #include "app/Settings.h"
-#include "db/DbManager2.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
-#include "gl/SimpleItemGL.h"
 #include "items/InfoItem.h"
 #include "loading/ImageProvider.h"
 #include "view/WindowPlacement.h"
@@ -290,11 +288,6 @@ void SceneView::saveSettings()
 
 void SceneView::stopBackgroundWork()
 {
-    // Pool tasks call back into members of the window, and the folder database answers its
-    // GL items: neither may arrive once they are gone.
+    // Pool tasks call back into members of the window: none may arrive once they are gone.
     QThreadPool::globalInstance()->waitForDone();
-    if (scene) {
-        for (SimpleItemGL *item : scene->itemsGL())
-            DbManager2::cancelRequests(item);
-    }
 }
