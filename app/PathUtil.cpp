@@ -77,4 +77,13 @@ bool naturalCompare(QString a, QString b)
     return ka.suffix.unicode() < kb.suffix.unicode();
 }
 
+int listingOrder(const QString &a, const QString &b)
+{
+    if (naturalCompare(a, b))
+        return -1;
+    if (naturalCompare(b, a))
+        return 1;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
 } // namespace PathUtil

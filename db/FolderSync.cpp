@@ -42,17 +42,6 @@ qint64 storedTime(const QVariant &value)
     return time.isValid() ? time.toMSecsSinceEpoch() : -1;
 }
 
-// The number-aware order; names it cannot tell apart ("a.jpg", "a.png") in exact order, so
-// the list comes out the same every time.
-bool entryOrderLess(const QString &a, const QString &b)
-{
-    if (PathUtil::naturalCompare(a, b))
-        return true;
-    if (PathUtil::naturalCompare(b, a))
-        return false;
-    return QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
-
 struct FolderRow
 {
     int imageID;
@@ -334,7 +323,7 @@ int DBWorker::getEntriesBasic(DbEntryList &entries)
         while (query.next())
             pairs.append({query.value(1).toString(), query.value(0)});
         std::sort(pairs.begin(), pairs.end(), [](const QPair<QString, QVariant> &a, const QPair<QString, QVariant> &b) {
-            return entryOrderLess(a.first, b.first);
+            return PathUtil::listingOrder(a.first, b.first) < 0;
         });
         entries.reserve(pairs.size());
         for (const auto &pair : qAsConst(pairs))

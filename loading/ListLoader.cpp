@@ -33,17 +33,6 @@ bool fitsCache(const FImage &image)
     return image.width() <= ListLoader::CacheLimit && image.height() <= ListLoader::CacheLimit;
 }
 
-// The folder database hands out names in this order: number-aware first, and names that it
-// cannot tell apart in exact, case-sensitive order. The walk needs the same order as the lists.
-int listingOrder(const QString &a, const QString &b)
-{
-    if (PathUtil::naturalCompare(a, b))
-        return -1;
-    if (PathUtil::naturalCompare(b, a))
-        return 1;
-    return QString::compare(a, b, Qt::CaseSensitive);
-}
-
 // Counts how far the current position moved: names removed before it minus names inserted
 // before it, measured on the old list.
 class DiffFilenames : public DiffTwoListsA
@@ -57,7 +46,11 @@ public:
 protected:
     int sizeFirst() override { return newNames.size(); }
     int sizeSecond() override { return oldNames.size(); }
-    int compare(int i, int j) override { return listingOrder(newNames.at(i), oldNames.at(j)); }
+    // The walk needs the order the folder database sorts its listing in.
+    int compare(int i, int j) override
+    {
+        return PathUtil::listingOrder(newNames.at(i), oldNames.at(j));
+    }
     bool onlyInFirst(int) override
     {
         if (posSecond < position)

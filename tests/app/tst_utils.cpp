@@ -99,6 +99,28 @@ private slots:
                 != PathUtil::naturalCompare(QStringLiteral("img10"), QStringLiteral("Img2")));
     }
 
+    // Names the natural order cannot separate still get one exact place in a listing.
+    void listingOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("number-aware") << "img2.jpg" << "img10.jpg" << -1;
+        QTest::newRow("extension") << "a.jpg" << "a.png" << -1;
+        QTest::newRow("case pair") << "A.jpg" << "a.jpg" << -1;
+        QTest::newRow("same") << "a.jpg" << "a.jpg" << 0;
+    }
+
+    void listingOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const auto signOf = [](int v) { return (v > 0) - (v < 0); };
+        QCOMPARE(signOf(PathUtil::listingOrder(a, b)), sign);
+        QCOMPARE(signOf(PathUtil::listingOrder(b, a)), -sign);
+    }
+
     void naturalCompareIsStrictWeakOrder_data()
     {
         QTest::addColumn<quint32>("seed");
