@@ -16,7 +16,6 @@
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QGLWidget>
 #include <QShortcut>
