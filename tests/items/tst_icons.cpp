@@ -114,8 +114,6 @@ void TestIcons::cachedPerKindSizeAndTint()
     QFETCH(int, kind);
     QFETCH(QColor, tint);
     QFETCH(QSize, size);
-    if (kind == IconKind::App && !QFile::exists(QStringLiteral(":/lu20.png")))
-        QSKIP("the program icon is not among the resources");
     const QIcon first = IconFactory::icon(kind, tint);
     const QIcon second = IconFactory::icon(kind, QColor::fromRgba(tint.rgba()));
     QVERIFY(!first.isNull());
