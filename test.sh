@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./test.sh: installs what is missing, builds with the sanitizers and runs every test.
-# GUI and GL tests run under one Xvfb display.
+# GUI and GL tests each get an Xvfb display of their own (tests/xdisplay.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/deps.sh"
@@ -19,5 +19,4 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE=O
 cmake --build "$build" -j"$(nproc)"
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX +render -noreset" \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

@@ -73,8 +73,13 @@ private:
 
 } // namespace
 
+ITaskWeak ListLoader::writerOf(const QString &path) const
+{
+    return waitTaskOf ? waitTaskOf(QDir::toNativeSeparators(path)) : ITaskWeak();
+}
+
 ListLoader::ListLoader(ImageProvider *owner)
-    : waitTaskOf([](const QString &) { return ITaskWeak(); }), owner(owner),
+    : owner(owner),
       worker(new ImageWorker(owner))
 {
     worker->messageFunc = [this](const QString &text) { onMessage(text); };
@@ -324,7 +329,7 @@ void ListLoader::loadCurrent()
         return;
     }
 
-    const ITaskWeak writer = waitTaskOf(QDir::toNativeSeparators(path));
+    const ITaskWeak writer = writerOf(path);
     previous = current;
     clearCurrentInfo();
     if (info.isReadable() || !writer.expired()) {
@@ -446,7 +451,7 @@ void ListLoader::preloadNeighbour(const FImage &shown)
     const int neighbour = forward ? pos + 1 : pos - 1;
     preloaded.index = neighbour;
     const QString path = PathUtil::join(dir, names.at(neighbour));
-    if (!waitTaskOf(QDir::toNativeSeparators(path)).expired())
+    if (!writerOf(path).expired())
         return;  // being written
     state = Preloading;
     requestDecode(path, true, ITaskWeak());

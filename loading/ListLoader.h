@@ -41,7 +41,8 @@ public:
     ListLoader &operator=(const ListLoader &) = delete;
 
     // The running task that writes a file (native path), so that a load waits for it and a
-    // preload skips it. Empty by default; the main window installs the save queue's lookup.
+    // preload skips it. May be empty (no writer); the main window installs the save queue's
+    // lookup and takes it away when it goes.
     std::function<ITaskWeak(const QString &)> waitTaskOf;
 
     void setDir(const QString &folder);
@@ -75,6 +76,7 @@ public:
     ImageWorker *imageWorker() const { return worker; }
 
 private:
+    ITaskWeak writerOf(const QString &path) const;
     void reset(bool clearName);
     void setList(const QStringList &newNames);
     void moveTo(int pos);

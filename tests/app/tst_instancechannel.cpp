@@ -75,10 +75,12 @@ private slots:
         InstanceChannel second(id);
         QVERIFY(second.isRunning());
         QVERIFY(second.sendMessage(message, 5000));
-        {
+        // The receiver acknowledges before it passes the message on, in its own thread.
+        const auto receivedSoFar = [&] {
             QMutexLocker lock(&mutex);
-            QCOMPARE(received, QStringList{message});
-        }
+            return received;
+        };
+        QTRY_COMPARE(receivedSoFar(), QStringList{message});
         QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();

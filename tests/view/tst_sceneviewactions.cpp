@@ -87,8 +87,6 @@ struct Fixture
     ~Fixture()
     {
         view.reset();
-        // A closed window leaves no save lookup behind; the model outlives it here.
-        provider->loader->waitTaskOf = [](const QString &) { return ITaskWeak(); };
         QTest::qWaitFor([this] { return idle(); }, Patience);
     }
 
