@@ -300,23 +300,17 @@ void ListLoader::loadCurrent()
 
     cancelLoad();
 
-    if (pos >= 0 && pos == preloaded.index && !preloaded.image.isNull()) {
-        const Slot hit = preloaded;
-        announce(hit);
-        previous = current;
-        takeInfoOf(hit);
-        onCurrentLoaded(hit.image);
-        finishStep();
-        return;
-    }
-    if (pos >= 0 && pos == previous.index && !previous.image.isNull()) {
-        const Slot hit = previous;
-        announce(hit);
-        previous = current;
-        takeInfoOf(hit);
-        onCurrentLoaded(hit.image);
-        finishStep();
-        return;
+    // The preloaded neighbour or the image shown before: no decode.
+    for (const Slot *cached : {&preloaded, &previous}) {
+        if (pos >= 0 && pos == cached->index && !cached->image.isNull()) {
+            const Slot hit = *cached;
+            announce(hit);
+            previous = current;
+            takeInfoOf(hit);
+            onCurrentLoaded(hit.image);
+            finishStep();
+            return;
+        }
     }
 
     if (!info.exists()) {
