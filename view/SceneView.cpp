@@ -1,19 +1,16 @@
 #include "view/SceneView.h"
 
 #include "app/Settings.h"
-#include "app/SimpleRunnable.h"
 #include "gl/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
-#include "items/ButtonPair.h"
 #include "items/IconFactory.h"
 #include "items/InfoItem.h"
 #include "items/PopupMenu.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
 #include "view/GLCheck.h"
-#include "view/SimpleProvider.h"
 #include "view/TaskAutoRot.h"
 #include "view/WindowSettings.h"
 
@@ -21,13 +18,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QFileInfo>
 #include <QGLWidget>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -65,11 +58,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
       rotate90Action(namedAction("rotate90Action", this)),
       cropAction(namedAction("cropAction", this)),
       saveAction(namedAction("saveAction", this)),
-      alwaysFitAction(namedAction("alwaysFitAction", this)),
-      navButtons(new ButtonPair(1, nullptr)),
-      infoOpacityAnimation(new QPropertyAnimation(InfoItem::instance(), "opacity", this)),
-      infoYAnimation(new QPropertyAnimation(InfoItem::instance(), "y", this)),
-      infoAnimation(new QParallelAnimationGroup(this))
+      alwaysFitAction(namedAction("alwaysFitAction", this))
 {
     provider->window = this;
     provider->loader->waitTaskOf = [this](const QString &path) {
@@ -105,8 +94,6 @@ SceneView::~SceneView()
     provider->loader->waitTaskOf = nullptr;
     if (provider->window == this)
         provider->window = nullptr;
-    if (!navButtons->scene())
-        delete navButtons;
     // The info box lives for the run; the scene must not delete it.
     if (InfoItem::instance()->scene() == scene)
         scene->removeItem(InfoItem::instance());
@@ -148,10 +135,8 @@ bool SceneView::event(QEvent *e)
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Tab && !scene->focusItem()) {
             // Tab is a modifier of the arrow keys here, never focus traversal.
-            if (!static_cast<QKeyEvent *>(e)->isAutoRepeat()) {
+            if (!static_cast<QKeyEvent *>(e)->isAutoRepeat())
                 tabHeld = true;
-                tabAlone = true;
-            }
             return true;
         }
         break;
@@ -186,16 +171,9 @@ void SceneView::applyBgOpts(const BgOpts &opts)
 
 void SceneView::contextMenu(QContextMenuEvent *e)
 {
-    if (panZoom && panZoom->opacity() > 0 && panZoom->isMouseOverContent()) {
-        QList<QAction *> actions;
-        for (QAction *a : {openWithAction, shareAction, revealAction, deleteAction}) {
-            if (a)
-                actions << a;
-        }
-        if (!actions.isEmpty())
-            PopupMenu::execActions(actions, hudPalette, QCursor::pos());
+    // The image and the logo have no menu of their own; the window's is for the empty area.
+    if (panZoom && panZoom->opacity() > 0 && panZoom->isMouseOverContent())
         return;
-    }
     if (logo && logo->isUnderMouse())
         return;
     windowMenu(e);
@@ -216,7 +194,6 @@ void SceneView::windowMenu(QContextMenuEvent *e)
     }
     bgAction->setIconVisibleInMenu(true);
     optionsAction->setIconVisibleInMenu(true);
-    bgPanelPos = mapFromGlobal(QCursor::pos());
     contextMenuOpen = true;
     menu.execAt(e->pos(), viewport(), nullptr);
     contextMenuOpen = false;
@@ -257,9 +234,9 @@ void SceneView::polish()
     const BgOptsPair bg = loadBgOpts(settings);
     windowBgOpts = bg.first;
     fullScreenBgOpts = bg.second;
-    applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     onScreenChange();
     buildImageItems(settings);
+    applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
 
     InfoItem *info = InfoItem::instance();

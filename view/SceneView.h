@@ -3,7 +3,6 @@
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
 // the renderer and the HUD. Everything visible is built on the first polish event, after the
 // OpenGL check.
-#include "app/Edit.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
@@ -18,17 +17,13 @@
 #include <memory>
 #include <vector>
 
-class ButtonPair;
-class ImageItemGL;
 class GraphicsScene;
 class ImageProvider;
 class LogoItemGL;
 class PanZoom;
 class QAction;
 class QActionGroup;
-class QParallelAnimationGroup;
 class QKeySequence;
-class QPropertyAnimation;
 class QSettings;
 class QShortcut;
 class SimpleItemGL;
@@ -95,7 +90,6 @@ private:
     void placeFirst();
     void placeAgainWhenFramed();
     void placeForImage();
-    void escPopup(QKeyEvent *e, bool isGuarded);
     bool windowTimerEvent(QTimerEvent *e);
     bool waitForSaves();
     void closeWhenSaved();
@@ -128,12 +122,10 @@ private:
 
     bool shown = false;
     bool tabHeld = false;
-    bool tabAlone = true;
     bool leftFullScreenByEsc = false;
     bool contextMenuOpen = false;
     int screenId = -1;
     QRect screenRect;
-    QRect primaryScreenRect;
     QPoint windowPos;
     QBasicTimer screenCheckTimer;
     // Fits the window to the image once a left full screen or maximized state has settled.
@@ -160,11 +152,6 @@ private:
     QAction *forwAction;
     QAction *bgAction;
     QAction *optionsAction;
-    // The file actions of the image's context menu; null until the file actions exist.
-    QAction *openWithAction = nullptr;
-    QAction *shareAction = nullptr;
-    QAction *revealAction = nullptr;
-    QAction *deleteAction = nullptr;
     QAction *openAction;
     QAction *cdUpAction;
     QAction *rotate90Action;
@@ -172,24 +159,13 @@ private:
     QAction *saveAction;
     QAction *alwaysFitAction;
 
-    ButtonPair *navButtons;
-    QPropertyAnimation *infoOpacityAnimation;
-    QPropertyAnimation *infoYAnimation;
-    QParallelAnimationGroup *infoAnimation;
-
     QBasicTimer escTimer;
     BgOpts windowBgOpts;
     BgOpts fullScreenBgOpts;
-    QPoint bgPanelPos = QPoint(-1, -1);
 
     SavingQueue savingQueue;
     Metadata exif;
-    Edit edit;
 
-    QAction *firstAction = nullptr;
-    QAction *lastAction = nullptr;
-    ImageItemGL *imageItem = nullptr;
-    QPropertyAnimation *panZoomFade = nullptr;
     // The history and folder-up shortcuts, switched off together while the crop editor runs.
     std::vector<QShortcut *> shortcuts;
     // The GL items made here; they go before the scene they are drawn in.

@@ -10,10 +10,10 @@
 #include "items/IconFactory.h"
 #include "items/TooltipText.h"
 #include "loading/ImageProvider.h"
+#include "view/WindowSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QPropertyAnimation>
 #include <QSettings>
 #include <QShortcut>
 
@@ -95,7 +95,7 @@ void SceneView::buildCommands(QSettings &settings)
     zoom100Action->setShortcut(QKeySequence(Qt::Key_1));
     addAction(zoom100Action);
     alwaysFitAction->setCheckable(true);
-    alwaysFitAction->setChecked(settings.value(QStringLiteral("doAwaysFit"), false).toBool());
+    alwaysFitAction->setChecked(WindowSettings::read(settings).alwaysFit);
     fitWindowAction->setAutoRepeat(false);
     fitWindowAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
     connect(fitWindowAction, &QAction::triggered, this, &SceneView::fitWindowToImage);
@@ -154,18 +154,15 @@ void SceneView::buildCommands(QSettings &settings)
 
 void SceneView::buildImageItems(QSettings &settings)
 {
-    const bool fullScreenSetting = settings.value(QStringLiteral("fullscreen"), false).toBool();
-
     logo = new LogoItemGL;
     ownedItemsGL.emplace_back(logo);
-    applyBgOpts(fullScreenSetting ? fullScreenBgOpts : windowBgOpts);
     logo->setTargetRect(sceneRect());
     connect(scene, &QGraphicsScene::sceneRectChanged, logo, &LogoItemGL::setTargetRect);
     logo->toolTip = optionsAction->toolTip();
     connect(logo, &LogoItemGL::clicked, optionsAction, &QAction::trigger);
     scene->addItemGL(logo);
 
-    imageItem = new ImageItemGL;
+    auto *imageItem = new ImageItemGL;
     ownedItemsGL.emplace_back(imageItem);
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };
@@ -188,11 +185,6 @@ void SceneView::buildImageItems(QSettings &settings)
     panZoom->hasForw = [p] { return p->hasForw(); };
     panZoom->setZValue(-2);
     panZoom->setOpacity(1);
-    panZoomFade = new QPropertyAnimation(panZoom, "opacity", this);
-    panZoomFade->setDuration(150);
-    panZoomFade->setStartValue(panZoom->opacity());
-    panZoomFade->setEndValue(1 - panZoom->opacity());
-
     panZoom->wheelBrowses = settings.value(QStringLiteral("wheelBound"), 0).toInt() == 1;
 
     panZoom->setModeFit(true);
@@ -203,37 +195,27 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
     connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
 
-    const bool interactive = panZoom->isInteractive();
+    for (QAction *a : {cycleFitAction, freeModeAction, fitModeAction, fillModeAction, zoom100Action}) {
+        a->setEnabled(panZoom->isInteractive());
+        connect(panZoom, &PanZoom::interactiveChanged, a, &QAction::setEnabled);
+    }
     const PanZoom::Mode mode = panZoom->mode();
-    cycleFitAction->setEnabled(interactive);
-    connect(panZoom, &PanZoom::interactiveChanged, cycleFitAction, &QAction::setEnabled);
-
     freeModeAction->setChecked(mode == PanZoom::ModeFree);
-    freeModeAction->setEnabled(interactive);
     connect(freeModeAction, &QAction::triggered, panZoom, qOverload<>(&PanZoom::setModeFree));
     connect(panZoom, &PanZoom::modeIsFreeChanged, freeModeAction, &QAction::setChecked);
-    connect(panZoom, &PanZoom::interactiveChanged, freeModeAction, &QAction::setEnabled);
-
     fitModeAction->setChecked(mode == PanZoom::ModeFit);
-    fitModeAction->setEnabled(interactive);
     connect(fitModeAction, &QAction::triggered, panZoom, qOverload<bool>(&PanZoom::setModeFit));
     connect(panZoom, &PanZoom::modeIsFitChanged, fitModeAction, &QAction::setChecked);
-    connect(panZoom, &PanZoom::interactiveChanged, fitModeAction, &QAction::setEnabled);
-
     fillModeAction->setChecked(mode == PanZoom::ModeFill);
-    fillModeAction->setEnabled(interactive);
     connect(fillModeAction, &QAction::triggered, panZoom, qOverload<bool>(&PanZoom::setModeFill));
     connect(panZoom, &PanZoom::modeIsFillChanged, fillModeAction, &QAction::setChecked);
-    connect(panZoom, &PanZoom::interactiveChanged, fillModeAction, &QAction::setEnabled);
-
-    zoom100Action->setEnabled(interactive);
     connect(zoom100Action, &QAction::triggered, panZoom, &PanZoom::toggleZoomTo100);
-    connect(panZoom, &PanZoom::interactiveChanged, zoom100Action, &QAction::setEnabled);
 
     fitWindowAction->setEnabled(imageItem->size.width() > 0 && imageItem->size.height() > 0);
 
     logo->setActive(panZoom->isCenterVisible());
     connect(panZoom, &PanZoom::centerVisibleChanged, logo, &LogoItemGL::setActive);
+    scene->addItem(panZoom);
 }
 
 void SceneView::buildEditAndBrowseCommands()
@@ -243,8 +225,6 @@ void SceneView::buildEditAndBrowseCommands()
     rotate90Action->setEnabled(hasImageReady());
     connect(provider, &ImageProvider::hasImageReadyChanged, rotate90Action, &QAction::setEnabled);
     addAction(rotate90Action);
-
-    scene->addItem(panZoom);
 
     cropAction->setEnabled(hasImageReady());
     connect(provider, &ImageProvider::hasImageReadyChanged, cropAction, &QAction::setEnabled);
@@ -259,12 +239,12 @@ void SceneView::buildEditAndBrowseCommands()
     firstKeys << QKeySequence(Qt::Key_Home);
     QList<QKeySequence> lastKeys = QKeySequence::keyBindings(QKeySequence::MoveToEndOfBlock);
     lastKeys << QKeySequence(Qt::Key_End);
-    firstAction = new QAction(this);
+    auto *firstAction = new QAction(this);
     firstAction->setObjectName(QStringLiteral("firstAction"));
     firstAction->setShortcuts(firstKeys);
     firstAction->setToolTip(tr("<b>First</b> image"));
     connect(firstAction, &QAction::triggered, this, &SceneView::gotoFirst);
-    lastAction = new QAction(this);
+    auto *lastAction = new QAction(this);
     lastAction->setObjectName(QStringLiteral("lastAction"));
     lastAction->setShortcuts(lastKeys);
     lastAction->setToolTip(tr("<b>Last</b> image"));

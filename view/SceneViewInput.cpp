@@ -11,5 +11,5 @@ void SceneView::keyPressEvent(QKeyEvent *e)
     if (scene->keyAccepted)
         return;
     if (e->key() == Qt::Key_Escape && !e->isAutoRepeat())
-        escPopup(e, false);
+        escPopup(false);
 }

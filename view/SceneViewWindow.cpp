@@ -159,28 +159,20 @@ void SceneView::onDblCicked()
 
 void SceneView::escPopup(bool isGuarded)
 {
-    escPopup(nullptr, isGuarded);
-}
-
-void SceneView::escPopup(QKeyEvent *, bool isGuarded)
-{
+    // A guarded Escape closed a popup: it only starts the interval, so a quick second one
+    // does not close the window.
     if (!isGuarded) {
-        bool handled = false;
         if (provider->isLoading()) {
             provider->cancel();
-            handled = true;
-        }
-        if (!handled) {
-            if (escTimer.isActive()) {
-                // A second Escape within the interval.
-                if (leftFullScreenByEsc)
-                    close();
-            } else if (windowState() & Qt::WindowFullScreen) {
-                leftFullScreenByEsc = true;
-                exitFullScreen();
-            } else {
+        } else if (escTimer.isActive()) {
+            // A second Escape within the interval.
+            if (leftFullScreenByEsc)
                 close();
-            }
+        } else if (windowState() & Qt::WindowFullScreen) {
+            leftFullScreenByEsc = true;
+            exitFullScreen();
+        } else {
+            close();
         }
     }
     escTimer.start(escInterval, this);
@@ -233,8 +225,6 @@ void SceneView::onScreenChange()
     QScreen *screen = screenUnder(this);
     screenId = QGuiApplication::screens().indexOf(screen);
     screenRect = screen ? screen->geometry() : QRect();
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    primaryScreenRect = primary ? primary->geometry() : QRect();
     if (scene) {
         scene->screenRect = QRectF(screenRect);
         scene->updateView();
