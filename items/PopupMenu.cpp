@@ -36,14 +36,6 @@ void PopupMenu::execAt(QPoint pos, QWidget *widget, QAction *action)
     exec(widget ? widget->mapToGlobal(pos) : pos, action);
 }
 
-QAction *PopupMenu::execActions(const QList<QAction *> &actions, const QPalette &palette,
-                                QPoint globalPos)
-{
-    PopupMenu menu(palette, Qt::AlignTop, nullptr);
-    menu.addActions(actions);
-    return menu.exec(globalPos - QPoint(menu.sizeHint().width() / 2, 0));
-}
-
 bool PopupMenu::event(QEvent *e)
 {
     if (e->type() == QEvent::Close)

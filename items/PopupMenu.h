@@ -1,7 +1,6 @@
 #pragma once
 // The viewer's menu: a frameless QMenu styled from a palette. This form runs menus at a point;
 // the speech-bubble placement, mask, rich tooltips and submenu rows come with the HUD kit.
-#include <QList>
 #include <QMenu>
 #include <QPalette>
 
@@ -18,9 +17,6 @@ public:
     void applyPalette(QPalette palette, bool large);
     // pos in widget coordinates.
     void execAt(QPoint pos, QWidget *widget, QAction *action);
-
-    static QAction *execActions(const QList<QAction *> &actions, const QPalette &palette,
-                                QPoint globalPos);
 
 signals:
     void closed();

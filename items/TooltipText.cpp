@@ -6,6 +6,11 @@ const QString tableStart =
 const QString rowStart = QStringLiteral("<tr><td style=\"padding:0 24 0 0;\">");
 const QString shortcutCell = QStringLiteral("</td><td style=\"padding:0px;text-align:right;\">");
 const QString rowEnd = QStringLiteral("</td></tr>");
+
+QString row(const QString &text, const QString &shortcut)
+{
+    return rowStart + text + shortcutCell + shortcut + rowEnd;
+}
 } // namespace
 
 namespace TooltipText {
@@ -25,16 +30,13 @@ QString withHint(const QString &image, const QString &hint)
 
 QString shortcutRows(const QString &t1, const QString &s1, const QString &t2, const QString &s2)
 {
-    return tableStart + rowStart + t1 + shortcutCell + s1 + rowEnd + rowStart + t2 + shortcutCell
-           + s2 + rowEnd + QStringLiteral("</table>");
+    return tableStart + row(t1, s1) + row(t2, s2) + QStringLiteral("</table>");
 }
 
 QString shortcutRows(const QString &t1, const QString &s1, const QString &t2, const QString &s2,
                      const QString &t3, const QString &s3)
 {
-    return tableStart + rowStart + t1 + shortcutCell + s1 + rowEnd + rowStart + t2 + shortcutCell
-           + s2 + rowEnd + rowStart + t3 + shortcutCell + s3 + rowEnd
-           + QStringLiteral("</table>");
+    return tableStart + row(t1, s1) + row(t2, s2) + row(t3, s3) + QStringLiteral("</table>");
 }
 
 } // namespace TooltipText
