@@ -5,7 +5,6 @@
 #include "items/ToolTipWidget.h"
 
 #include <QCursor>
-#include <QDebug>
 #include <QFileOpenEvent>
 #include <QMouseEvent>
 #include <QTimerEvent>
@@ -75,6 +74,16 @@ void stopShowTimer()
     lastShowDelay = -1;
 }
 
+// Clicks, wheels, activation and gestures end a pending tooltip, and hide the shown one unless
+// they happen on it.
+void endTip(QObject *receiver)
+{
+    stopShowTimer();
+    if (ToolTipWidget::isShown() && !tipContains(QCursor::pos())
+        && receiver != ToolTipWidget::widget())
+        ToolTipWidget::hideText();
+}
+
 } // namespace
 
 namespace AppDetail {
@@ -110,10 +119,7 @@ bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObjec
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
-        stopShowTimer();
-        if (ToolTipWidget::isShown() && !tipContains(QCursor::pos())
-            && receiver != ToolTipWidget::widget())
-            ToolTipWidget::hideText();
+        endTip(receiver);
         break;
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(e);
@@ -143,12 +149,8 @@ bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObjec
             escPopup(activeView);
         break;
     default:
-        if (type == EventTypes::gestureScroll()) {
-            stopShowTimer();
-            if (ToolTipWidget::isShown() && !tipContains(QCursor::pos())
-                && receiver != ToolTipWidget::widget())
-                ToolTipWidget::hideText();
-        }
+        if (type == EventTypes::gestureScroll())
+            endTip(receiver);
         break;
     }
     return false;
@@ -182,7 +184,6 @@ bool fileOpenHook(QEvent *e, const std::function<void(const QString &)> &open)
 {
     if (e->type() != QEvent::FileOpen)
         return false;
-    qDebug() << "QEvent::FileOpen";
     if (open)
         open(static_cast<QFileOpenEvent *>(e)->file());
     return true;

@@ -44,7 +44,12 @@ protected:
         return T::event(e);
     }
 
-    void timerEvent(QTimerEvent *e) override { AppDetail::timerHook(e, tooltipTarget); }
+    void timerEvent(QTimerEvent *e) override
+    {
+        // The toolkit's own tooltip timers still need stopping by the base.
+        if (!AppDetail::timerHook(e, tooltipTarget))
+            T::timerEvent(e);
+    }
 
     bool notify(QObject *receiver, QEvent *e) override
     {
@@ -62,7 +67,8 @@ protected:
             QMetaObject::invokeMethod(activeView, method);
     }
 
-    QWidget *activeView = nullptr;
+    // Cleared by the window's destruction, so no command reaches a closed window.
+    QPointer<QWidget> activeView;
     QPointer<QObject> tooltipTarget;
     int tooltipDelay = 1000;
     int tooltipShortDelay = 100;
