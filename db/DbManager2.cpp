@@ -51,10 +51,7 @@ void DbManager2::doChangeDir(const QString &path)
     change->receiver = this;
     change->userValue = 1;
     queue->submitWork(change);
-    auto *update = new DBWorker::UpdateWork;
-    update->receiver = this;
-    update->userValue = 0;
-    queue->submitWork(update);
+    submitUpdate();
     dirChangePending = true;
 }
 
@@ -63,6 +60,11 @@ void DbManager2::updateDb()
     if (dirChangePending)
         return;
     dropAll();
+    submitUpdate();
+}
+
+void DbManager2::submitUpdate()
+{
     auto *update = new DBWorker::UpdateWork;
     update->receiver = this;
     update->userValue = 0;

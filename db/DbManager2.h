@@ -96,6 +96,7 @@ protected:
 
 private:
     void dropAll();
+    void submitUpdate();
     void submitFlush();
 
     FilesWatcher *watcher;
