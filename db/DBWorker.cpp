@@ -6,10 +6,6 @@
 #include <QMutexLocker>
 #include <QStandardPaths>
 
-namespace {
-constexpr int retryDelayMs = 1000;
-}
-
 void registerDbEntryList()
 {
     static const int id = qRegisterMetaType<DbEntryList>("DbEntryList");
@@ -30,21 +26,20 @@ QVariant DBWorker::doWork(QueuedWorker::Work *work)
 {
     auto *dbWork = static_cast<DBWork *>(work);
     switch (dbWork->type) {
-    case 0:
+    case Update:
         return runUpdateWork(dbWork);
-    case 1:
+    case Entries:
         return runEntriesWork(static_cast<EntriesWork *>(dbWork));
-    case 2:
+    case DirChange:
         return runDirChangeWork(static_cast<DirChangeWork *>(dbWork));
-    case 3:
+    case Thumbs:
         return runThumbsWork(static_cast<ThumbsWork *>(dbWork));
-    case 4:
+    case ScaledPreview:
         return getScaledPreview(static_cast<ScaledPreviewWork *>(dbWork));
-    case 5:
+    case Flush:
         return runFlushWork();
-    default:
-        return QVariant();
     }
+    return QVariant();
 }
 
 void DBWorker::threadFinished()

@@ -33,20 +33,22 @@ class DBWorker : public QueuedWorker::Worker
 public:
     enum StepResult { Done = 0, Locked = 1, Canceled = 2, Failed = 3 };
 
+    enum WorkType { Update, Entries, DirChange, Thumbs, ScaledPreview, Flush };
+
     class DBWork : public QueuedWorker::Work
     {
     public:
-        explicit DBWork(int type) : type(type) {}
+        explicit DBWork(WorkType type) : type(type) {}
         // A fresh copy (not canceled) for a timed retry.
         virtual DBWork *clone() const = 0;
 
-        const int type;
+        const WorkType type;
     };
 
     class UpdateWork : public DBWork
     {
     public:
-        UpdateWork() : DBWork(0) {}
+        UpdateWork() : DBWork(Update) {}
         DBWork *clone() const override { return new UpdateWork(*this); }
     };
 
@@ -54,7 +56,7 @@ public:
     {
     public:
         EntriesWork(const QVariantList &items, const QStringList &columns)
-            : DBWork(1), items(items), columns(columns) {}
+            : DBWork(Entries), items(items), columns(columns) {}
         DBWork *clone() const override { return new EntriesWork(*this); }
 
         QVariantList items; // image ids or file names; the first element decides which
@@ -64,7 +66,7 @@ public:
     class DirChangeWork : public DBWork
     {
     public:
-        explicit DirChangeWork(const QString &path) : DBWork(2), path(path) {}
+        explicit DirChangeWork(const QString &path) : DBWork(DirChange), path(path) {}
         DBWork *clone() const override { return new DirChangeWork(*this); }
 
         QString path;
@@ -74,7 +76,7 @@ public:
     {
     public:
         ThumbsWork(const QVariantList &items, unsigned level, int formatFlags)
-            : DBWork(3), items(items), level(level), formatFlags(formatFlags) {}
+            : DBWork(Thumbs), items(items), level(level), formatFlags(formatFlags) {}
         DBWork *clone() const override { return new ThumbsWork(*this); }
 
         QVariantList items; // image ids, file names or absolute paths; the first element decides
@@ -87,7 +89,7 @@ public:
     class ScaledPreviewWork : public DBWork
     {
     public:
-        ScaledPreviewWork(const QString &path, const QSize &size) : DBWork(4), path(path), size(size) {}
+        ScaledPreviewWork(const QString &path, const QSize &size) : DBWork(ScaledPreview), path(path), size(size) {}
         DBWork *clone() const override { return new ScaledPreviewWork(*this); }
 
         QString path;
@@ -97,7 +99,7 @@ public:
     class FlushWork : public DBWork
     {
     public:
-        FlushWork() : DBWork(5) {}
+        FlushWork() : DBWork(Flush) {}
         DBWork *clone() const override { return new FlushWork(*this); }
     };
 
@@ -152,6 +154,8 @@ public:
     }
     static bool isLevelUseful(int level, const QSize &size);
     static int levelForSize(const QSize &size);
+    // The images column of a level: "thumb", "thumbx2", "thumbx4", "thumbx8".
+    static QString levelColumn(int level);
     // "<dirID>_<imageID>"; the only form a level file name may have.
     static QString levelFileName(int dirID, const QVariant &imageID);
     static bool isLevelFileName(const QString &name);
@@ -190,6 +194,9 @@ public:
                                       const QVariant &imageID, const std::function<bool()> &isCanceled);
 
 private:
+    // A step that met another process's lock runs again after this long.
+    static constexpr int retryDelayMs = 1000;
+
     // Folder synchronisation.
     QVariant runUpdateWork(DBWork *work);
     QVariant runDirChangeWork(DirChangeWork *work);
@@ -203,7 +210,11 @@ private:
 
     // Database file and schema.
     bool ensureOpen();
-    int prepareSchema(LockedFileHolder &lock, const QString &folder);
+    // Takes the shared lock on the open database file: Done, or Locked when another process
+    // writes. Throws SQLiteExeption when the database is not open.
+    int lockForReading(LockedFileHolder &lock, const char *label);
+    // Creates the tables, or adds the columns an older file lacks.
+    int prepareSchema(LockedFileHolder &lock);
     int handleUpdateFailure(const SQLiteExeption &e);
     bool moveBrokenFileAside();
 
@@ -241,6 +252,10 @@ private:
     static int onBGThumbProgress(void *user, double progress);
 
     QVariant getScaledPreview(ScaledPreviewWork *work);
+    // EXIF orientation 1 to 8 of a bitmap, or 0 when it carries none.
+    static int exifOrientation(FIBITMAP *dib);
+    // Orientations 5 to 8 swap width and height.
+    static bool turnsByQuarter(int orientation) { return orientation >= 5 && orientation <= 8; }
 
     FilesWatcher *watcher;
     DbConnectionGuard connection;

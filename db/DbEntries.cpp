@@ -83,15 +83,10 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
         if (isCurrentCanceled())
             return Canceled;
 
-        QSqlDatabase db = connection.database();
-        if (!db.isOpen())
-            throw SQLiteExeption(QStringLiteral("_getEntries") + QStringLiteral(" open db: "), db.lastError());
         LockedFileHolder lock;
-        lock.open(db.databaseName());
-        if (!lock.lock(LockedFile::ReadLock)) {
-            qDebug() << "_getEntries" << "READ LOCKED";
+        if (lockForReading(lock, "_getEntries") != Done)
             return Locked;
-        }
+        QSqlDatabase db = connection.database();
         const QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from  images")
             + whereClauseForItems(dirID, items);
         if (isCurrentCanceled()) {

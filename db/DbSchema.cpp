@@ -70,7 +70,20 @@ bool DBWorker::ensureOpen()
     return connection.open(path);
 }
 
-int DBWorker::prepareSchema(LockedFileHolder &lock, const QString &folder)
+int DBWorker::lockForReading(LockedFileHolder &lock, const char *label)
+{
+    const QSqlDatabase db = connection.database();
+    if (!db.isOpen())
+        throw SQLiteExeption(QLatin1String(label) + QStringLiteral(" open db: "), db.lastError());
+    lock.open(db.databaseName());
+    if (!lock.lock(LockedFile::ReadLock)) {
+        qDebug() << label << "READ LOCKED";
+        return Locked;
+    }
+    return Done;
+}
+
+int DBWorker::prepareSchema(LockedFileHolder &lock)
 {
     auto writeLocked = [&](const char *what) {
         if (lock.lock(LockedFile::WriteLock))
@@ -92,23 +105,6 @@ int DBWorker::prepareSchema(LockedFileHolder &lock, const QString &folder)
             return Locked;
         exec(query, QStringLiteral("CREATE TABLE dirs ( dirID integer primary key , path text not null unique\t);"),
              "CREATE TABLE dirs");
-    }
-
-    query.clear();
-    query.prepare(QStringLiteral("select path from dirs where path = ?"));
-    query.addBindValue(folder);
-    if (!query.exec())
-        throw SQLiteExeption(QStringLiteral("select 'path' from 'dirs'"), query.lastError());
-    if (!query.next()) {
-        if (writeLocked("insert path"))
-            return Locked;
-        // OR IGNORE: another process may have added the folder meanwhile; replacing its row
-        // would orphan every image row of it.
-        query.clear();
-        query.prepare(QStringLiteral("INSERT OR IGNORE INTO dirs(path) VALUES(?)"));
-        query.addBindValue(folder);
-        if (!query.exec())
-            throw SQLiteExeption(QStringLiteral("INSERT dir"), query.lastError());
     }
 
     if (!tableExists(query, "images", "select images from sqlite_master")) {

@@ -168,20 +168,16 @@ int DBWorker::updateDb()
     LockedFileHolder lock;
     try {
         lock.open(connection.database().databaseName());
-        const int schema = prepareSchema(lock, folder);
+        const int schema = prepareSchema(lock);
         if (schema != Done)
             return schema;
 
         QSqlQuery query(connection.database());
-        query.prepare(QStringLiteral("SELECT dirID from dirs where path = ?"));
-        query.addBindValue(folder);
-        if (!query.exec())
-            throw SQLiteExeption(QStringLiteral("SELECT dirID"), query.lastError());
-        if (!query.next())
-            throw SQLiteExeption(QStringLiteral("SELECT dirID: folder row missing"), query.lastError());
-        dirID = query.value(0).toInt();
-
-        query.clear();
+        const int found = ensureDirpathInDb(query, lock, folder, dirID);
+        if (found != Done) {
+            needsUpdate = true;
+            return found;
+        }
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT imageID, name, lastmod, thumbx4, thumbx8 from images where dirID = %1;")
                             .arg(dirID)))
@@ -300,15 +296,10 @@ int DBWorker::getEntriesBasic(DbEntryList &entries)
     if (isCurrentCanceled())
         return Canceled;
     try {
-        QSqlDatabase db = connection.database();
-        if (!db.isOpen())
-            throw SQLiteExeption(QStringLiteral("getEntriesBasic") + QStringLiteral(" open db: "), db.lastError());
         LockedFileHolder lock;
-        lock.open(db.databaseName());
-        if (!lock.lock(LockedFile::ReadLock)) {
-            qDebug() << "getEntriesBasic" << "READ LOCKED";
+        if (lockForReading(lock, "getEntriesBasic") != Done)
             return Locked;
-        }
+        QSqlDatabase db = connection.database();
         const QString sql = QStringLiteral("select ") + EntryKeys::imageId + QLatin1Char(',') + EntryKeys::name
             + QStringLiteral(" from  images where dirID = ") + QString::number(dirID);
         if (isCurrentCanceled()) {

@@ -31,10 +31,7 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     if (FIBITMAP *header = FreeImage_LoadCBU(FIF_JPEG, work->path, &record, FIF_LOAD_NOPIXELS)) {
         width = FreeImage_GetWidth(header);
         height = FreeImage_GetHeight(header);
-        FITAG *tag = nullptr;
-        if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, header, "Orientation", &tag) && tag
-            && FreeImage_GetTagType(tag) == FIDT_SHORT)
-            orientation = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
+        orientation = exifOrientation(header);
         FreeImage_Unload(header);
     }
     const int wanted = qMax(work->size.width(), work->size.height());
@@ -44,7 +41,7 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     if (width == 0 || height == 0) {
         width = picture.width();
         height = picture.height();
-    } else if (orientation >= 5 && orientation <= 8) {
+    } else if (turnsByQuarter(orientation)) {
         std::swap(width, height);
     }
     if (work->receiver) {
@@ -57,14 +54,9 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     bool levelMissing = false;
     LockedFileHolder lock;
     try {
-        QSqlDatabase db = connection.database();
-        if (!db.isOpen())
-            throw SQLiteExeption(QStringLiteral("getScaledPreview") + QStringLiteral(" open db: "), db.lastError());
-        lock.open(db.databaseName());
-        if (!lock.lock(LockedFile::ReadLock)) {
-            qDebug() << "getScaledPreview" << "READ LOCKED";
+        if (lockForReading(lock, "getScaledPreview") != Done)
             return QVariant();
-        }
+        QSqlDatabase db = connection.database();
         QList<FileGroup> groups;
         if (ensureFilesInDB(lock, {work->path}, groups) != Done || groups.isEmpty())
             return QVariant();

@@ -19,11 +19,6 @@ int roundHalfUp(double value)
     return int(std::floor(value + 0.5));
 }
 
-QString levelColumn(int index)
-{
-    return index == 0 ? EntryKeys::thumb : EntryKeys::thumb + QLatin1Char('x') + QString::number(1 << index);
-}
-
 struct LevelFormat
 {
     FREE_IMAGE_FORMAT format;
@@ -72,6 +67,11 @@ int DBWorker::levelForSize(const QSize &size)
     while (level > 1 && thumbSize(unsigned(level - 1)) > larger)
         --level;
     return level;
+}
+
+QString DBWorker::levelColumn(int level)
+{
+    return level <= 1 ? EntryKeys::thumb : EntryKeys::thumb + QLatin1Char('x') + QString::number(1 << (level - 1));
 }
 
 QString DBWorker::levelFileName(int dirID, const QVariant &imageID)
@@ -128,7 +128,7 @@ void DBWorker::enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsig
         const int number = index + 1;
         if (level.isNull() || (number >= 3 && !isLevelUseful(number, size)))
             return {};
-        const QString column = levelColumn(index);
+        const QString column = levelColumn(number);
         if (number <= 2)
             return {column, encodeToMemory(level.bitmap(), format)};
         if (isCanceled && isCanceled())

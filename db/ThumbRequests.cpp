@@ -16,13 +16,7 @@
 
 namespace {
 
-constexpr int retryDelayMs = 1000;
 constexpr int maxRerunsAfterUpdate = 1;
-
-QString levelColumnOfFactor(int factor)
-{
-    return factor == 1 ? EntryKeys::thumb : EntryKeys::thumb + QLatin1Char('x') + QString::number(factor);
-}
 
 int factorOfLevel(unsigned level)
 {
@@ -164,15 +158,9 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
     waitThumbRun(stopBatch);
 
     try {
-        QSqlDatabase db = connection.database();
-        if (!db.isOpen())
-            throw SQLiteExeption(QStringLiteral("_getThumbs") + QStringLiteral(" open db: "), db.lastError());
         LockedFileHolder lock;
-        lock.open(db.databaseName());
-        if (!lock.lock(LockedFile::ReadLock)) {
-            qDebug() << "_getThumbs" << "READ LOCKED";
+        if (lockForReading(lock, "_getThumbs") != Done)
             return Locked;
-        }
 
         QList<FileGroup> groups;
         if (!paths.isEmpty()) {
@@ -261,6 +249,8 @@ int DBWorker::ensureDirpathInDb(QSqlQuery &query, LockedFileHolder &lock, const 
             qDebug() << "ensureDirpathInDb" << "writelocked, retry";
             return Locked;
         }
+        // OR IGNORE: another process may have added the folder meanwhile; replacing its row
+        // would orphan every image row of it.
         query.prepare(QStringLiteral("INSERT OR IGNORE INTO dirs(path) VALUES(?)"));
         query.addBindValue(folder);
         if (!query.exec())
@@ -348,15 +338,14 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
     const QStringList &names = group.names;
     const int factor = factorOfLevel(work.level);
     const int levelNumber = levelOfFactor(factor);
-    const QString column = levelColumnOfFactor(factor);
     const bool shownCheck = work.formatFlags & (StoreOnly | ShownOnly);
 
     QStringList columns = {EntryKeys::imageId, EntryKeys::name, EntryKeys::width, EntryKeys::height};
     if (shownCheck) {
-        for (int f = 1; f <= factor; f *= 2)
-            columns.append(levelColumnOfFactor(f));
+        for (int level = 1; level <= levelNumber; ++level)
+            columns.append(levelColumn(level));
     } else {
-        columns.append(column);
+        columns.append(levelColumn(levelNumber));
     }
     DbColumns::require(columns, QStringLiteral("_getThumbs"));
 
