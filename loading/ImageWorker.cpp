@@ -20,17 +20,6 @@ FREE_IMAGE_FORMAT formatOf(const QString &path)
     return byContent != FIF_UNKNOWN ? byContent : FI::fileTypeFromName(path);
 }
 
-bool isHighRange(FREE_IMAGE_TYPE type)
-{
-    switch (type) {
-    case FIT_RGBF: case FIT_RGBAF: case FIT_FLOAT:
-    case FIT_RGB16: case FIT_RGBA16: case FIT_UINT16:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A GIF frame from Qt's reader as a 32-bit bitmap (Qt's byte order is FreeImage's).
 FIBITMAP *bitmapFromFrame(QImage frame)
 {
@@ -382,13 +371,26 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
     if (aborted())
         return res;
 
-    if (!res.img.isNull() && isHighRange(FreeImage_GetImageType(res.img.bitmap())))
+    if (needsHdrPreview(res.img))
         return res;  // the preview is made on request
     if (res.img.qimage().isNull())
         res.img = FImage(res.img.bitmap() ? FreeImage_ConvertTo32Bits(res.img.bitmap()) : nullptr);
     else if (FreeImage_GetImageType(res.img.bitmap()) == FIT_BITMAP)
         res.img = FImage::convertToDisplayable(res.img);
     return res;
+}
+
+bool ImageWorker::needsHdrPreview(const FImage &image)
+{
+    if (image.isNull())
+        return false;
+    switch (FreeImage_GetImageType(image.bitmap())) {
+    case FIT_RGBF: case FIT_RGBAF: case FIT_FLOAT:
+    case FIT_RGB16: case FIT_RGBA16: case FIT_UINT16:
+        return true;
+    default:
+        return false;
+    }
 }
 
 ImageWorker::Result ImageWorker::loadAllFrames(Taken &job)

@@ -60,6 +60,8 @@ public:
     void requestAllFrames(const QString &path, const ResultFunc &result, VoidFunc started);
     // Makes the 8-bit preview of a 16-bit or floating-point image.
     void requestHdrPreview(const FImage &image, ResultFunc result);
+    // A load hands such an image back as decoded; it is shown through requestHdrPreview.
+    static bool needsHdrPreview(const FImage &image);
 
     // Receives decoder messages in the GUI thread; set once after construction.
     MessageFunc messageFunc;

@@ -16,18 +16,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("ImageProvider", text);
 }
 
-bool isHighRange(const FImage &image)
-{
-    if (image.isNull())
-        return false;
-    switch (FreeImage_GetImageType(image.bitmap())) {
-    case FIT_UINT16: case FIT_FLOAT: case FIT_RGB16: case FIT_RGBA16: case FIT_RGBF: case FIT_RGBAF:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool fitsCache(const FImage &image)
 {
     return image.width() <= ListLoader::CacheLimit && image.height() <= ListLoader::CacheLimit;
@@ -215,16 +203,6 @@ bool ListLoader::loadPos(int pos)
     return true;
 }
 
-void ListLoader::interrupt()
-{
-    if (state == LoadingCurrent && isBusy()) {
-        cancelCurrent();
-    } else if (state == LoadingFrames && isBusy()) {
-        cancelLoad();
-        owner->emitCanceled();
-    }
-}
-
 void ListLoader::announce(const Slot &slot)
 {
     if (!slot.message.isEmpty())
@@ -264,7 +242,7 @@ void ListLoader::finishStep()
 void ListLoader::loadCurrent()
 {
     if (name.isEmpty()) {
-        interrupt();
+        cancel();
         owner->onLoadStarted(lastPath, name);
         previous.image = current.image;
         previous.message = current.message;
@@ -282,7 +260,7 @@ void ListLoader::loadCurrent()
         owner->showReloadNotice();
     }
 
-    interrupt();
+    cancel();
     owner->onLoadStarted(lastPath, name);
     lastPath = path;
     lastModified = info.lastModified();
@@ -370,7 +348,7 @@ void ListLoader::onLoaded(const FImage &image, bool, bool wasCanceled)
         return;
     }
     --pending;
-    if (isHighRange(image)) {
+    if (ImageWorker::needsHdrPreview(image)) {
         requestPreview(image, false);
         return;
     }
@@ -384,7 +362,7 @@ void ListLoader::onPreloaded(const FImage &image, bool, bool wasCanceled)
         --pending;
     if (!counted || worker->isAborted() || wasCanceled)
         return;
-    if (isHighRange(image)) {
+    if (ImageWorker::needsHdrPreview(image)) {
         // A preload is shown as it is: it needs its 8-bit preview like a current load.
         requestPreview(image, true);
         return;

@@ -81,7 +81,6 @@ private:
     void setList(const QStringList &newNames);
     void moveTo(int pos);
     bool guardAllows() const;
-    void interrupt();
     void announce(const Slot &slot);
     void takeInfoOf(const Slot &slot);
     void clearCurrentInfo();
