@@ -1,7 +1,6 @@
 #pragma once
-// The in-scene message box: shows one HTML message with links and reports a clicked link.
-// This form shows the latest message only; the queue, close button and hover look come with
-// the HUD kit.
+// The in-scene message box: shows the latest HTML message with links and reports a clicked
+// link.
 #include <QGraphicsObject>
 #include <QUrl>
 

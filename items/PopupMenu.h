@@ -1,6 +1,5 @@
 #pragma once
-// The viewer's menu: a frameless QMenu styled from a palette. This form runs menus at a point;
-// the speech-bubble placement, mask, rich tooltips and submenu rows come with the HUD kit.
+// The viewer's menu: a frameless QMenu styled from a palette, run at a point.
 #include <QMenu>
 #include <QPalette>
 

@@ -101,7 +101,7 @@ SceneView::~SceneView()
 
 bool SceneView::canClose()
 {
-    // The crop editor decides here once it exists.
+    // Nothing in this window holds unsaved edits of the image.
     return true;
 }
 

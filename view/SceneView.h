@@ -12,7 +12,6 @@
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
-#include <QRect>
 
 #include <memory>
 #include <vector>
@@ -125,7 +124,6 @@ private:
     bool leftFullScreenByEsc = false;
     bool contextMenuOpen = false;
     int screenId = -1;
-    QRect screenRect;
     QPoint windowPos;
     QBasicTimer screenCheckTimer;
     // Fits the window to the image once a left full screen or maximized state has settled.

@@ -224,9 +224,8 @@ void SceneView::onScreenChange()
 {
     QScreen *screen = screenUnder(this);
     screenId = QGuiApplication::screens().indexOf(screen);
-    screenRect = screen ? screen->geometry() : QRect();
     if (scene) {
-        scene->screenRect = QRectF(screenRect);
+        scene->screenRect = QRectF(screen ? screen->geometry() : QRect());
         scene->updateView();
     }
 }
