@@ -146,8 +146,9 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
         if (folderReadable || form != Names)
             return Done;
         // A folder the system lets the viewer open only file by file: its files are named.
+        const QString folder = currentDir();
         for (const QVariant &item : work.items)
-            paths.append(PathUtil::join(currentDir(), item.toString()));
+            paths.append(PathUtil::join(folder, item.toString()));
     }
 
     bool stopBatch = false;
@@ -376,6 +377,7 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
     for (int i = 0; i < names.size(); ++i)
         keyOfName.insert(names.at(i), group.keys.value(i, names.at(i)));
     const QDir dir(group.folder);
+    const ShownImage::Current shown = shownCheck ? ShownImage::current() : ShownImage::Current();
     while (query.next()) {
         const QVariant imageID = query.value(0);
         const QString name = query.value(1).toString();
@@ -401,7 +403,6 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
         };
 
         if (shownCheck) {
-            const ShownImage::Current shown = ShownImage::current();
             if (shown.image.isNull() || shown.path != QDir::toNativeSeparators(path))
                 continue;
             const QSize shownSize(int(shown.image.width()), int(shown.image.height()));
