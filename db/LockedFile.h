@@ -20,7 +20,6 @@ public:
 
     // Opens the lock file, creating it when missing.
     bool open(const QString &path);
-    bool isOpen() const { return fd >= 0; }
     // Takes or changes the lock; without block it fails at once when another holder conflicts.
     bool lock(LockMode mode, bool block = false);
     bool unlock();
@@ -40,7 +39,6 @@ public:
     void open(const QString &databasePath);
     bool lock(LockedFile::LockMode mode);
     LockedFile::LockMode mode() const;
-    bool isHeld() const { return file || granting; }
     void release();
 
 private:

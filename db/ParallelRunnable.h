@@ -84,11 +84,6 @@ public:
         while (runCount > 0)
             done.wait(&mutex);
     }
-    bool isRunning() const
-    {
-        QMutexLocker lock(&mutex);
-        return runCount > 0;
-    }
 
 private:
     Owner *const owner;
