@@ -259,7 +259,6 @@ qreal PanZoom::scaleForSize(const QSize &size) const
 
 void PanZoom::setFitValue(Fit f)
 {
-    m_previousFit = m_fit;
     m_fit = f;
     emit fitChanged();
     updateEdgeBounds();
@@ -361,37 +360,35 @@ PanZoom::Target PanZoom::placementTarget()
     const qreal w = contentSourceWidth(), h = contentSourceHeight();
     const qreal s = contentScale();
     const qreal W = m_sourceSize.width(), H = m_sourceSize.height();
-    const qreal relX = m_relativeCenter.x(), relY = m_relativeCenter.y();
     Target t{s, contentX(), contentY()};
     if (w <= 0 || h <= 0)
         return t;
 
+    // One axis at a new scale: the remembered point stays at the view centre; when the centre
+    // was beside the content, the near edge of the content stays where it was.
+    auto anchored = [s](qreal rel, qreal viewStart, qreal viewExtent, qreal at, qreal oldExtent,
+                        qreal extent, qreal scale) {
+        if (rel < 0)
+            return at;
+        if (rel > 1)
+            return at + oldExtent * s - extent * scale;
+        return viewStart + viewExtent / 2 - rel * extent * scale;
+    };
+    auto anchoredX = [&](qreal scale) {
+        return anchored(m_relativeCenter.x(), x0, vw(), contentX(), W, w, scale);
+    };
+    auto anchoredY = [&](qreal scale) {
+        return anchored(m_relativeCenter.y(), y0, vh(), contentY(), H, h, scale);
+    };
+
     if (m_fit == FitWidth) {
         t.scale = fittedScale(vw(), w);
         t.x = 2;
-        if (m_mode == ModeFill) {
-            if (relY < 0)
-                t.y = contentY();
-            else if (relY > 1)
-                t.y = contentY() + H * s - h * t.scale;
-            else
-                t.y = y0 + vh() / 2 - relY * h * t.scale;
-        } else {
-            t.y = y0 + vh() / 2 - h * t.scale / 2;
-        }
+        t.y = m_mode == ModeFill ? anchoredY(t.scale) : y0 + vh() / 2 - h * t.scale / 2;
     } else if (m_fit == FitHeight) {
         t.scale = fittedScale(vh(), h);
         t.y = 2;
-        if (m_mode == ModeFill) {
-            if (relX < 0)
-                t.x = contentX();
-            else if (relX > 1)
-                t.x = contentX() + W * s - w * t.scale;
-            else
-                t.x = x0 + vw() / 2 - relX * w * t.scale;
-        } else {
-            t.x = x0 + vw() / 2 - w * t.scale / 2;
-        }
+        t.x = m_mode == ModeFill ? anchoredX(t.scale) : x0 + vw() / 2 - w * t.scale / 2;
     } else if (m_mode != ModeFree) {
         t.scale = 1;
         t.x = x0 + vw() / 2 - w / 2;
@@ -400,17 +397,7 @@ PanZoom::Target PanZoom::placementTarget()
         t.scale = m_freeScale;
         if (m_recomputeFree) {
             m_recomputeFree = false;
-            qreal x = x0 + vw() / 2 - relX * w * t.scale;
-            qreal y = y0 + vh() / 2 - relY * h * t.scale;
-            if (relX < 0)
-                x = contentX();
-            else if (relX > 1)
-                x = contentX() + W * s - w * t.scale;
-            if (relY < 0)
-                y = contentY();
-            else if (relY > 1)
-                y = contentY() + H * s - h * t.scale;
-            m_freePos = QPointF(x, y);
+            m_freePos = QPointF(anchoredX(t.scale), anchoredY(t.scale));
         }
         t.x = m_freePos.x();
         t.y = m_freePos.y();

@@ -254,7 +254,6 @@ private:
 
     Mode m_mode = ModeFree;
     Fit m_fit = FitNone;
-    Fit m_previousFit = FitNone;
     Mode m_modeBefore100 = ModeFit;
     qreal m_scaleBefore100 = 1.0;
     qreal m_fillTop = 2.0;
