@@ -1,7 +1,6 @@
 #include "gl/GLPrograms.h"
 
 #include <QDebug>
-#include <QVector>
 
 namespace GLTools {
 

@@ -1,15 +1,10 @@
 #include "gl/GraphicsScene.h"
 
-#include "app/FreeImageCB.h"
 #include "app/Settings.h"
 #include "gl/GLInfo.h"
 #include "gl/SimpleItemGL.h"
 
-#include <FreeImage.h>
-
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QGLWidget>
 #include <QGraphicsView>
 #include <QPainter>

@@ -9,7 +9,6 @@
 #include "gl/GLPrograms.h"
 #include "gl/GLTexture.h"
 
-#include <QDateTime>
 #include <QGraphicsScene>
 #include <QList>
 #include <QMatrix4x4>

@@ -23,7 +23,6 @@ public:
     void setActiveStrength(qreal value);
     // Stays set while a deactivation fades the logo out.
     bool isActive() const { return active; }
-    LogoType logoType() const { return type; }
 
     void setVisible(bool v) override;
     void init() override;
