@@ -1,6 +1,5 @@
 #include "items/AlphaIconEngine.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -74,18 +73,7 @@ void AlphaIconEngine::addMask(const QString &path, const QColor &color, QIcon::M
     entry.color = color;
     entry.mode = mode;
     entry.state = state;
-    if (!path.isNull()) {
-        for (const Entry &other : qAsConst(entries)) {
-            if (other.path != path)
-                continue;
-            if (entry.mask.isNull())
-                entry.mask = other.mask;
-            if (sameRendering(other, entry) && !other.pixmap.isNull()) {
-                entry.pixmap = other.pixmap;
-                break;
-            }
-        }
-    }
+    // The mask, and a pixmap that renders the same, are shared from other entries when drawn.
     entries.insert(keyOf(mode, state), entry);
 }
 
@@ -174,50 +162,18 @@ void AlphaIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mo
 
 QIconEngine *AlphaIconEngine::clone() const
 {
-    qDebug() << "clone";
     return new AlphaIconEngine(*this);
 }
 
 void AlphaIconEngine::virtual_hook(int id, void *data)
 {
-    switch (id) {
-    case QIconEngine::AvailableSizesHook: {
+    // Every pixmap has the mask's own size; the other hooks keep the toolkit's defaults.
+    if (id == QIconEngine::AvailableSizesHook) {
         auto &arg = *reinterpret_cast<QIconEngine::AvailableSizesArgument *>(data);
         arg.sizes = {pixmap(QSize(-1, -1), arg.mode, arg.state).size()};
         return;
     }
-    case QIconEngine::IsNullHook:
-    case QIconEngine::ScaledPixmapHook:
-        // Qt 5 asks these on every draw; its defaults (not null, pixmap()) are right here.
-        break;
-    default:
-        qDebug() << "virtual_hook" << "NOT IMPLEMENTED HOOK" << id;
-        break;
-    }
     QIconEngine::virtual_hook(id, data);
-}
-
-void AlphaIconEngine::addFile(const QString &, const QSize &, QIcon::Mode, QIcon::State)
-{
-    qDebug() << "addFile" << "NOT IMPLEMENTED";
-}
-
-QString AlphaIconEngine::key() const
-{
-    qDebug() << "key" << "NOT IMPLEMENTED";
-    return QString();
-}
-
-bool AlphaIconEngine::read(QDataStream &)
-{
-    qDebug() << "read" << "NOT IMPLEMENTED";
-    return false;
-}
-
-bool AlphaIconEngine::write(QDataStream &) const
-{
-    qDebug() << "write" << "NOT IMPLEMENTED";
-    return false;
 }
 
 AlphaIconEngine *AlphaIconEngine::fromImage(const QImage &mask, const QColor &c)

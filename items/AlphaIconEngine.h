@@ -34,11 +34,6 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QIconEngine *clone() const override;
     void virtual_hook(int id, void *data) override;
-    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode,
-                 QIcon::State state) override;
-    QString key() const override;
-    bool read(QDataStream &in) override;
-    bool write(QDataStream &out) const override;
 
     // The mask of a resource path, read once per process; a path that fails stays null.
     static QImage maskImage(const QString &path);

@@ -87,7 +87,8 @@ struct Fixture
     ~Fixture()
     {
         view.reset();
-        QTest::qWaitFor([this] { return idle(); }, Patience);
+        // Teardown waits at most Patience; a test that left work running fails on its own.
+        (void)QTest::qWaitFor([this] { return idle(); }, Patience);
     }
 
     std::unique_ptr<ImageProvider> fresh;
