@@ -15,21 +15,12 @@ namespace {
 // " where dirID = N", narrowed to the given names (bound later, one placeholder each) or ids.
 QString whereClauseForItems(int dirID, const QVariantList &items)
 {
-    QString clause = QStringLiteral(" where dirID = ") + QString::number(dirID);
+    const QString clause = QStringLiteral(" where dirID = ") + QString::number(dirID);
     if (items.isEmpty())
         return clause;
-    QStringList parts;
-    parts.reserve(items.size());
-    if (items.first().type() == QVariant::String) {
-        for (int i = 0; i < items.size(); ++i)
-            parts.append(QStringLiteral("?"));
-        clause += QStringLiteral(" and name in( ");
-    } else {
-        for (const QVariant &item : items)
-            parts.append(QString::number(item.toLongLong()));
-        clause += QStringLiteral(" and imageID in( ");
-    }
-    return clause + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (items.first().type() == QVariant::String)
+        return clause + QStringLiteral(" and name in( ") + DbColumns::placeholders(items.size()) + QLatin1Char(')');
+    return clause + QStringLiteral(" and imageID in( ") + DbColumns::idList(items) + QLatin1Char(')');
 }
 
 } // namespace

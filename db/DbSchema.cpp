@@ -61,6 +61,24 @@ void DbColumns::require(const QStringList &columns, const QString &label)
     }
 }
 
+QString DbColumns::placeholders(int count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QLatin1Char(','));
+}
+
+QString DbColumns::idList(const QVariantList &ids)
+{
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (const QVariant &id : ids)
+        numbers.append(QString::number(id.toLongLong()));
+    return numbers.join(QLatin1Char(','));
+}
+
 bool DBWorker::ensureOpen()
 {
     const QString path = dbFilePath();

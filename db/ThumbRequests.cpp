@@ -48,14 +48,6 @@ DbEntry thumbResultEntry(const QVariant &key, const FImage &thumb, unsigned widt
             {EntryKeys::height, int(height)}};
 }
 
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QLatin1Char(','));
-}
-
 QString sameFolderForm(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
@@ -297,7 +289,7 @@ int DBWorker::ensureFilesInDB(LockedFileHolder &lock, const QStringList &paths, 
                 return found;
         }
         query.prepare(QStringLiteral("SELECT name from images where dirID = ") + QString::number(group.dirID)
-                      + QStringLiteral(" and name in(") + placeholders(group.names.size()) + QLatin1Char(')'));
+                      + QStringLiteral(" and name in(") + DbColumns::placeholders(group.names.size()) + QLatin1Char(')'));
         for (const QString &name : qAsConst(group.names))
             query.addBindValue(name);
         if (!query.exec())
@@ -354,12 +346,9 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
         + QString::number(folderId);
     const bool byNames = !names.isEmpty();
     if (byNames) {
-        sql += QStringLiteral(" and name in(") + placeholders(names.size()) + QLatin1Char(')');
+        sql += QStringLiteral(" and name in(") + DbColumns::placeholders(names.size()) + QLatin1Char(')');
     } else if (!work.items.isEmpty()) {
-        QStringList ids;
-        for (const QVariant &item : work.items)
-            ids.append(QString::number(item.toLongLong()));
-        sql += QStringLiteral(" and imageID in(") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+        sql += QStringLiteral(" and imageID in(") + DbColumns::idList(work.items) + QLatin1Char(')');
     }
     if (isCurrentCanceled()) {
         qDebug() << "CANCELED" << "_getThumbs";
