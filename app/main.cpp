@@ -14,6 +14,8 @@
 #include <QKeySequence>
 #include <QPalette>
 
+#include <type_traits>
+
 namespace {
 
 void setTextSelectionColours()
@@ -63,7 +65,7 @@ QAction *makeBackgroundAction(QObject *app)
 }
 
 template <typename App>
-int run(App *app, bool single)
+int run(App *app)
 {
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
     setTextSelectionColours();
@@ -73,17 +75,14 @@ int run(App *app, bool single)
     app->openFile = [provider](const QString &file) { provider->loadPath(file); };
 
     if constexpr (std::is_same_v<App, SingleApp>) {
-        if (single) {
-            if (app->isRunning()) {
-                if (app->sendMessage(path, 5000))
-                    return 0;
-                // Losing the path would be worse than a second window.
-                qWarning().noquote() << "The running viewer did not answer; opening" << path
-                                     << "here";
-            } else {
-                QObject::connect(app, &SingleApp::messageReceived, provider,
-                                 &ImageProvider::loadPath);
-            }
+        if (app->isRunning()) {
+            if (app->sendMessage(path, 5000))
+                return 0;
+            // Losing the path would be worse than a second window.
+            qWarning().noquote() << "The running viewer did not answer; opening" << path
+                                 << "here";
+        } else {
+            QObject::connect(app, &SingleApp::messageReceived, provider, &ImageProvider::loadPath);
         }
     }
 
@@ -106,16 +105,10 @@ int run(App *app, bool single)
 int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
-    const bool single = Startup::isSingleInstance(argc, argv);
-    int result = 0;
-    if (single) {
-        auto *app = new SingleApp(argc, argv);
-        result = run(app, true);
-        delete app;
-    } else {
-        auto *app = new StandardApp(argc, argv);
-        result = run(app, false);
-        delete app;
+    if (Startup::isSingleInstance(argc, argv)) {
+        SingleApp app(argc, argv);
+        return run(&app);
     }
-    return result;
+    StandardApp app(argc, argv);
+    return run(&app);
 }
