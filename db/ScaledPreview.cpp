@@ -2,7 +2,6 @@
 // from it and stored.
 #include "db/DBWorker.h"
 
-#include "app/Names.h"
 #include "bits/FIutils.h"
 #include "db/SQLiteExeption.h"
 
