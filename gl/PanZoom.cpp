@@ -465,11 +465,8 @@ void PanZoom::onGeometryChanged(const QRectF &newRect, const QRectF &oldRect)
     };
     const int gx = growth(oldRect.width(), newRect.width());
     const int gy = growth(oldRect.height(), newRect.height());
-    if (gx != m_growthX) {
+    if (gx != m_growthX || gy != m_growthY) {
         m_growthX = gx;
-        m_positionStale = true;
-    }
-    if (gy != m_growthY) {
         m_growthY = gy;
         m_positionStale = true;
     }
