@@ -61,21 +61,18 @@ bool InstanceChannel::listen()
 {
     auto *s = new QLocalServer(this);
     s->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!s->listen(path)) {
-        if (s->serverError() == QAbstractSocket::AddressInUseError) {
-            // A socket file without a listener is left from a crashed instance.
-            QLocalSocket probe;
-            probe.connectToServer(path);
-            if (!probe.waitForConnected(1000) && QLocalServer::removeServer(path)
-                && s->listen(path)) {
-                server = s;
-            }
-        }
-        if (!server) {
-            qWarning() << "Instance channel" << path << "unavailable:" << s->errorString();
-            delete s;
-            return false;
-        }
+    bool listening = s->listen(path);
+    if (!listening && s->serverError() == QAbstractSocket::AddressInUseError) {
+        // A socket file without a listener is left from a crashed instance.
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        listening = !probe.waitForConnected(1000) && QLocalServer::removeServer(path)
+                    && s->listen(path);
+    }
+    if (!listening) {
+        qWarning() << "Instance channel" << path << "unavailable:" << s->errorString();
+        delete s;
+        return false;
     }
     server = s;
     connect(server, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
