@@ -130,7 +130,10 @@ bool SceneView::event(QEvent *e)
         placeAgainWhenFramed();
         break;
     case QEvent::WindowActivate:
-        QMetaObject::invokeMethod(qApp, "setActiveView", Q_ARG(QWidget *, this));
+        // The program's application objects send commands and Escape to the active window; a
+        // plain QApplication has nowhere to keep it.
+        if (qApp->metaObject()->indexOfSlot("setActiveView(QWidget*)") >= 0)
+            QMetaObject::invokeMethod(qApp, "setActiveView", Q_ARG(QWidget *, this));
         break;
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Tab && !scene->focusItem()) {
