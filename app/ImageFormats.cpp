@@ -82,10 +82,8 @@ FImage loadFImage(const QString &path, const std::function<bool()> &isCanceled)
     if (path.isEmpty())
         return FImage();
 
-    FREE_IMAGE_FORMAT format = FI::fileType(path);
-    if (format == FIF_UNKNOWN)
-        format = FI::fileTypeFromName(path);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+    const FREE_IMAGE_FORMAT format = FI::readableFormat(path);
+    if (format == FIF_UNKNOWN) {
         qWarning().noquote() << "no image format found for" << path;
         return FImage();
     }

@@ -99,6 +99,18 @@ FREE_IMAGE_FORMAT fileTypeFromName(const QString &path)
     return FreeImage_GetFIFFromFilename(QFile::encodeName(QFileInfo(path).fileName()).constData());
 }
 
+FREE_IMAGE_FORMAT fileFormat(const QString &path)
+{
+    const FREE_IMAGE_FORMAT byContent = fileType(path);
+    return byContent != FIF_UNKNOWN ? byContent : fileTypeFromName(path);
+}
+
+FREE_IMAGE_FORMAT readableFormat(const QString &path)
+{
+    const FREE_IMAGE_FORMAT format = fileFormat(path);
+    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
+}
+
 unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
 {
     return unsigned(fread(buffer, size, count, static_cast<FILE *>(handle)));

@@ -19,6 +19,11 @@ bool save(FIBITMAP *bitmap, int format, const QString &path, FreeImageCB *callba
 FREE_IMAGE_FORMAT fileType(const QString &path);
 // Format by the extension of the file name.
 FREE_IMAGE_FORMAT fileTypeFromName(const QString &path);
+// By content, else by name: a misnamed file still opens, and a file FreeImage cannot sniff
+// still gets the format its name says.
+FREE_IMAGE_FORMAT fileFormat(const QString &path);
+// fileFormat when FreeImage can read that format, else FIF_UNKNOWN.
+FREE_IMAGE_FORMAT readableFormat(const QString &path);
 
 // FreeImageIO procedures over a stdio FILE* handle.
 unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle);

@@ -13,10 +13,7 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
 {
     if (work->path.isEmpty())
         return QVariant();
-    FREE_IMAGE_FORMAT format = FI::fileType(work->path);
-    if (format == FIF_UNKNOWN)
-        format = FI::fileTypeFromName(work->path);
-    if (format != FIF_JPEG)
+    if (FI::fileFormat(work->path) != FIF_JPEG)
         return QVariant();
 
     FreeImageCB record;

@@ -155,10 +155,8 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
         width = height = 0;
         if (path.isEmpty())
             return levels;
-        FREE_IMAGE_FORMAT format = FI::fileType(path);
-        if (format == FIF_UNKNOWN)
-            format = FI::fileTypeFromName(path);
-        if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        const FREE_IMAGE_FORMAT format = FI::readableFormat(path);
+        if (format == FIF_UNKNOWN) {
             qDebug() << "decodeScaled" << "no image format for" << path;
             return levels;
         }

@@ -35,15 +35,6 @@ bool isResource(const QString &path)
     return path.startsWith(QLatin1Char(':'));
 }
 
-// By content, else by name; FIF_UNKNOWN when FreeImage cannot read the file.
-FREE_IMAGE_FORMAT readableFormat(const QString &path)
-{
-    FREE_IMAGE_FORMAT format = FI::fileType(path);
-    if (format == FIF_UNKNOWN)
-        format = FI::fileTypeFromName(path);
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
-}
-
 // Icons get their mask as alpha and photos their EXIF turn, whichever thread decodes them.
 int loadFlags(FREE_IMAGE_FORMAT format)
 {
@@ -105,7 +96,7 @@ LoadTaskRunnable::LoadTaskRunnable(const QString &path, ResultFunc resultFunc)
 
 void LoadTaskRunnable::execute()
 {
-    const FREE_IMAGE_FORMAT format = path.isEmpty() ? FIF_UNKNOWN : readableFormat(path);
+    const FREE_IMAGE_FORMAT format = path.isEmpty() ? FIF_UNKNOWN : FI::readableFormat(path);
     const FImage image = format == FIF_UNKNOWN ? FImage() : decode(format, path, &callback);
     if (isCanceled())
         return;
@@ -140,7 +131,7 @@ BgImageLoader::Outcome BgImageLoader::load(const QString &path, FImage *image)
         *image = displayable(loadFImage(path));
     } else {
         loadedTime = QFileInfo(path).lastModified();
-        const FREE_IMAGE_FORMAT format = readableFormat(path);
+        const FREE_IMAGE_FORMAT format = FI::readableFormat(path);
         QSize size;
         if (format == FIF_UNKNOWN || !readHeader(format, path, &size)) {
             forget();

@@ -108,10 +108,7 @@ bool ImageProvider::canLoad(const QString &path, bool acceptFolders)
         return acceptFolders;
     if (!info.isFile())
         return false;
-    FREE_IMAGE_FORMAT format = FI::fileType(path);
-    if (format == FIF_UNKNOWN)
-        format = FI::fileTypeFromName(path);
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
+    return FI::readableFormat(path) != FIF_UNKNOWN;
 }
 
 void ImageProvider::loadPath(const QString &path)

@@ -14,12 +14,6 @@ namespace {
 
 const QString kUnknownFormat = QStringLiteral("ImageWorker::_load: Unknown file format");
 
-FREE_IMAGE_FORMAT formatOf(const QString &path)
-{
-    const FREE_IMAGE_FORMAT byContent = FI::fileType(path);
-    return byContent != FIF_UNKNOWN ? byContent : FI::fileTypeFromName(path);
-}
-
 // A GIF frame from Qt's reader as a 32-bit bitmap (Qt's byte order is FreeImage's).
 FIBITMAP *bitmapFromFrame(QImage frame)
 {
@@ -338,7 +332,7 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
         }
     }
 
-    const FREE_IMAGE_FORMAT format = path.isEmpty() ? FIF_UNKNOWN : formatOf(path);
+    const FREE_IMAGE_FORMAT format = path.isEmpty() ? FIF_UNKNOWN : FI::fileFormat(path);
     if (format == FIF_UNKNOWN) {
         postMessage(kUnknownFormat);
         return res;

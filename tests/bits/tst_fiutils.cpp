@@ -266,6 +266,18 @@ void TestFIutils::fileTypes()
     QCOMPARE(FI::fileTypeFromName(QStringLiteral("/x.y/UPPER.TIFF")), FIF_TIFF);
     QCOMPARE(FI::fileType(QDir(dir).filePath("missing.png")), FIF_UNKNOWN);
     QCOMPARE(FI::fileTypeFromName(QStringLiteral("/photos.png/noextension")), FIF_UNKNOWN);
+
+    // Content wins over the name; a file that cannot be sniffed falls back to its name.
+    QCOMPARE(FI::fileFormat(misnamed), FIF_PNG);
+    const QString unsniffable = QDir(dir).filePath(QStringLiteral("noise.tga"));
+    QFile noise(unsniffable);
+    QVERIFY(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray(64, '\x5a'));
+    noise.close();
+    QCOMPARE(FI::fileType(unsniffable), FIF_UNKNOWN);
+    QCOMPARE(FI::fileFormat(unsniffable), FIF_TARGA);
+    QCOMPARE(FI::readableFormat(unsniffable), FIF_TARGA);
+    QCOMPARE(FI::readableFormat(QDir(dir).filePath("missing.xyz")), FIF_UNKNOWN);
 }
 
 void TestFIutils::stdioProceduresAndMultipage()
