@@ -297,7 +297,7 @@ FIBITMAP *rescaleTwoStage(FIBITMAP *src, unsigned width, unsigned height, FreeIm
 
 namespace {
 
-bool isHighRange(FREE_IMAGE_TYPE type)
+bool isHighRangeType(FREE_IMAGE_TYPE type)
 {
     switch (type) {
     case FIT_UINT16:
@@ -333,13 +333,18 @@ void mapRow(const Sample *src, unsigned srcChannels, uint8_t *dst, unsigned dstB
 
 } // namespace
 
+bool isHighRange(FIBITMAP *dib)
+{
+    return dib && isHighRangeType(FreeImage_GetImageType(dib));
+}
+
 FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, float gamma,
                          int fastLookup, int keepAlpha)
 {
     if (!hasPixels(src))
         return src;
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(src);
-    if (!isHighRange(type))
+    if (!isHighRangeType(type))
         return src;
     CallbackHelper helper(callback, 0);
     if (helper.isCanceled())

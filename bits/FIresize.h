@@ -34,6 +34,9 @@ FIBITMAP *rescale(FIBITMAP *src, int width, int height, int filter, bool paralle
 // downscale.
 FIBITMAP *rescaleTwoStage(FIBITMAP *src, unsigned width, unsigned height, FreeImageCB *callback);
 
+// True for the six 16-bit and floating-point types that toneMapPreview maps; false for null.
+bool isHighRange(FIBITMAP *dib);
+
 // 8-bit preview of FIT_UINT16, FIT_RGB16, FIT_RGBA16, FIT_FLOAT, FIT_RGBF and FIT_RGBAF bitmaps;
 // every other type is returned as it is. fastLookup and keepAlpha hold 0 or 1.
 FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, float gamma,

@@ -43,16 +43,6 @@ bool readsHeaderOnly(FREE_IMAGE_FORMAT format)
     return format != FIF_GIF && FreeImage_FIFSupportsNoPixels(format);
 }
 
-bool isHighRange(FIBITMAP *dib)
-{
-    switch (FreeImage_GetImageType(dib)) {
-    case FIT_RGBF: case FIT_RGBAF: case FIT_FLOAT: case FIT_RGB16: case FIT_RGBA16: case FIT_UINT16:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool hasGreyPalette(FIBITMAP *dib)
 {
     const RGBQUAD *palette = FreeImage_GetPalette(dib);
@@ -67,7 +57,7 @@ bool hasGreyPalette(FIBITMAP *dib)
 // A standard 8-bit grey, 24-bit or transparent 32-bit bitmap, or null.
 FImage normalizeLevel(FImage level, FreeImageCB *record)
 {
-    if (isHighRange(level.bitmap())) {
+    if (FI::isHighRange(level.bitmap())) {
         FIBITMAP *mapped = FI::toneMapPreview(level.bitmap(), record, 1.0f, 2.2f, 1, 1);
         if (!mapped)
             return FImage();

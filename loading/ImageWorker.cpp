@@ -376,15 +376,7 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
 
 bool ImageWorker::needsHdrPreview(const FImage &image)
 {
-    if (image.isNull())
-        return false;
-    switch (FreeImage_GetImageType(image.bitmap())) {
-    case FIT_RGBF: case FIT_RGBAF: case FIT_FLOAT:
-    case FIT_RGB16: case FIT_RGBA16: case FIT_UINT16:
-        return true;
-    default:
-        return false;
-    }
+    return FI::isHighRange(image.bitmap());
 }
 
 ImageWorker::Result ImageWorker::loadAllFrames(Taken &job)

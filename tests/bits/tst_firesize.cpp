@@ -473,6 +473,18 @@ void TestFIresize::toneMapPreviewKeepsOtherTypes()
     const Bitmap complex(FreeImage_AllocateT(FIT_COMPLEX, 4, 4));
     QCOMPARE(FI::toneMapPreview(complex.get(), nullptr, 1.0f, 2.2f, 1, 1), complex.get());
     QVERIFY(!FI::toneMapPreview(nullptr, nullptr, 1.0f, 2.2f, 1, 1));
+
+    // The types the preview maps are exactly the ones isHighRange names.
+    QVERIFY(!FI::isHighRange(rgb.get()));
+    QVERIFY(!FI::isHighRange(complex.get()));
+    QVERIFY(!FI::isHighRange(nullptr));
+    for (FREE_IMAGE_TYPE type : {FIT_UINT16, FIT_RGB16, FIT_RGBA16, FIT_FLOAT, FIT_RGBF, FIT_RGBAF}) {
+        const Bitmap high(FreeImage_AllocateT(type, 4, 4));
+        QVERIFY(FI::isHighRange(high.get()));
+        FIBITMAP *preview = FI::toneMapPreview(high.get(), nullptr, 1.0f, 2.2f, 1, 1);
+        QVERIFY(preview && preview != high.get());
+        FreeImage_Unload(preview);
+    }
 }
 
 void TestFIresize::stopsReturnNull_data()
