@@ -2,6 +2,7 @@
 
 #include "app/FImage.h"
 #include "app/Settings.h"
+#include "bits/FIutils.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -37,15 +38,7 @@ Startup::Launcher &launcher()
 
 bool turnsSideways(FIBITMAP *dib)
 {
-    if (FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, dib) == 0)
-        return false;
-    FITAG *tag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag)
-        return false;
-    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
-        return false;
-    const WORD value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
-    return value >= 5 && value <= 8;
+    return FI::exifOrientation(dib) >= 5;
 }
 
 } // namespace

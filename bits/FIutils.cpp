@@ -111,6 +111,17 @@ FREE_IMAGE_FORMAT readableFormat(const QString &path)
     return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) ? format : FIF_UNKNOWN;
 }
 
+int exifOrientation(FIBITMAP *dib)
+{
+    FITAG *tag = nullptr;
+    if (!dib || !FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag)
+        return 0;
+    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
+        return 0;
+    const int value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
+    return value >= 1 && value <= 8 ? value : 0;
+}
+
 unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
 {
     return unsigned(fread(buffer, size, count, static_cast<FILE *>(handle)));

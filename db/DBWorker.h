@@ -252,8 +252,6 @@ private:
     static int onBGThumbProgress(void *user, double progress);
 
     QVariant getScaledPreview(ScaledPreviewWork *work);
-    // EXIF orientation 1 to 8 of a bitmap, or 0 when it carries none.
-    static int exifOrientation(FIBITMAP *dib);
     // Orientations 5 to 8 swap width and height.
     static bool turnsByQuarter(int orientation) { return orientation >= 5 && orientation <= 8; }
 

@@ -27,7 +27,7 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     if (FIBITMAP *header = FreeImage_LoadCBU(FIF_JPEG, work->path, &record, FIF_LOAD_NOPIXELS)) {
         width = FreeImage_GetWidth(header);
         height = FreeImage_GetHeight(header);
-        orientation = exifOrientation(header);
+        orientation = FI::exifOrientation(header);
         FreeImage_Unload(header);
     }
     const int wanted = qMax(work->size.width(), work->size.height());

@@ -90,17 +90,6 @@ FImage normalizeLevel(FImage level, FreeImageCB *record)
 
 } // namespace
 
-int DBWorker::exifOrientation(FIBITMAP *dib)
-{
-    FITAG *tag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag)
-        return 0;
-    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
-        return 0;
-    const int value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
-    return value >= 1 && value <= 8 ? value : 0;
-}
-
 int DBWorker::sourceReads()
 {
     return sourceReadCount.load();
@@ -162,7 +151,7 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
                 height = FreeImage_GetHeight(header);
                 sizeIsStored = true;
                 if (upright)
-                    orientation = exifOrientation(header);
+                    orientation = FI::exifOrientation(header);
                 FIBITMAP *thumbnail = FreeImage_GetThumbnail(header);
                 // Only a thumbnail that reaches the box: a smaller one would give a short level.
                 if (thumbnail && FreeImage_HasPixels(thumbnail)

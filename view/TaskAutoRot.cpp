@@ -1,6 +1,7 @@
 #include "view/TaskAutoRot.h"
 
 #include "app/FImage.h"
+#include "bits/FIutils.h"
 #include "interfaces/IExif.h"
 
 #include <QDebug>
@@ -20,16 +21,8 @@ TaskAutoRot::~TaskAutoRot() = default;
 
 int TaskAutoRot::orientationOf(const FImage &image)
 {
-    FIBITMAP *dib = image.bitmap();
-    if (image.isNull() || FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, dib) == 0)
-        return 1;
-    FITAG *tag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, dib, "Orientation", &tag) || !tag)
-        return 1;
-    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
-        return 1;
-    const int value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
-    return value >= 1 && value <= 8 ? value : 1;
+    const int value = FI::exifOrientation(image.bitmap());
+    return value ? value : 1;
 }
 
 void TaskAutoRot::execute(const Poster &poster)

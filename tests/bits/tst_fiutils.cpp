@@ -64,6 +64,8 @@ private slots:
     void loadGifThroughQt();
     void saveRefusesWhatTheFormatCannotStore();
     void fileTypes();
+    void exifOrientation_data();
+    void exifOrientation();
     void stdioProceduresAndMultipage();
     void cancelAdapters();
 };
@@ -278,6 +280,26 @@ void TestFIutils::fileTypes()
     QCOMPARE(FI::fileFormat(unsniffable), FIF_TARGA);
     QCOMPARE(FI::readableFormat(unsniffable), FIF_TARGA);
     QCOMPARE(FI::readableFormat(QDir(dir).filePath("missing.xyz")), FIF_UNKNOWN);
+}
+
+void TestFIutils::exifOrientation_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int o = 0; o <= 8; ++o)
+        QTest::newRow(qPrintable(QString::number(o))) << o;
+}
+
+void TestFIutils::exifOrientation()
+{
+    QFETCH(int, orientation);
+    LUMO_CORPUS_FILE(path, QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/"
+                                          "orientation_%1.jpg").arg(orientation));
+    // The header alone carries the tag; orientation_0 has no EXIF block at all.
+    FIBITMAP *header = FI::load(FIF_JPEG, path, nullptr, FIF_LOAD_NOPIXELS);
+    QVERIFY(header);
+    QCOMPARE(FI::exifOrientation(header), orientation);
+    FreeImage_Unload(header);
+    QCOMPARE(FI::exifOrientation(nullptr), 0);
 }
 
 void TestFIutils::stdioProceduresAndMultipage()
