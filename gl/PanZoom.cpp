@@ -650,13 +650,7 @@ void PanZoom::toggleZoomTo100()
         return;
     if (contentScale() != 1.0) {
         rememberBefore100();
-        if (m_mode != ModeFree)
-            setModeValue(ModeFree);
-        if (m_fit != FitNone)
-            setFitValue(FitNone);
-        m_recomputeFree = true;
-        m_freeScale = 1;
-        relayout(true);
+        showFreeAt100(false);
         return;
     }
     if (m_modeBefore100 != ModeFree) {
@@ -673,24 +667,27 @@ void PanZoom::zoomTo100AndCenter()
 {
     if (!m_interactive)
         return;
-    if (contentScale() != 1.0) {
-        rememberBefore100();
-        if (m_mode != ModeFree)
-            setModeValue(ModeFree);
-    } else {
+    if (contentScale() == 1.0) {
         if (isCentered(0.001))
             return;
         if (m_mode == ModeFree || (m_mode == ModeFit && m_fit == FitNone)) {
             centerContent(true);
             return;
         }
-        rememberBefore100();
-        setModeValue(ModeFree);
     }
+    rememberBefore100();
+    showFreeAt100(true);
+}
+
+void PanZoom::showFreeAt100(bool centred)
+{
+    if (m_mode != ModeFree)
+        setModeValue(ModeFree);
     if (m_fit != FitNone)
         setFitValue(FitNone);
     m_freeScale = 1;
-    m_relativeCenter = QPointF(0.5, 0.5);
+    if (centred)
+        m_relativeCenter = QPointF(0.5, 0.5);
     m_recomputeFree = true;
     relayout(true);
 }

@@ -216,6 +216,8 @@ private:
     QPointF centerFractions() const;
     void emitCenterVisible();
     void rememberBefore100();
+    // Free mode at scale 1, optionally centred: the shared end of both 100 % commands.
+    void showFreeAt100(bool centred);
 
     // Input.
     void stepZoom(qreal r, const QPointF &origin);
