@@ -32,7 +32,7 @@ ImageProvider *ImageProvider::instance()
 }
 
 ImageProvider::ImageProvider(QObject *parent)
-    : QObject(parent), loader(new ListLoader(this)), watcher(new FilesWatcher(this))
+    : QObject(parent), loader(new ListLoader(this, this)), watcher(new FilesWatcher(this))
 {
     qRegisterMetaType<FImage>("FImage");
     registerDbEntryList();
@@ -113,7 +113,7 @@ bool ImageProvider::canLoad(const QString &path, bool acceptFolders)
 
 void ImageProvider::loadPath(const QString &path)
 {
-    if (path.isEmpty() || (guard && !guard()))
+    if (path.isEmpty() || !guardAllows())
         return;
     const QFileInfo info(path);
     QString folder;
@@ -225,7 +225,7 @@ void ImageProvider::loadLast()
 
 void ImageProvider::back()
 {
-    if (!nav.hasBack() || (guard && !guard()))
+    if (!nav.hasBack() || !guardAllows())
         return;
     historyStep = true;
     const NavHistory::Place place = nav.back();
@@ -235,7 +235,7 @@ void ImageProvider::back()
 
 void ImageProvider::forw()
 {
-    if (!nav.hasForw() || (guard && !guard()))
+    if (!nav.hasForw() || !guardAllows())
         return;
     historyStep = true;
     const NavHistory::Place place = nav.forw();

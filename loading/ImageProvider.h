@@ -6,6 +6,7 @@
 #include "app/FImage.h"
 #include "app/Fn.h"
 #include "db/DbEntryList.h"
+#include "loading/IListOwner.h"
 #include "loading/NavHistory.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class ListLoader;
 class QDir;
 class QWidget;
 
-class ImageProvider : public QObject
+class ImageProvider : public QObject, private IListOwner
 {
     Q_OBJECT
 
@@ -117,8 +118,6 @@ private slots:
     void emitDirChanged(const QString &newdir);
 
 private:
-    friend class ListLoader;
-
     void openDir(const QString &folder, const QString &name);
     bool setDirPath(const QString &folder);
     static bool isTopDir(const QDir &dir);
@@ -126,12 +125,22 @@ private:
     void onDbDirChanged();
 
     // What the loader reports.
-    void onLoadStarted(const QString &previousPath, const QString &name);
-    void onImageLoaded(const FImage &image);
-    void setInfo(bool playable, unsigned count);
-    bool showReloadNotice();
-    void emitCanceled();
-    void reportMissingFile();
+    void onLoadStarted(const QString &previousPath, const QString &name) override;
+    void onImageLoaded(const FImage &image) override;
+    void setInfo(bool playable, unsigned count) override;
+    bool showReloadNotice() override;
+    void emitCanceled() override;
+    void reportMissingFile() override;
+    void clearLoading() override { loading = false; }
+    bool guardAllows() const override { return !guard || guard(); }
+    void emitFilepathValidChanged(bool valid) override { emit filepathValidChanged(valid); }
+    void emitInfoMessage(const QString &text) override { emit infoMessage(text); }
+    void emitIndexChanged(int pos) override { emit indexChanged(pos); }
+    void emitCountChanged(int count) override { emit countChanged(count); }
+    void emitDirIsEmptyChanged(bool empty) override { emit dirIsEmptyChanged(empty); }
+    void emitNewFrame(const FImage &frame) override { emit newFrame(frame); }
+    void emitAllFramesLoadStarted() override { emit allFramesLoadStarted(); }
+    void emitAllFramesLoadFinished(bool success) override { emit allFramesLoadFinished(success); }
 
     NavHistory nav;
     bool historyStep = false;

@@ -2,7 +2,7 @@
 
 #include "app/PathUtil.h"
 #include "loading/DiffTwoLists.h"
-#include "loading/ImageProvider.h"
+#include "loading/IListOwner.h"
 #include "loading/ImageWorker.h"
 
 #include <QCoreApplication>
@@ -66,9 +66,9 @@ ITaskWeak ListLoader::writerOf(const QString &path) const
     return waitTaskOf ? waitTaskOf(QDir::toNativeSeparators(path)) : ITaskWeak();
 }
 
-ListLoader::ListLoader(ImageProvider *owner)
+ListLoader::ListLoader(IListOwner *owner, QObject *workerParent)
     : owner(owner),
-      worker(new ImageWorker(owner))
+      worker(new ImageWorker(workerParent))
 {
     worker->messageFunc = [this](const QString &text) { onMessage(text); };
 }
@@ -114,7 +114,7 @@ void ListLoader::reset(bool clearName)
     current.index = -1;
     if (clearName && !name.isNull()) {
         name = QString();
-        emit owner->filepathValidChanged(false);
+        owner->emitFilepathValidChanged(false);
     }
     if (listReceived) {
         preloaded = Slot();
@@ -133,19 +133,14 @@ void ListLoader::setName(const QString &newName)
         current.index = pos;
     }
     name = newName;
-    emit owner->filepathValidChanged(!name.isEmpty());
+    owner->emitFilepathValidChanged(!name.isEmpty());
 }
 
 void ListLoader::setList(const QStringList &newNames)
 {
     names = newNames;
-    emit owner->dirIsEmptyChanged(names.isEmpty());
-    emit owner->countChanged(names.size());
-}
-
-bool ListLoader::guardAllows() const
-{
-    return !owner->guard || owner->guard();
+    owner->emitDirIsEmptyChanged(names.isEmpty());
+    owner->emitCountChanged(names.size());
 }
 
 void ListLoader::moveTo(int pos)
@@ -153,7 +148,7 @@ void ListLoader::moveTo(int pos)
     forward = pos > current.index;
     current.index = pos;
     name = names.at(pos);
-    emit owner->filepathValidChanged(!name.isEmpty());
+    owner->emitFilepathValidChanged(!name.isEmpty());
     loadCurrent();
 }
 
@@ -169,7 +164,7 @@ void ListLoader::loadNext()
             return;
         next = 0;
     }
-    if (!guardAllows())
+    if (!owner->guardAllows())
         return;
     moveTo(next);
 }
@@ -188,7 +183,7 @@ void ListLoader::loadPrev()
     } else if (prev >= names.size()) {
         prev = 0;
     }
-    if (prev < 0 || !guardAllows())
+    if (prev < 0 || !owner->guardAllows())
         return;
     moveTo(prev);
 }
@@ -197,7 +192,7 @@ bool ListLoader::loadPos(int pos)
 {
     if (pos == current.index || pos < 0 || pos >= names.size())
         return true;
-    if (!guardAllows())
+    if (!owner->guardAllows())
         return false;
     moveTo(pos);
     return true;
@@ -206,7 +201,7 @@ bool ListLoader::loadPos(int pos)
 void ListLoader::announce(const Slot &slot)
 {
     if (!slot.message.isEmpty())
-        emit owner->infoMessage(slot.message);
+        owner->emitInfoMessage(slot.message);
     if (slot.count >= 0)
         owner->setInfo(slot.playable, unsigned(slot.count));
 }
@@ -228,7 +223,7 @@ void ListLoader::clearCurrentInfo()
 void ListLoader::reportIndex()
 {
     if (lastIndex != current.index) {
-        emit owner->indexChanged(current.index);
+        owner->emitIndexChanged(current.index);
         lastIndex = current.index;
     }
 }
@@ -308,7 +303,7 @@ void ListLoader::loadCurrent()
         state = LoadingCurrent;
         requestDecode(path, false, writer);
     } else {
-        emit owner->infoMessage(name + tr(": No permission to read file"));
+        owner->emitInfoMessage(name + tr(": No permission to read file"));
         onCurrentLoaded(FImage());
     }
     finishStep();
@@ -344,7 +339,7 @@ void ListLoader::onLoaded(const FImage &image, bool, bool wasCanceled)
             --pending;
         // A newer request may be running already; its load keeps the bit.
         if (!isBusy())
-            owner->loading = false;
+            owner->clearLoading();
         return;
     }
     --pending;
@@ -374,7 +369,7 @@ void ListLoader::onPreview(const FImage &image, bool wasCanceled, bool preload, 
 {
     if (serial != requestSerial || worker->isAborted() || wasCanceled) {
         if ((!preload || state == LoadingCurrent) && !isBusy())
-            owner->loading = false;
+            owner->clearLoading();
         return;
     }
     if (preload)
@@ -401,7 +396,7 @@ void ListLoader::takePreload(const FImage &image)
 
 void ListLoader::onCurrentLoaded(const FImage &image)
 {
-    owner->loading = false;
+    owner->clearLoading();
     owner->onImageLoaded(image);
     if (listReceived && names.size() < 2)
         return;
@@ -450,14 +445,14 @@ void ListLoader::onMessage(const QString &text)
     switch (state) {
     case LoadingCurrent:
         current.message = text;
-        emit owner->infoMessage(text);
+        owner->emitInfoMessage(text);
         break;
     case Preloading:
         preloaded.message = text;
         break;
     case LoadingFrames:
         messageSeen = true;
-        emit owner->infoMessage(text);
+        owner->emitInfoMessage(text);
         break;
     case Idle:
         break;
@@ -510,7 +505,7 @@ void ListLoader::updateList(const QStringList &newNames, bool clearName, bool ke
         forward = pos > old;
     }
     name = newNames.at(pos);
-    emit owner->filepathValidChanged(!name.isEmpty());
+    owner->emitFilepathValidChanged(!name.isEmpty());
     listReceived = true;
     reportIndex();
 }
@@ -524,7 +519,7 @@ void ListLoader::startAllFramesLoad()
             return;  // the image itself is still loading
         cancelLoad();
     }
-    emit owner->allFramesLoadStarted();
+    owner->emitAllFramesLoadStarted();
     state = LoadingFrames;
     messageSeen = false;
     ++requestSerial;
@@ -537,13 +532,13 @@ void ListLoader::onFrame(const FImage &frame, bool isLast, bool wasCanceled)
 {
     const bool canceled = wasCanceled || pending == 0 || worker->isAborted();
     if (!canceled)
-        emit owner->newFrame(frame);
+        owner->emitNewFrame(frame);
     if (!isLast)
         return;
     if (pending > 0)
         --pending;
-    owner->loading = false;
-    emit owner->allFramesLoadFinished(!messageSeen && !canceled);
+    owner->clearLoading();
+    owner->emitAllFramesLoadFinished(!messageSeen && !canceled);
 }
 
 void ListLoader::cancelLoad()
@@ -562,7 +557,7 @@ void ListLoader::cancelCurrent()
         return;
     cancelLoad();
     owner->emitCanceled();
-    emit owner->infoMessage(tr("load canceled"));
+    owner->emitInfoMessage(tr("load canceled"));
     current.image = FImage();
     clearCurrentInfo();
 }

@@ -3,7 +3,8 @@
 // position and name, the browsing direction, and three decoded images (the current one, the
 // preloaded neighbour in the browsing direction and the previously shown one). It owns the
 // decoding thread and decides what a step costs: a cached image shows at once, a running
-// preload of the requested file is taken over, anything else is decoded. GUI thread only.
+// preload of the requested file is taken over, anything else is decoded. It reports to the
+// model through IListOwner. GUI thread only.
 #include "app/FImage.h"
 #include "interfaces/ITask.h"
 
@@ -13,8 +14,9 @@
 
 #include <functional>
 
-class ImageProvider;
+class IListOwner;
 class ImageWorker;
+class QObject;
 
 class ListLoader
 {
@@ -35,7 +37,8 @@ public:
     // Images larger than this on a side are neither kept nor followed by a preload.
     static constexpr unsigned CacheLimit = 8192;
 
-    explicit ListLoader(ImageProvider *owner);
+    // The decoding thread becomes a QObject child of workerParent, the owner's object.
+    ListLoader(IListOwner *owner, QObject *workerParent);
     ~ListLoader();
     ListLoader(const ListLoader &) = delete;
     ListLoader &operator=(const ListLoader &) = delete;
@@ -80,7 +83,6 @@ private:
     void reset(bool clearName);
     void setList(const QStringList &newNames);
     void moveTo(int pos);
-    bool guardAllows() const;
     void announce(const Slot &slot);
     void takeInfoOf(const Slot &slot);
     void clearCurrentInfo();
@@ -101,7 +103,7 @@ private:
     void cancelLoad();
     void cancelCurrent();
 
-    ImageProvider *owner;
+    IListOwner *owner;
     QStringList names;
     QString dir;
     QString name;
