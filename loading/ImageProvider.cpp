@@ -111,6 +111,22 @@ bool ImageProvider::canLoad(const QString &path, bool acceptFolders)
     return FI::readableFormat(path) != FIF_UNKNOWN;
 }
 
+void ImageProvider::attachWindow(QWidget *view, const Fn<bool()> &closeGuard,
+                                 std::function<ITaskWeak(const QString &)> waitTaskOf)
+{
+    window = view;
+    loader->waitTaskOf = std::move(waitTaskOf);
+    guard = closeGuard;
+}
+
+void ImageProvider::detachWindow(QWidget *view)
+{
+    guard = Fn<bool()>();
+    loader->waitTaskOf = nullptr;
+    if (window == view)
+        window = nullptr;
+}
+
 void ImageProvider::loadPath(const QString &path)
 {
     if (path.isEmpty() || !guardAllows())

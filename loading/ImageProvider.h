@@ -6,12 +6,15 @@
 #include "app/FImage.h"
 #include "app/Fn.h"
 #include "db/DbEntryList.h"
+#include "interfaces/ITask.h"
 #include "loading/IListOwner.h"
 #include "loading/NavHistory.h"
 
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
+
+#include <functional>
 
 class FilesWatcher;
 class ListLoader;
@@ -68,6 +71,13 @@ public:
 
     // Whether a dropped or shared path can be opened: a readable image format, or a folder.
     static bool canLoad(const QString &path, bool acceptFolders);
+    // The main window hands itself over before the first load: parent of the notices, its close
+    // test as the guard, and its save queue's lookup of the running save of a file.
+    void attachWindow(QWidget *view, const Fn<bool()> &closeGuard,
+                      std::function<ITaskWeak(const QString &)> waitTaskOf);
+    // The main window goes: the guard and the lookup go with it, and the window when it is
+    // the attached one.
+    void detachWindow(QWidget *view);
     // A file was written by the viewer: drop the shown copy and reload through the listing.
     void fileChanged(const QString &path);
 

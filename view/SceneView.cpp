@@ -9,7 +9,6 @@
 #include "items/InfoItem.h"
 #include "items/PopupMenu.h"
 #include "loading/ImageProvider.h"
-#include "loading/ListLoader.h"
 #include "view/GLCheck.h"
 #include "view/TaskAutoRot.h"
 #include "view/WindowSettings.h"
@@ -60,11 +59,8 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
       saveAction(namedAction("saveAction", this)),
       alwaysFitAction(namedAction("alwaysFitAction", this))
 {
-    provider->window = this;
-    provider->loader->waitTaskOf = [this](const QString &path) {
-        return ITaskWeak(savingQueue.find(path));
-    };
-    provider->guard = Fn<bool()>::bind<&SceneView::canClose>(this);
+    provider->attachWindow(this, Fn<bool()>::bind<&SceneView::canClose>(this),
+                           [this](const QString &path) { return ITaskWeak(savingQueue.find(path)); });
 
     setViewport(new QGLWidget(QGLFormat(QGL::NoDepthBuffer)));
     setStyleSheet(QStringLiteral("QGraphicsView{background-color: black;}"));
@@ -90,10 +86,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 SceneView::~SceneView()
 {
     stopBackgroundWork();
-    provider->guard = Fn<bool()>();
-    provider->loader->waitTaskOf = nullptr;
-    if (provider->window == this)
-        provider->window = nullptr;
+    provider->detachWindow(this);
     // The info box lives for the run; the scene must not delete it.
     if (InfoItem::instance()->scene() == scene)
         scene->removeItem(InfoItem::instance());
