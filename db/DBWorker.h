@@ -225,7 +225,7 @@ private:
 
     void retryLater(const DBWork *work);
 
-    // Thumbnails.
+    // The thumbnail step and its background batch (ThumbsStep.cpp).
     QVariant runThumbsWork(ThumbsWork *work, int reruns = 0);
     int getThumbs(DbEntryList &entries, const ThumbsWork &work);
     struct FileGroup
