@@ -10,6 +10,7 @@
 #include "db/LockedFile.h"
 #include "db/LockedQueue.h"
 #include "db/ParallelRunnable.h"
+#include "db/ThumbLevels.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -132,28 +133,22 @@ public:
         QVariant imageID;
     };
 
-    // Format flags of a thumbnail request.
-    enum ThumbFlag {
-        StoreOnly = 0x02,     // make and store, deliver nothing
-        EmbeddedOnly = 0x04,  // never decode a whole file
-        ShownOnly = 0x08,     // only from the picture the viewer shows
-        AsFImage = 0x10,      // "thumb" as FImage, else a QImage copy
-        AsRGBTopDown = 0x20,  // with AsFImage: top-down RGB first
-    };
+    // The level rules and request flags of ThumbLevels.h.
+    static constexpr ThumbLevels::ThumbFlag StoreOnly = ThumbLevels::StoreOnly;
+    static constexpr ThumbLevels::ThumbFlag EmbeddedOnly = ThumbLevels::EmbeddedOnly;
+    static constexpr ThumbLevels::ThumbFlag ShownOnly = ThumbLevels::ShownOnly;
+    static constexpr ThumbLevels::ThumbFlag AsFImage = ThumbLevels::AsFImage;
+    static constexpr ThumbLevels::ThumbFlag AsRGBTopDown = ThumbLevels::AsRGBTopDown;
+    static constexpr int levelCount = ThumbLevels::levelCount;
+    static constexpr int maxLevelFactor = ThumbLevels::maxLevelFactor;
+    static constexpr int baseEdge = ThumbLevels::baseEdge;
+    static unsigned thumbSize(unsigned level) { return ThumbLevels::thumbSize(level); }
+    static bool isLevelUseful(int level, const QSize &size) { return ThumbLevels::isLevelUseful(level, size); }
+    static int levelForSize(const QSize &size) { return ThumbLevels::levelForSize(size); }
+
     // Flags of decodeScaled.
     enum DecodeFlag { MayDecodeFile = 1, KeepGivenSize = 2, ParallelScaling = 4 };
 
-    static constexpr int levelCount = 4;
-    static constexpr int maxLevelFactor = 8;
-    static constexpr int baseEdge = 128;
-
-    // Levels outside 1 to 4 are served as level 4.
-    static unsigned thumbSize(unsigned level)
-    {
-        return unsigned(baseEdge) << (level >= 1 && level <= unsigned(levelCount) ? level - 1 : levelCount - 1);
-    }
-    static bool isLevelUseful(int level, const QSize &size);
-    static int levelForSize(const QSize &size);
     // The images column of a level: "thumb", "thumbx2", "thumbx4", "thumbx8".
     static QString levelColumn(int level);
     // "<dirID>_<imageID>"; the only form a level file name may have.
@@ -225,7 +220,7 @@ private:
 
     void retryLater(const DBWork *work);
 
-    // Thumbnails.
+    // The thumbnail step and its background batch (ThumbsStep.cpp).
     QVariant runThumbsWork(ThumbsWork *work, int reruns = 0);
     int getThumbs(DbEntryList &entries, const ThumbsWork &work);
     struct FileGroup

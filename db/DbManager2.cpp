@@ -6,13 +6,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace {
-unsigned largerSide(const QSize &size)
-{
-    return qMax(unsigned(size.width()), unsigned(size.height()));
-}
-} // namespace
-
 DbManager2 *DbManager2::instance()
 {
     static DbManager2 *manager = new DbManager2(QString());
@@ -108,41 +101,6 @@ void DbManager2::submitFlush()
 {
     auto *flush = new DBWorker::FlushWork;
     queue->submitWork(flush);
-}
-
-int DbManager2::levelCount()
-{
-    return DBWorker::levelCount;
-}
-
-unsigned DbManager2::thumbSize(unsigned level)
-{
-    return DBWorker::thumbSize(level);
-}
-
-bool DbManager2::isLevelUseful(int level, const QSize &size)
-{
-    return DBWorker::isLevelUseful(level, size);
-}
-
-bool DbManager2::isSmallerThanLevel(const QSize &size, unsigned level)
-{
-    return largerSide(size) < thumbSize(level);
-}
-
-bool DbManager2::isLargerThanLevel(const QSize &size, unsigned level)
-{
-    return largerSide(size) > thumbSize(level);
-}
-
-bool DbManager2::reachesLevel(const QSize &size, unsigned level)
-{
-    return largerSide(size) >= thumbSize(level);
-}
-
-int DbManager2::levelForSize(const QSize &size)
-{
-    return DBWorker::levelForSize(size);
 }
 
 void DbManager2::shutDown()

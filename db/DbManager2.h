@@ -4,6 +4,7 @@
 // back as the signals dirChanged and updated. Use from the GUI thread only.
 #include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
+#include "db/ThumbLevels.h"
 
 #include <QObject>
 #include <QSize>
@@ -42,7 +43,7 @@ public:
     }
 
     // Thumbnail levels of entries (image ids or names in the current folder, or absolute paths
-    // anywhere) at level 1 to 4; formatFlags as DBWorker::ThumbFlag. The first answer holds the
+    // anywhere) at level 1 to 4; formatFlags as ThumbLevels::ThumbFlag. The first answer holds the
     // stored levels, then one answer per level made in the background.
     static void queueThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level,
                             const int &formatFlags)
@@ -66,14 +67,20 @@ public:
         instance()->doQueueScaledPreview(receiver, userValue, path, size);
     }
 
-    // Level rules.
-    static int levelCount();
-    static unsigned thumbSize(unsigned level);
-    static bool isLevelUseful(int level, const QSize &size);
-    static bool isSmallerThanLevel(const QSize &size, unsigned level);
-    static bool isLargerThanLevel(const QSize &size, unsigned level);
-    static bool reachesLevel(const QSize &size, unsigned level);
-    static int levelForSize(const QSize &size);
+    // The level rules of ThumbLevels.h.
+    static int levelCount() { return ThumbLevels::levelCount; }
+    static unsigned thumbSize(unsigned level) { return ThumbLevels::thumbSize(level); }
+    static bool isLevelUseful(int level, const QSize &size) { return ThumbLevels::isLevelUseful(level, size); }
+    static bool isSmallerThanLevel(const QSize &size, unsigned level)
+    {
+        return ThumbLevels::isSmallerThanLevel(size, level);
+    }
+    static bool isLargerThanLevel(const QSize &size, unsigned level)
+    {
+        return ThumbLevels::isLargerThanLevel(size, level);
+    }
+    static bool reachesLevel(const QSize &size, unsigned level) { return ThumbLevels::reachesLevel(size, level); }
+    static int levelForSize(const QSize &size) { return ThumbLevels::levelForSize(size); }
 
     void doChangeDir(const QString &path);
     void doCancelRequests(QObject *receiver);

@@ -1,4 +1,7 @@
-// Thumbnail levels: which an image gets, where they are stored, and their encoding.
+// Thumbnail levels: which an image gets (ThumbLevels.h), and the database worker's storage and
+// encoding of them.
+#include "db/ThumbLevels.h"
+
 #include "db/DBWorker.h"
 
 #include "app/Names.h"
@@ -50,7 +53,7 @@ QByteArray encodeToMemory(FIBITMAP *bitmap, const LevelFormat &format)
 
 } // namespace
 
-bool DBWorker::isLevelUseful(int level, const QSize &size)
+bool ThumbLevels::isLevelUseful(int level, const QSize &size)
 {
     if (level <= 2)
         return true;
@@ -60,9 +63,9 @@ bool DBWorker::isLevelUseful(int level, const QSize &size)
     return qMax(qw, qh) >= thumbSize(unsigned(level));
 }
 
-int DBWorker::levelForSize(const QSize &size)
+int ThumbLevels::levelForSize(const QSize &size)
 {
-    const unsigned larger = qMax(unsigned(size.width()), unsigned(size.height()));
+    const unsigned larger = largerSide(size);
     int level = levelCount;
     while (level > 1 && thumbSize(unsigned(level - 1)) > larger)
         --level;
@@ -71,7 +74,9 @@ int DBWorker::levelForSize(const QSize &size)
 
 QString DBWorker::levelColumn(int level)
 {
-    return level <= 1 ? EntryKeys::thumb : EntryKeys::thumb + QLatin1Char('x') + QString::number(1 << (level - 1));
+    if (level <= 1)
+        return EntryKeys::thumb;
+    return EntryKeys::thumb + QLatin1Char('x') + QString::number(ThumbLevels::factorOfLevel(unsigned(level)));
 }
 
 QString DBWorker::levelFileName(int dirID, const QVariant &imageID)
@@ -133,7 +138,7 @@ void DBWorker::enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsig
             return {column, encodeToMemory(level.bitmap(), format)};
         if (isCanceled && isCanceled())
             return {};
-        const QString path = thumbFilePath(fileName, 1u << index);
+        const QString path = thumbFilePath(fileName, unsigned(ThumbLevels::factorOfLevel(unsigned(number))));
         if (path.isEmpty())
             return {};
         FreeImageCB record;

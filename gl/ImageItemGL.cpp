@@ -3,6 +3,7 @@
 #include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
 #include "db/DbManager2.h"
+#include "db/ThumbLevels.h"
 #include "gl/GLInfo.h"
 #include "gl/GLPrograms.h"
 #include "gl/GraphicsScene.h"
@@ -20,9 +21,10 @@ namespace {
 // Tags of the requests to the thumbnail cache, returned with each answer.
 enum Tag { FirstLevel = 1, LastLevel = 4, EnsureLevel = 5, ScaledPreview = 6 };
 
-constexpr int levelFlags = 0x04;
-constexpr int ensureFlags = 0x1a;
-constexpr int asImageFlag = 0x10;
+// Previews while a file decodes come only from embedded thumbnails; the ensure request has the
+// shown picture's levels stored and delivers nothing.
+constexpr int levelFlags = ThumbLevels::EmbeddedOnly;
+constexpr int ensureFlags = ThumbLevels::StoreOnly | ThumbLevels::ShownOnly | ThumbLevels::AsFImage;
 constexpr qint64 slowUploadMs = 1000;
 constexpr int slowUploadsTolerated = 3;
 
@@ -481,7 +483,7 @@ void ImageItemGL::requestLevel(int userValue, int level, int flags)
 {
     if (thumbRequests)
         thumbRequests->requestThumbs(this, userValue, QVariantList{fileName}, level,
-                                     flags | asImageFlag);
+                                     flags | ThumbLevels::AsFImage);
 }
 
 void ImageItemGL::requestScaledPreviewFor(QSize previewSize)

@@ -8,6 +8,7 @@
 #include "db/DbColumns.h"
 #include "db/SQLiteExeption.h"
 #include "db/ShownImage.h"
+#include "db/ThumbLevels.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,26 +19,14 @@ namespace {
 
 constexpr int maxRerunsAfterUpdate = 1;
 
-int factorOfLevel(unsigned level)
-{
-    return level >= 1 && level <= unsigned(DBWorker::levelCount) ? 1 << (level - 1) : DBWorker::maxLevelFactor;
-}
-
-int levelOfFactor(int factor)
-{
-    int level = 1;
-    while ((1 << (level - 1)) < factor)
-        ++level;
-    return level;
-}
-
 DbEntry thumbResultEntry(const QVariant &key, const FImage &thumb, unsigned width, unsigned height, int level,
                          int formatFlags)
 {
     QVariant value;
     if (!thumb.isNull()) {
-        if (formatFlags & DBWorker::AsFImage)
-            value = QVariant::fromValue(formatFlags & DBWorker::AsRGBTopDown ? FImage::toRGBTopDown(thumb) : thumb);
+        const bool topDown = formatFlags & ThumbLevels::AsRGBTopDown;
+        if (formatFlags & ThumbLevels::AsFImage)
+            value = QVariant::fromValue(topDown ? FImage::toRGBTopDown(thumb) : thumb);
         else
             value = FImage::toRGBTopDown(thumb).qimage().copy();
     }
@@ -123,7 +112,7 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
 {
     if (needsUpdate)
         return Failed;
-    const int factor = factorOfLevel(work.level);
+    const int factor = ThumbLevels::factorOfLevel(work.level);
 
     enum Form { Ids, Names, Paths } form = Ids;
     QStringList paths;
@@ -191,7 +180,7 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
             qDebug() << "CANCELED" << "_getThumbs";
             return Canceled;
         }
-        const int index = levelOfFactor(factor) - 1;
+        const int index = ThumbLevels::levelOfFactor(factor) - 1;
         if (missing.size() == 1) {
             const needThumbItem &item = missing.first();
             unsigned width = 0, height = 0;
@@ -329,8 +318,8 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
 {
     const int folderId = group.dirID;
     const QStringList &names = group.names;
-    const int factor = factorOfLevel(work.level);
-    const int levelNumber = levelOfFactor(factor);
+    const int factor = ThumbLevels::factorOfLevel(work.level);
+    const int levelNumber = ThumbLevels::levelOfFactor(factor);
     const bool shownCheck = work.formatFlags & (StoreOnly | ShownOnly);
 
     QStringList columns = {EntryKeys::imageId, EntryKeys::name, EntryKeys::width, EntryKeys::height};
@@ -455,7 +444,7 @@ void DBWorker::workOnItem(const needThumbItem &item)
         return;
     }
     if (!(item.formatFlags & StoreOnly)) {
-        const int index = levelOfFactor(item.factor) - 1;
+        const int index = ThumbLevels::levelOfFactor(item.factor) - 1;
         auto *event = new RoutedEvent;
         event->receiver = item.receiver;
         event->userValue = item.userValue;
