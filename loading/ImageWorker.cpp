@@ -27,8 +27,14 @@ FIBITMAP *bitmapFromFrame(QImage frame)
                                         unsigned(frame.depth()), 0, 0, 0, TRUE);
 }
 
+// The worker whose jobs run on this thread, null on every other thread.
+thread_local const ImageWorker *t_worker = nullptr;
+
 void DLL_CALLCONV logFreeImageOutput(FREE_IMAGE_FORMAT fif, const char *message)
 {
+    // A decoder cut off by a cancel complains about its input; that is no failure.
+    if (t_worker && t_worker->isAborted())
+        return;
     const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
     qDebug().noquote() << QStringLiteral("FreeImage Error: (%1) - %2")
                               .arg(QString::fromLatin1(format ? format : "unknown"), QString::fromLocal8Bit(message));
@@ -245,6 +251,7 @@ bool ImageWorker::take(Taken &job)
 
 void ImageWorker::run()
 {
+    t_worker = this;
     for (;;) {
         Taken job;
         if (take(job)) {
