@@ -9,10 +9,14 @@
 #include <QImageReader>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 const QString kUnknownFormat = QStringLiteral("ImageWorker::_load: Unknown file format");
+
+// Marks this worker's decodes in the FreeImage layer's progress records.
+constexpr unsigned kCallbackTag = 24;
 
 // A GIF frame from Qt's reader as a 32-bit bitmap (Qt's byte order is FreeImage's).
 FIBITMAP *bitmapFromFrame(QImage frame)
@@ -23,8 +27,14 @@ FIBITMAP *bitmapFromFrame(QImage frame)
                                         unsigned(frame.depth()), 0, 0, 0, TRUE);
 }
 
+// The worker whose jobs run on this thread, null on every other thread.
+thread_local const ImageWorker *t_worker = nullptr;
+
 void DLL_CALLCONV logFreeImageOutput(FREE_IMAGE_FORMAT fif, const char *message)
 {
+    // A decoder cut off by a cancel complains about its input; that is no failure.
+    if (t_worker && t_worker->isAborted())
+        return;
     const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
     qDebug().noquote() << QStringLiteral("FreeImage Error: (%1) - %2")
                               .arg(QString::fromLatin1(format ? format : "unknown"), QString::fromLocal8Bit(message));
@@ -40,8 +50,7 @@ struct TagDeleter
 // A request as the worker thread took it.
 struct ImageWorker::Taken
 {
-    int kind = 0;
-    QVector<QVariant> args;
+    Request request;
     ResultFunc callback;
     VoidFunc onStarted;
     InfoFunc onInfo;
@@ -73,60 +82,65 @@ ImageWorker::~ImageWorker()
     wait();
 }
 
-void ImageWorker::storeRequest(int kind, int size)
+void ImageWorker::storeRequest(Request next)
 {
-    // Called with mutex held: a running job of any kind stops at its next check.
+    // Called with mutex held: a running job of any kind stops at its next check, and a
+    // request not yet taken is dropped.
     busy = true;
     abortFlag = true;
-    if (requestArgs.size() < size)
-        requestArgs.resize(size);
-    requestKind = kind;
+    request = std::move(next);
+}
+
+void ImageWorker::wakeForRequest()
+{
+    wakeUp.wakeOne();
+    if (!isRunning())
+        start(QThread::InheritPriority);
 }
 
 void ImageWorker::requestLoad(const QString &path, const ResultFunc &result, bool limitSize,
                               ITaskWeak waitTask, VoidFunc started, InfoFunc info)
 {
+    Request next;
+    next.kind = RequestKind::Load;
+    next.path = path;
+    next.limitSize = limitSize;
+    next.waitTask = std::move(waitTask);
     {
         QMutexLocker lock(&mutex);
-        storeRequest(1, 3);
-        requestArgs.replace(0, QVariant::fromValue(path));
-        requestArgs.replace(1, QVariant::fromValue(limitSize));
-        requestArgs.replace(2, QVariant::fromValue(waitTask));
+        storeRequest(std::move(next));
         resultFunc = result;
         startedFunc = std::move(started);
         infoFunc = std::move(info);
     }
-    wakeUp.wakeOne();
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    wakeForRequest();
 }
 
 void ImageWorker::requestAllFrames(const QString &path, const ResultFunc &result, VoidFunc started)
 {
+    Request next;
+    next.kind = RequestKind::AllFrames;
+    next.path = path;
     {
         QMutexLocker lock(&mutex);
-        storeRequest(2, 1);
-        requestArgs.replace(0, QVariant::fromValue(path));
+        storeRequest(std::move(next));
         resultFunc = result;
         startedFunc = std::move(started);
     }
-    wakeUp.wakeOne();
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    wakeForRequest();
 }
 
 void ImageWorker::requestHdrPreview(const FImage &image, ResultFunc result)
 {
+    Request next;
+    next.kind = RequestKind::HdrPreview;
+    next.image = image;
     {
         QMutexLocker lock(&mutex);
-        storeRequest(3, 2);
-        requestArgs.replace(0, QVariant::fromValue(image));
-        requestArgs.replace(1, QVariant::fromValue(PreviewHDROpt()));
+        storeRequest(std::move(next));
         resultFunc = std::move(result);
     }
-    wakeUp.wakeOne();
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    wakeForRequest();
 }
 
 bool ImageWorker::isBusy() const
@@ -183,7 +197,7 @@ void ImageWorker::result(FImage img, bool isLast, bool wasCanceled, ResultFunc c
     if (isLast) {
         // A request stored but not yet taken keeps the worker busy.
         QMutexLocker lock(&mutex);
-        if (--pendingCount == 0 && requestKind == 0)
+        if (--pendingCount == 0 && request.kind == RequestKind::None)
             busy = false;
     }
     if (callback)
@@ -211,24 +225,23 @@ void ImageWorker::info(bool playable, int pagesCount, InfoFunc oninfo)
 bool ImageWorker::take(Taken &job)
 {
     {
-        // The kind and its arguments are read in one step: a newer request may land any time.
+        // The request and its callbacks are taken in one step: a newer request may land any time.
         QMutexLocker lock(&mutex);
-        if (requestKind == 0)
+        if (request.kind == RequestKind::None)
             return false;
         abortFlag = false;
-        job.kind = requestKind;
-        job.args = requestArgs;
+        job.request = std::exchange(request, Request());
         job.callback = resultFunc;
-        if (job.kind == 1 || job.kind == 2) {
+        const RequestKind kind = job.request.kind;
+        if (kind == RequestKind::Load || kind == RequestKind::AllFrames) {
             job.onStarted = std::move(startedFunc);
             startedFunc = nullptr;
         }
-        if (job.kind == 1) {
+        if (kind == RequestKind::Load) {
             job.onInfo = std::move(infoFunc);
             infoFunc = nullptr;
         }
         ++pendingCount;
-        requestKind = 0;
         busy = true;
     }
     if (job.onStarted)
@@ -238,14 +251,16 @@ bool ImageWorker::take(Taken &job)
 
 void ImageWorker::run()
 {
+    t_worker = this;
     for (;;) {
         Taken job;
         if (take(job)) {
             Result res;
-            switch (job.kind) {
-            case 1: res = _load(job); break;
-            case 2: res = loadAllFrames(job); break;
-            default: res = makeHdrPreview(job); break;
+            switch (job.request.kind) {
+            case RequestKind::Load: res = _load(job); break;
+            case RequestKind::AllFrames: res = loadAllFrames(job); break;
+            case RequestKind::HdrPreview: res = makeHdrPreview(job); break;
+            case RequestKind::None: break;  // never taken
             }
             postResult(res.img, res.isLast, res.callback);
         }
@@ -259,7 +274,7 @@ bool ImageWorker::waitForRequest()
     QMutexLocker lock(&mutex);
     if (quitRequested)
         return true;
-    if (requestKind != 0)
+    if (request.kind != RequestKind::None)
         return false;
     wakeUp.wait(&mutex);
     return quitRequested;
@@ -282,7 +297,7 @@ FreeImageCB ImageWorker::record()
 {
     FreeImageCB cb;
     cb.user = this;
-    cb.tag = 24;
+    cb.tag = kCallbackTag;
     cb.continueTest = continueTest;
     cb.message = decoderMessage;
     return cb;
@@ -321,10 +336,9 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
 {
     Result res;
     res.callback = job.callback;
-    const QString path = job.args.value(0).toString();
-    const bool limitSize = job.args.value(1).toBool();
+    const QString &path = job.request.path;
 
-    if (auto task = job.args.value(2).value<ITaskWeak>().lock()) {
+    if (auto task = job.request.waitTask.lock()) {
         // Poll so that a newer request or a cancel is noticed while the save runs.
         while (!task->waitForFinished(1000)) {
             if (aborted())
@@ -338,7 +352,7 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
         return res;
     }
 
-    if (limitSize && !withinPreloadLimit(format, path))
+    if (job.request.limitSize && !withinPreloadLimit(format, path))
         return res;
 
     if (job.onInfo) {
@@ -383,7 +397,7 @@ ImageWorker::Result ImageWorker::loadAllFrames(Taken &job)
 {
     Result res;
     res.callback = job.callback;
-    const QString path = job.args.value(0).toString();
+    const QString &path = job.request.path;
 
     beginDecode(path);
     QImageReader reader(path, "gif");
@@ -429,8 +443,8 @@ ImageWorker::Result ImageWorker::makeHdrPreview(Taken &job)
 {
     Result res;
     res.callback = job.callback;
-    res.img = job.args.value(0).value<FImage>();
-    const PreviewHDROpt opt = job.args.value(1).value<PreviewHDROpt>();
+    res.img = job.request.image;
+    const PreviewHDROpt &opt = job.request.previewOptions;
 
     FIBITMAP *source = res.img.bitmap();
     FreeImageCB cb = record();

@@ -7,9 +7,8 @@
 
 #include <QAtomicInt>
 #include <QMutex>
+#include <QString>
 #include <QThread>
-#include <QVariant>
-#include <QVector>
 #include <QWaitCondition>
 
 #include <functional>
@@ -80,6 +79,18 @@ protected:
     void run() override;
 
 private:
+    enum class RequestKind { None, Load, AllFrames, HdrPreview };
+
+    // What a request asks for; each kind reads only its own fields.
+    struct Request
+    {
+        RequestKind kind = RequestKind::None;
+        QString path;                  // load, all frames
+        bool limitSize = false;        // load
+        ITaskWeak waitTask;            // load
+        FImage image;                  // HDR preview
+        PreviewHDROpt previewOptions;  // HDR preview, always the defaults
+    };
     struct Taken;
 
     Q_INVOKABLE void result(FImage img, bool isLast, bool wasCanceled, ResultFunc callback);
@@ -93,7 +104,8 @@ private:
     Result makeHdrPreview(Taken &job);
     bool waitForRequest();
 
-    void storeRequest(int kind, int size);
+    void storeRequest(Request next);
+    void wakeForRequest();
     bool aborted() const;
     void postResult(const FImage &img, bool isLast, const ResultFunc &callback);
     void postMessage(const QString &msg);
@@ -104,8 +116,7 @@ private:
     static int continueTest(void *user, double progress);
     static void decoderMessage(void *user, const char *text, int code, int format);
 
-    QVector<QVariant> requestArgs;
-    int requestKind = 0;  // 0 none, 1 load, 2 all frames, 3 HDR preview
+    Request request;  // the pending one, kind None when none waits; under mutex
     bool quitRequested = false;
     mutable QMutex mutex;
     QWaitCondition wakeUp;
