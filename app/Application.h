@@ -85,6 +85,7 @@ public:
 
 public slots:
     void setActiveView(QWidget *view);
+    // Least form for the Options action and an About command; the Options, About and Hints panel replaces it.
     void showOptions();
     void showAbout();
 };
@@ -100,6 +101,7 @@ public:
 
 public slots:
     void setActiveView(QWidget *view);
+    // Least form for the Options action and an About command; the Options, About and Hints panel replaces it.
     void showOptions();
     void showAbout();
 };

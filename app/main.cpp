@@ -56,6 +56,7 @@ QAction *makeOptionsAction(QObject *app)
     return action;
 }
 
+// Least form for the window menu's Background... entry; the background options in the window replace it.
 QAction *makeBackgroundAction(QObject *app)
 {
     auto *action = new QAction(QApplication::translate("QApplication", "Background..."), app);

@@ -1,6 +1,7 @@
 #pragma once
 // The in-scene message box: shows the latest HTML message with links and reports a clicked
 // link.
+// Least form for the window's messages; the HUD panels and notices replace it.
 #include <QGraphicsObject>
 #include <QUrl>
 

@@ -1,5 +1,6 @@
 #pragma once
 // The viewer's menu: a frameless QMenu styled from a palette, run at a point.
+// Least form for the window's context menu; the HUD menus and buttons replace it.
 #include <QMenu>
 #include <QPalette>
 

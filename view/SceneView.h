@@ -41,6 +41,7 @@ public:
     bool isTabHeld() const { return tabHeld; }
     bool isContextMenuOpen() const { return contextMenuOpen; }
     // The leave guard of the image model: true unless an editor keeps the image.
+    // Least form for the model's guard and the close; the crop editor's leave and close questions replace it.
     bool canClose();
 
 signals:
@@ -73,6 +74,7 @@ private slots:
 protected:
     bool event(QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
+    // Least form for keys the scene leaves: Escape (SceneViewInput.cpp); the main window input replaces it.
     void keyPressEvent(QKeyEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

@@ -12,16 +12,8 @@ Q_DECLARE_METATYPE(ShellPrompts::Collision)
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        return QString();
-    return path;
-}
-
 using TestSupport::readFile;
+using TestSupport::writeFile;
 
 } // namespace
 

@@ -11,10 +11,7 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
+    QVERIFY(!TestSupport::writeFile(path, content).isEmpty());
 }
 
 QByteArray entry(const QByteArray &name, const QByteArray &exec, const QByteArray &mime,

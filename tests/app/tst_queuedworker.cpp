@@ -1,4 +1,5 @@
 #include "app/QueuedWorker.h"
+#include "tests/support/ResultReceiver.h"
 
 #include <QAtomicInt>
 #include <QHash>
@@ -84,23 +85,21 @@ public:
     bool finished = false;
 };
 
-class Receiver : public QObject
+// Keeps the user values alone too, and those that came after their works were canceled.
+class Receiver : public TestSupport::ResultReceiver
 {
 public:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != QueuedWorker::ResultEvent::eventType())
-            return QObject::event(e);
-        auto *r = static_cast<QueuedWorker::ResultEvent *>(e);
-        values.append(r->userValue);
-        if (r->userValue <= fence)
-            lateResults.append(r->userValue);
-        return true;
-    }
-
     QList<int> values;
     int fence = -1;          // results of works up to this id must not arrive any more
     QList<int> lateResults;
+
+protected:
+    void received(int userValue) override
+    {
+        values.append(userValue);
+        if (userValue <= fence)
+            lateResults.append(userValue);
+    }
 };
 
 } // namespace

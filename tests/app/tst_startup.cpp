@@ -2,7 +2,7 @@
 // starts, and the first window size from the image header.
 #include "app/Settings.h"
 #include "app/Startup.h"
-#include "tests/app/ExifJpeg.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

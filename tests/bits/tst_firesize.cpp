@@ -1,5 +1,6 @@
 #include "app/FreeImageCB.h"
 #include "bits/FIresize.h"
+#include "tests/support/Stopper.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -65,42 +66,7 @@ Bitmap checkerboard(int width, int height)
     return dib;
 }
 
-// Stops for good once a progress of at least stopAt is reported (with afterRestart, only once
-// the progress has started again from the beginning, as the next stage does), or, with
-// poolOnly, at the first question from a pool thread. Slower than the helper's throttle, so
-// every question the code asks reaches it.
-struct Stopper
-{
-    double stopAt = 2.0;
-    bool poolOnly = false;
-    bool afterRestart = false;
-    double highest = 0;
-    int sleepMs = 11; // longer than the helper's default throttle
-    QAtomicInt stopped;
-    FreeImageCB record;
-
-    Stopper()
-    {
-        record.user = this;
-        record.continueTest = &Stopper::test;
-    }
-
-    static int test(void *user, double progress)
-    {
-        auto *self = static_cast<Stopper *>(user);
-        QThread::msleep(unsigned(self->sleepMs));
-        const bool pool = QThread::currentThread() != QCoreApplication::instance()->thread();
-        if (self->afterRestart && progress >= 0) {
-            if (progress < self->highest - 0.2)
-                self->afterRestart = false;
-            self->highest = std::max(self->highest, progress);
-            return 1;
-        }
-        if (self->poolOnly ? pool : progress >= self->stopAt)
-            self->stopped.storeRelease(1);
-        return self->stopped.loadAcquire() ? 0 : 1;
-    }
-};
+using TestSupport::Stopper;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "tests/db/DbTestUtil.h"
 
+#include "app/Names.h"
 #include "tests/support/TestSupport.h"
 
-#include <FreeImage.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -17,25 +17,13 @@ namespace DbTest {
 
 bool writeImage(const QString &path, int width, int height)
 {
-    FIBITMAP *dib = TestSupport::makeGradient(width, height, 24);
-    const bool ok = dib && TestSupport::saveBitmap(dib, path);
-    FreeImage_Unload(dib);
-    return ok;
+    const QFileInfo file(path);
+    return !TestSupport::writeImage(file.path(), file.fileName(), width, height).isEmpty();
 }
 
 bool writeGif(const QString &path, int frames)
 {
-    FIMULTIBITMAP *gif = FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE);
-    if (!gif)
-        return false;
-    for (int i = 0; i < frames; ++i) {
-        FIBITMAP *rgb = TestSupport::makeGradient(16 + i, 12, 24);
-        FIBITMAP *indexed = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
-        FreeImage_AppendPage(gif, indexed);
-        FreeImage_Unload(indexed);
-        FreeImage_Unload(rgb);
-    }
-    return FreeImage_CloseMultiBitmap(gif, 0);
+    return TestSupport::writeGif(path, frames, 16, 12);
 }
 
 void setModified(const QString &path, const QDateTime &time)
@@ -119,30 +107,12 @@ QString storedTime(const QString &path)
     return QFileInfo(path).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
 }
 
-bool Receiver::event(QEvent *e)
+QStringList namesOf(const DbEntryList &entries)
 {
-    if (e->type() != QueuedWorker::ResultEvent::eventType())
-        return QObject::event(e);
-    auto *r = static_cast<QueuedWorker::ResultEvent *>(e);
-    results.append({r->userValue, r->result});
-    return true;
-}
-
-DbEntryList Receiver::lastEntries(int userValue) const
-{
-    for (int i = results.size() - 1; i >= 0; --i) {
-        if (results.at(i).userValue == userValue)
-            return results.at(i).value.value<DbEntryList>();
-    }
-    return {};
-}
-
-int Receiver::countOf(int userValue) const
-{
-    int n = 0;
-    for (const Result &r : results)
-        n += r.userValue == userValue;
-    return n;
+    QStringList names;
+    for (const DbEntry &e : entries)
+        names.append(e.value(EntryKeys::name).toString());
+    return names;
 }
 
 namespace {

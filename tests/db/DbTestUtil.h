@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the database tests: image fixtures, reading the database file back, and a
 // receiver that records result events.
-#include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
+#include "tests/support/ResultReceiver.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -36,22 +36,14 @@ bool execute(const QString &dbPath, const QString &sql);
 
 // The modification time as the database stores it.
 QString storedTime(const QString &path);
+// The file names of the entries, in their order.
+QStringList namesOf(const DbEntryList &entries);
 
-class Receiver : public QObject
+class Receiver : public TestSupport::ResultReceiver
 {
 public:
-    bool event(QEvent *e) override;
-
-    struct Result
-    {
-        int userValue;
-        QVariant value;
-    };
-    QList<Result> results;
-
     // The entries of the last result with this user value.
-    DbEntryList lastEntries(int userValue) const;
-    int countOf(int userValue) const;
+    DbEntryList lastEntries(int userValue) const { return lastValue(userValue).value<DbEntryList>(); }
 };
 
 // Collects log lines while it lives.

@@ -19,14 +19,6 @@ using namespace DbTest;
 
 namespace {
 
-QStringList namesOf(const DbEntryList &entries)
-{
-    QStringList names;
-    for (const DbEntry &e : entries)
-        names.append(e.value(EntryKeys::name).toString());
-    return names;
-}
-
 QString dataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

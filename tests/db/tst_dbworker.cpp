@@ -90,14 +90,6 @@ public:
     QueuedWorker queue;
 };
 
-QStringList namesOf(const DbEntryList &entries)
-{
-    QStringList names;
-    for (const DbEntry &e : entries)
-        names.append(e.value(EntryKeys::name).toString());
-    return names;
-}
-
 QStringList rowNames(const QList<Row> &rows)
 {
     QStringList names;

@@ -48,9 +48,20 @@ bool GLTestView::start()
 
 QImage GLTestView::grabFrame()
 {
-    viewport()->repaint();
-    makeCurrent();
-    const QSize size = viewport()->size();
+    return readFrame(glWidget);
+}
+
+void GLTestView::makeCurrent()
+{
+    glWidget->makeCurrent();
+}
+
+QImage readFrame(QGLWidget *widget)
+{
+    widget->repaint();
+    widget->makeCurrent();
+    glFinish();
+    const QSize size = widget->size();
     QImage frame(size, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);
@@ -58,9 +69,12 @@ QImage GLTestView::grabFrame()
     return frame.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
-void GLTestView::makeCurrent()
+GLint texParameter(GLuint texture, GLenum name)
 {
-    glWidget->makeCurrent();
+    GLint value = -1;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
 }
 
 QString writeBitmap(FIBITMAP *bitmap, const QString &name)

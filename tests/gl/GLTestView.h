@@ -26,6 +26,12 @@ public:
     QGLWidget *glWidget;
 };
 
+// Paints a fresh frame of a QGLWidget and reads its back buffer, top row first; for the
+// program's windows as well as GLTestView.
+QImage readFrame(QGLWidget *widget);
+// A parameter of a 2D texture; binds the texture.
+GLint texParameter(GLuint texture, GLenum name);
+
 // Writes bitmap to a fresh file (format by extension) and releases it; the path.
 QString writeBitmap(FIBITMAP *bitmap, const QString &name);
 // A 24-bit bitmap whose picture pixel (x, y), y counted from the top, is colour(x, y).

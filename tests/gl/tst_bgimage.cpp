@@ -4,6 +4,7 @@
 
 #include "app/TaskRunnable.h"
 #include "gl/BgImageLoader.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -65,31 +66,9 @@ QString writeWhiteWbmp(int width, int height)
 // A JPEG whose EXIF block holds only the orientation.
 QString writeOrientedJpeg(int width, int height, QRgb colour, int orientation, const QString &name)
 {
-    FIBITMAP *dib = solidBitmap(width, height, colour);
-    FIMEMORY *memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, dib, memory, JPEG_QUALITYSUPERB);
-    FreeImage_Unload(dib);
-    BYTE *data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    const QByteArray jpeg(reinterpret_cast<const char *>(data), int(size));
-    FreeImage_CloseMemory(memory);
-
-    // "Exif\0\0", a little-endian TIFF header, one IFD with one SHORT entry, no next IFD.
-    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
-    exif += char(orientation);
-    exif += QByteArray(7, '\0');
-    QByteArray app1("\xff\xe1");
-    app1 += char((exif.size() + 2) >> 8);
-    app1 += char((exif.size() + 2) & 0xff);
-    app1 += exif;
-
     const QString path = TestSupport::makeTempDir() + "/" + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(jpeg.left(2) + app1 + jpeg.mid(2));
-    return path;
+    const bool written = ExifJpeg::write(path, solidBitmap(width, height, colour), orientation, JPEG_QUALITYSUPERB);
+    return written ? path : QString();
 }
 
 QString writeText(const QByteArray &text, const QString &name)
@@ -99,19 +78,10 @@ QString writeText(const QByteArray &text, const QString &name)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? path : QString();
 }
 
-bool near(QRgb a, QRgb b, int tolerance = 3)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
+using TestSupport::describe;
 
 #define COMPARE_COLOUR(actual, expected)                                                          \
-    QVERIFY2(near(actual, expected),                                                               \
+    QVERIFY2(TestSupport::near(actual, expected, 3),                                               \
              qPrintable(describe(actual) + QStringLiteral(", expected ") + describe(expected)))
 
 BgOpts imageOpts(const QString &path)

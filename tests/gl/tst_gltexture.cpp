@@ -5,6 +5,7 @@
 #include "app/FImage.h"
 #include "gl/GLInfo.h"
 #include "gl/GLTexture.h"
+#include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 
@@ -16,10 +17,7 @@ using GLTools::Texture;
 
 namespace {
 
-struct BitmapDeleter {
-    void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+using TestSupport::Bitmap;
 
 // 24-bit bitmap whose memory row r, column c holds (c & 0xff, r & 0xff, (c >> 8) * 16 + (r >> 8)).
 Bitmap patternBitmap(int width, int height)
@@ -53,14 +51,6 @@ QByteArray bitmapBlock(FIBITMAP *dib, QPoint skip, QSize size)
         block.append(reinterpret_cast<const char *>(FreeImage_GetScanLine(dib, r)) + 3 * skip.x(),
                      3 * size.width());
     return block;
-}
-
-GLint texParameter(GLuint id, GLenum name)
-{
-    GLint value = -1;
-    glBindTexture(GL_TEXTURE_2D, id);
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-    return value;
 }
 
 GLint unpackState(GLenum name)

@@ -54,14 +54,6 @@ QString firstDifference(const QImage &frame, QPoint origin, const FImage &image)
     return QString();
 }
 
-GLint texParameter(GLuint texture, GLenum name)
-{
-    GLint value = 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-    return value;
-}
-
 GLfloat lodBias(GLuint texture)
 {
     GLfloat value = 0;

@@ -4,6 +4,7 @@
 
 #include "app/EventTypes.h"
 #include "gl/LogoItemGL.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -66,10 +67,7 @@ QImage expectedLogo(LogoType type, QSize size, const QColor &bgCol, double stren
     return frame;
 }
 
-QString describe(QRgb c)
-{
-    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
+using TestSupport::describe;
 
 QMouseEvent mouseEvent(QEvent::Type type, QPointF at)
 {

@@ -6,13 +6,13 @@
 #include "gl/ColorItem.h"
 #include "gl/PanZoom.h"
 #include "tests/gl/GLTestView.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-bool near(QRgb a, QColor b, int tolerance = 2)
+bool near(QRgb a, QColor b)
 {
-    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
-        && qAbs(qBlue(a) - b.blue()) <= tolerance;
+    return TestSupport::near(a, b.rgb(), 2);
 }
 
 ColorItem *colourItem(QColor colour, QSize size)

@@ -43,16 +43,8 @@ QRgb cellColour(int x, int y)
     return qRgb((x / 100) * 8, (y / 100) * 25, 128);
 }
 
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
+using TestSupport::describe;
+using TestSupport::near;
 
 BgOpts imageOpts(const QString &path, TileOpts tile, Qt::Alignment anchor = Qt::AlignTop | Qt::AlignLeft)
 {

@@ -7,6 +7,7 @@
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
+#include "tests/support/DecodeGate.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -37,14 +38,7 @@ void setLocked(const QStringList &folders)
 }
 
 // Writes a PNG whose width tells it apart; returns its path.
-QString writeImage(const QString &folder, const QString &name, int width, int height = 24)
-{
-    const QString path = QDir(folder).filePath(name);
-    FIBITMAP *dib = TestSupport::makeGradient(width, height);
-    const bool saved = TestSupport::saveBitmap(dib, path);
-    FreeImage_Unload(dib);
-    return saved ? path : QString();
-}
+using TestSupport::writeImage;
 
 // A folder of PNGs "a1.png".."aN.png", image i being 40 + i pixels wide.
 QString writeFolder(int count)
@@ -72,18 +66,7 @@ QString writeRgb16(const QString &folder, const QString &name, int width, int he
 QString writeAnimatedGif(const QString &folder, const QString &name, int frames)
 {
     const QString path = QDir(folder).filePath(name);
-    FIMULTIBITMAP *gif = FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE, TRUE);
-    if (!gif)
-        return QString();
-    for (int i = 0; i < frames; ++i) {
-        FIBITMAP *rgb = TestSupport::makeGradient(30 + i, 20);
-        FIBITMAP *indexed = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
-        FreeImage_AppendPage(gif, indexed);
-        FreeImage_Unload(indexed);
-        FreeImage_Unload(rgb);
-    }
-    FreeImage_CloseMultiBitmap(gif);
-    return path;
+    return TestSupport::writeGif(path, frames, 30, 20) ? path : QString();
 }
 
 // Every signal of the model in the order it came. The history signals are logged without
@@ -146,53 +129,14 @@ struct SignalLog
 
 const QStringList history = {"hasBackChanged", "hasForwChanged", "hasHistoryChanged"};
 
-// Holds the decode of one file at its start until opened; records every decoded path.
-struct Gate
-{
-    QMutex mutex;
-    QString blocked;
-    QStringList decoded;
-    QSemaphore entered;
-    QSemaphore release;
-
-    void open()
-    {
-        {
-            QMutexLocker lock(&mutex);
-            blocked.clear();
-        }
-        release.release(100);
-    }
-    int decodesOf(const QString &name)
-    {
-        QMutexLocker lock(&mutex);
-        return int(std::count_if(decoded.begin(), decoded.end(), [&](const QString &p) { return p.endsWith("/" + name); }));
-    }
-};
-
 // One model per test, with its decode gate opened before the model goes.
 struct Fixture
 {
     std::unique_ptr<ImageProvider> provider{new ImageProvider};
-    std::shared_ptr<Gate> gate{new Gate};
+    std::shared_ptr<TestSupport::DecodeGate> gate{new TestSupport::DecodeGate};
     SignalLog log{provider.get()};
 
-    Fixture()
-    {
-        std::shared_ptr<Gate> g = gate;
-        worker()->setDecodeHook([g](const QString &path) {
-            bool block;
-            {
-                QMutexLocker lock(&g->mutex);
-                g->decoded << path;
-                block = !g->blocked.isEmpty() && path.endsWith("/" + g->blocked);
-            }
-            if (block) {
-                g->entered.release();
-                g->release.acquire();
-            }
-        });
-    }
+    Fixture() { worker()->setDecodeHook(TestSupport::DecodeGate::hook(gate)); }
     ~Fixture() { gate->open(); }
 
     ImageProvider *operator->() const { return provider.get(); }

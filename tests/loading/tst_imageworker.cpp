@@ -112,11 +112,7 @@ private:
 
 QString writeImage(const QString &name, int width, int height, int bpp = 24)
 {
-    const QString path = TestSupport::makeTempDir() + QLatin1Char('/') + name;
-    FIBITMAP *dib = TestSupport::makeGradient(width, height, bpp);
-    const bool ok = TestSupport::saveBitmap(dib, path);
-    FreeImage_Unload(dib);
-    return ok ? path : QString();
+    return TestSupport::writeImage(TestSupport::makeTempDir(), name, width, height, bpp);
 }
 
 DWORD frameTime(const FImage &img)

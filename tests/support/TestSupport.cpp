@@ -65,6 +65,30 @@ bool saveBitmap(FIBITMAP *dib, const QString &path, int flags)
     return fif != FIF_UNKNOWN && FreeImage_Save(fif, dib, name.constData(), flags);
 }
 
+QString writeImage(const QString &folder, const QString &name, int width, int height, int bpp)
+{
+    const QString path = QDir(folder).filePath(name);
+    FIBITMAP *dib = makeGradient(width, height, bpp);
+    const bool saved = dib && saveBitmap(dib, path);
+    FreeImage_Unload(dib);
+    return saved ? path : QString();
+}
+
+bool writeGif(const QString &path, int frames, int width, int height)
+{
+    FIMULTIBITMAP *gif = FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE, TRUE);
+    if (!gif)
+        return false;
+    for (int i = 0; i < frames; ++i) {
+        FIBITMAP *rgb = makeGradient(width + i, height, 24);
+        FIBITMAP *indexed = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+        FreeImage_AppendPage(gif, indexed);
+        FreeImage_Unload(indexed);
+        FreeImage_Unload(rgb);
+    }
+    return FreeImage_CloseMultiBitmap(gif, 0);
+}
+
 void BitmapUnload::operator()(FIBITMAP *dib) const
 {
     FreeImage_Unload(dib);
@@ -112,6 +136,26 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+QString describe(QRgb colour)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 } // namespace TestSupport

@@ -2,6 +2,7 @@
 // Shared helpers for the tests: the image corpus, temporary folders and generated images.
 #include <QString>
 #include <QImage>
+#include <QRgb>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -22,6 +23,11 @@ QString makeTempDir(const QString &name = QString());
 FIBITMAP *makeGradient(int width, int height, int bpp = 24);
 // Writes a FreeImage bitmap to path in the format of its extension; true on success.
 bool saveBitmap(FIBITMAP *dib, const QString &path, int flags = 0);
+// Writes a gradient picture as folder/name in the format of its extension: its path, or an
+// empty string when it could not be written.
+QString writeImage(const QString &folder, const QString &name, int width, int height = 24, int bpp = 24);
+// Writes an animated GIF whose frame i is a gradient of width + i by height; true on success.
+bool writeGif(const QString &path, int frames, int width, int height);
 
 struct BitmapUnload
 {
@@ -39,6 +45,13 @@ bool samePixels(FIBITMAP *a, FIBITMAP *b);
 
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
+// Writes content to path, making its folders: the path, or an empty string on failure.
+QString writeFile(const QString &path, const QByteArray &content);
+
+// "rgb(r, g, b)", for messages about pixels.
+QString describe(QRgb colour);
+// Each of red, green and blue differs by at most tolerance.
+bool near(QRgb a, QRgb b, int tolerance);
 
 } // namespace TestSupport
 

@@ -1,5 +1,6 @@
 #include "app/FreeImageCB.h"
 #include "utils/Resize.h"
+#include "tests/support/Stopper.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -54,36 +55,7 @@ Bitmap copyOf(FIBITMAP *dib)
     return Bitmap(FreeImage_Clone(dib));
 }
 
-// Continue test that stops for good once a progress of at least stopAt is reported, or, with
-// fromPool, at the first question a pool thread asks once the helper's progress reached stopAt.
-// It takes longer than the helper's throttle, so every question the engine asks reaches it.
-struct Stopper
-{
-    double stopAt = 2.0;
-    const CallbackHelper *fromPool = nullptr;
-    QAtomicInt stopped;
-    FreeImageCB record;
-
-    Stopper()
-    {
-        record.user = this;
-        record.continueTest = &Stopper::test;
-    }
-
-    static int test(void *user, double progress)
-    {
-        auto *self = static_cast<Stopper *>(user);
-        QThread::msleep(11);
-        if (self->fromPool) {
-            if (QThread::currentThread() != QCoreApplication::instance()->thread()
-                && self->fromPool->currProgress() >= self->stopAt)
-                self->stopped.storeRelease(1);
-        } else if (progress >= self->stopAt) {
-            self->stopped.storeRelease(1);
-        }
-        return self->stopped.loadAcquire() ? 0 : 1;
-    }
-};
+using TestSupport::Stopper;
 
 const CBoxFilter box;
 const CCatmullRomFilter catmullRom;

@@ -6,7 +6,7 @@
 #include "app/PluginLoader.h"
 #include "app/SavingQueue.h"
 #include "interfaces/IExif.h"
-#include "tests/app/ExifJpeg.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/TestSupport.h"
 #include "view/TaskAutoRot.h"
 

@@ -12,7 +12,7 @@
 #include "loading/ListLoader.h"
 #include "app/ImageFormats.h"
 #include "items/InfoItem.h"
-#include "tests/app/ExifJpeg.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/TestSupport.h"
 #include "view/GLCheck.h"
 #include "view/TaskAutoRot.h"

@@ -10,6 +10,7 @@
 #include "items/TooltipText.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
+#include "tests/gl/GLTestView.h"
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
 
@@ -145,25 +146,12 @@ struct Fixture
     }
 
     // The frame on screen, top row first: a fresh one is painted and swapped to the front.
-    QImage grabFrame()
-    {
-        auto *gl = qobject_cast<QGLWidget *>(view->viewport());
-        gl->repaint();
-        gl->makeCurrent();
-        glFinish();
-        const QSize size = gl->size();
-        QImage frame(size, QImage::Format_RGBA8888);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
-        return frame.mirrored().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage grabFrame() { return readFrame(qobject_cast<QGLWidget *>(view->viewport())); }
 };
 
 bool near(QRgb a, QRgb b, int tolerance = 24)
 {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    return TestSupport::near(a, b, tolerance);
 }
 
 } // namespace

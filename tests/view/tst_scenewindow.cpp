@@ -10,6 +10,7 @@
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
+#include "tests/support/DecodeGate.h"
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
 
@@ -32,32 +33,7 @@ constexpr int Patience = 30000; // ms; the sanitizers slow decodes and the datab
 const QColor windowColour(10, 20, 30);
 const QColor fullScreenColour(200, 100, 50);
 
-QString writeImage(const QString &folder, const QString &name, int width, int height)
-{
-    const QString path = QDir(folder).filePath(name);
-    FIBITMAP *dib = TestSupport::makeGradient(width, height);
-    const bool saved = TestSupport::saveBitmap(dib, path);
-    FreeImage_Unload(dib);
-    return saved ? path : QString();
-}
-
-// Holds the decode of one file name at its start until opened.
-struct Gate
-{
-    QMutex mutex;
-    QString blocked;
-    QSemaphore entered;
-    QSemaphore release;
-
-    void open()
-    {
-        {
-            QMutexLocker lock(&mutex);
-            blocked.clear();
-        }
-        release.release(100);
-    }
-};
+using TestSupport::writeImage;
 
 // A save that writes its file in two halves and waits between them until released.
 class BlockedSave : public SimpleRunnable
@@ -89,25 +65,14 @@ private:
 struct Fixture
 {
     std::unique_ptr<ImageProvider> provider{new ImageProvider};
-    std::shared_ptr<Gate> gate{new Gate};
+    std::shared_ptr<TestSupport::DecodeGate> gate{new TestSupport::DecodeGate};
     QAction options{"Options..."};
     QAction background{"Background..."};
     std::unique_ptr<SceneView> view;
 
     explicit Fixture(QSize firstSize = QSize(800, 600))
     {
-        std::shared_ptr<Gate> g = gate;
-        provider->loader->imageWorker()->setDecodeHook([g](const QString &path) {
-            bool block;
-            {
-                QMutexLocker lock(&g->mutex);
-                block = !g->blocked.isEmpty() && path.endsWith("/" + g->blocked);
-            }
-            if (block) {
-                g->entered.release();
-                g->release.acquire();
-            }
-        });
+        provider->loader->imageWorker()->setDecodeHook(TestSupport::DecodeGate::hook(gate));
         view.reset(new SceneView(provider.get(), firstSize.width(), firstSize.height(), &options,
                                  &background));
     }

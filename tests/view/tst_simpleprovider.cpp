@@ -16,11 +16,7 @@ constexpr int Patience = 30000; // ms; the sanitizers slow decodes and the datab
 
 QString writePng(const QString &folder, const QString &name, int width)
 {
-    const QString path = QDir(folder).filePath(name);
-    FIBITMAP *dib = TestSupport::makeGradient(width, 20);
-    const bool saved = TestSupport::saveBitmap(dib, path);
-    FreeImage_Unload(dib);
-    return saved ? path : QString();
+    return TestSupport::writeImage(folder, name, width, 20);
 }
 } // namespace
 

@@ -387,9 +387,7 @@ using TestSupport::readFile;
 
 void writeFile(QString const &path, QByteArray const &bytes)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    QVERIFY(!TestSupport::writeFile(path, bytes).isEmpty());
 }
 
 } // namespace

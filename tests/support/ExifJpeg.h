@@ -1,6 +1,6 @@
 #pragma once
-// Writes a JPEG of a given size whose EXIF block holds one Orientation tag, for the tests of
-// the size estimate and of applying the orientation.
+// Writes a JPEG whose EXIF block holds one Orientation tag, for the tests of the size estimate,
+// of applying the orientation and of pictures shown turned.
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -31,12 +31,12 @@ inline QByteArray app1(int orientation)
     return segment + payload;
 }
 
-// A negative orientation writes no EXIF block; 0 and values above 8 are written as they are.
-inline bool write(const QString &path, int width, int height, int orientation)
+// Writes dib (released here) with the JPEG save flags. A negative orientation writes no EXIF
+// block; 0 and values above 8 are written as they are.
+inline bool write(const QString &path, FIBITMAP *dib, int orientation, int flags)
 {
-    FIBITMAP *dib = TestSupport::makeGradient(width, height, 24);
     FIMEMORY *mem = FreeImage_OpenMemory();
-    const bool saved = FreeImage_SaveToMemory(FIF_JPEG, dib, mem, JPEG_QUALITYGOOD);
+    const bool saved = dib && FreeImage_SaveToMemory(FIF_JPEG, dib, mem, flags);
     FreeImage_Unload(dib);
     BYTE *data = nullptr;
     DWORD size = 0;
@@ -49,6 +49,12 @@ inline bool write(const QString &path, int width, int height, int orientation)
         jpeg.insert(2, app1(orientation)); // right after SOI
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size();
+}
+
+// A gradient of the given size.
+inline bool write(const QString &path, int width, int height, int orientation)
+{
+    return write(path, TestSupport::makeGradient(width, height, 24), orientation, JPEG_QUALITYGOOD);
 }
 
 } // namespace ExifJpeg
