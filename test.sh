@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./test.sh: installs what is missing, builds with the sanitizers and runs every test.
+# ./test.sh: installs what is missing, checks the library graph, builds with the sanitizers and
+# runs every test.
 # GUI and GL tests each get an Xvfb display of their own (tests/xdisplay.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +14,9 @@ if [ ! -f "$LUMO_CORPUS/SHA256SUMS" ] && [ -f "$fetch" ]; then
   bash "$fetch" "$LUMO_CORPUS" > "$here/corpus-fetch.log" 2>&1 \
     || echo "Corpus fetch failed (see corpus-fetch.log); corpus tests will skip."
 fi
+
+# No dependency cycle, every include linked, docs/ARCHITECTURE.md naming every target.
+python3 "$here/scripts/check-graph.py"
 
 build="$here/build-test"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE=ON >/dev/null
