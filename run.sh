@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# ./run.sh [PATH]: installs what is missing, builds, and opens the viewer on PATH.
+# ./run.sh [PATH]: installs what is missing, builds the `dev` preset, and opens the viewer on PATH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/deps.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$here/build" -j"$(nproc)"
+# Presets are read from the current folder; the subshell keeps the caller's for PATH.
+(cd "$here" && cmake --preset dev >/dev/null && cmake --build --preset dev -j"$(nproc)")
 viewer="$here/build/bin/Lumovira"
 if [ ! -x "$viewer" ]; then
   echo "The viewer program is not built yet: the libraries built, the window comes later."

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# ./test.sh: installs what is missing, builds with the sanitizers and runs every test.
+# ./test.sh: installs what is missing, checks the library graph, builds the `test` preset (the
+# sanitizers, warnings as errors) and runs every test. Extra arguments go to ctest.
 # GUI and GL tests each get an Xvfb display of their own (tests/xdisplay.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,9 +15,10 @@ if [ ! -f "$LUMO_CORPUS/SHA256SUMS" ] && [ -f "$fetch" ]; then
     || echo "Corpus fetch failed (see corpus-fetch.log); corpus tests will skip."
 fi
 
-build="$here/build-test"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
-
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+# Presets are read from the current folder.
+cd "$here"
+# No dependency cycle, every include linked, docs/ARCHITECTURE.md naming every target.
+python3 scripts/check-graph.py
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$(nproc)"
+ctest --preset test -j"$(nproc)" "$@"

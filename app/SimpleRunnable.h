@@ -42,6 +42,9 @@ public:
     {
         task->startPooled(false);
     }
+    // ITask's start stays callable beside the one above; these tasks start only through the
+    // statics, so through ITask it does nothing, as before.
+    using ITask::start;
     // The returned pointer owns the task; its last release deletes it once the run has ended.
     // Values still queued when the last owner lets go are dropped: their handlers may be gone.
     static std::shared_ptr<SimpleRunnable> startShared(SimpleRunnable *task);
