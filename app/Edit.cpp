@@ -1,5 +1,7 @@
 #include "app/Edit.h"
 
+#include "app/LogCategories.h"
+
 #include "app/PluginLoader.h"
 
 #include <QCoreApplication>
@@ -10,7 +12,7 @@ IEdit *findEditPlugin()
 {
     IEdit *found = Plugins::loadPlugins<IEdit>(QStringLiteral("Tindrel"));
     if (!found) {
-        qDebug("Edit plug-in not found! The application will now exit!");
+        qCDebug(lcPlugins, "Edit plug-in not found! The application will now exit!");
         // Quit from the GUI thread's loop: exiting here, on a pool thread, could cut
         // short files that other threads are writing.
         if (QCoreApplication *app = QCoreApplication::instance())

@@ -1,5 +1,7 @@
 #include "app/FImage.h"
 
+#include "app/LogCategories.h"
+
 #include "app/FreeImageCB.h"
 
 #include <QDebug>
@@ -216,7 +218,7 @@ QImage::Format qimageFormat(FIBITMAP *bitmap)
     case 1:
         return QImage::Format_Mono;
     case 4:
-        qDebug("4bits - unsupported");
+        qCDebug(lcCore, "4bits - unsupported");
         return QImage::Format_Invalid;
     case 8:
         return QImage::Format_Indexed8;

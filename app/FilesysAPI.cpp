@@ -1,5 +1,7 @@
 #include "app/FilesysAPI.h"
 
+#include "app/LogCategories.h"
+
 #include "app/DesktopEntry.h"
 #include "app/ShellPrompts.h"
 #include "app/XdgApplications.h"
@@ -241,12 +243,12 @@ void launchWithFile(const QString &command, const QString &file)
 {
     QStringList args = DesktopEntry::execArguments(command, file);
     if (args.isEmpty()) {
-        qDebug() << "launchWithFile: bad command line" << command;
+        qCDebug(lcShell) << "launchWithFile: bad command line" << command;
         return;
     }
     const QString program = args.takeFirst();
     if (!QProcess::startDetached(program, args))
-        qDebug() << "launchWithFile: cannot start" << program;
+        qCDebug(lcShell) << "launchWithFile: cannot start" << program;
 }
 
 QList<OpenWithItem> openWithList(const QString &path)

@@ -1,5 +1,7 @@
 #include "app/FreeImageCB.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -78,15 +80,15 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
     const QString text = QString::fromLocal8Bit(msg ? msg : "");
     Call *call = t_call;
     if (!call) {
-        qWarning().noquote() << "FreeImage" << (format ? format : "") << text;
+        qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << text;
         return;
     }
     if (call->stopped) {
         // What a decoder says after its input was cut off is noise.
-        qDebug().noquote() << "FreeImage" << (format ? format : "") << call->path << "(stopped):" << text;
+        qCDebug(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << "(stopped):" << text;
         return;
     }
-    qWarning().noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
+    qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
     call->report(text, FICB_DecoderMessage);
 }
 
@@ -195,38 +197,38 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
     CallScope scope(&call);
 
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "cannot open" << path << ":" << file.errorString();
+        qCWarning(lcCore).noquote() << "cannot open" << path << ":" << file.errorString();
         call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
         return nullptr;
     }
     if (fif < 0 || fif >= FreeImage_GetFIFCount() || !FreeImage_FIFSupportsReading(fif)) {
-        qWarning().noquote() << "cannot read" << path << "as" << formatName(fif);
+        qCWarning(lcCore).noquote() << "cannot read" << path << "as" << formatName(fif);
         call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
         return nullptr;
     }
     call.size = file.size();
     if (!call.mayGoOn()) {
-        qDebug().noquote() << "load stopped before it began:" << path;
+        qCDebug(lcCore).noquote() << "load stopped before it began:" << path;
         return nullptr;
     }
 
     FreeImageIO io = deviceIO();
     FIBITMAP *dib = FreeImage_LoadFromHandle(fif, &io, &call, flags);
     if (call.stopped) {
-        qDebug().noquote() << "load stopped after" << call.transferred << "of" << call.size << "bytes:" << path;
+        qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size << "bytes:" << path;
         if (dib)
             FreeImage_Unload(dib);
         return nullptr;
     }
     // A decoder that ran out of data and complained returns a picture padded with filler.
     if (dib && call.hitEnd && call.messaged && !(flags & FIF_LOAD_NOPIXELS)) {
-        qWarning().noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
+        qCWarning(lcCore).noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
         call.report(QStringLiteral("The file is truncated: %1").arg(path), FICB_DecoderMessage);
         FreeImage_Unload(dib);
         return nullptr;
     }
     if (!dib) {
-        qWarning().noquote() << "cannot decode" << path << "as" << formatName(fif);
+        qCWarning(lcCore).noquote() << "cannot decode" << path << "as" << formatName(fif);
         if (!call.messaged)
             call.report(QStringLiteral("Cannot decode %1 as %2").arg(path, formatName(fif)), FICB_DecoderMessage);
     }
@@ -243,12 +245,12 @@ BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path
     if (!dib)
         return FALSE;
     if (fif < 0 || fif >= FreeImage_GetFIFCount() || !FreeImage_FIFSupportsWriting(fif)) {
-        qWarning().noquote() << "cannot write" << path << "as" << formatName(fif);
+        qCWarning(lcCore).noquote() << "cannot write" << path << "as" << formatName(fif);
         call.report(QStringLiteral("No writer for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
         return FALSE;
     }
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "cannot open" << path << "for writing:" << file.errorString();
+        qCWarning(lcCore).noquote() << "cannot open" << path << "for writing:" << file.errorString();
         call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
         return FALSE;
     }
@@ -258,19 +260,19 @@ BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path
     FreeImageIO io = deviceIO();
     const bool written = FreeImage_SaveToHandle(fif, dib, &io, &call, flags);
     if (call.stopped) {
-        qDebug().noquote() << "save stopped after" << call.transferred << "bytes:" << path;
+        qCDebug(lcCore).noquote() << "save stopped after" << call.transferred << "bytes:" << path;
         file.cancelWriting();
         return FALSE;
     }
     if (!written) {
-        qWarning().noquote() << "cannot encode" << path << "as" << formatName(fif);
+        qCWarning(lcCore).noquote() << "cannot encode" << path << "as" << formatName(fif);
         if (!call.messaged)
             call.report(QStringLiteral("Cannot encode %1 as %2").arg(path, formatName(fif)), FICB_DecoderMessage);
         file.cancelWriting();
         return FALSE;
     }
     if (!file.commit()) {
-        qWarning().noquote() << "cannot write" << path << ":" << file.errorString();
+        qCWarning(lcCore).noquote() << "cannot write" << path << ":" << file.errorString();
         call.report(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
         return FALSE;
     }

@@ -1,5 +1,7 @@
 #include "app/ImageFormats.h"
 
+#include "app/LogCategories.h"
+
 #include "bits/FIutils.h"
 
 #include <QByteArray>
@@ -59,7 +61,7 @@ static FImage loadResource(const QString &path)
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     if (data.isEmpty()) {
-        qWarning().noquote() << "cannot read resource" << path;
+        qCWarning(lcFormats).noquote() << "cannot read resource" << path;
         return FImage();
     }
     FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(data.data()), DWORD(data.size()));
@@ -71,7 +73,7 @@ static FImage loadResource(const QString &path)
         : nullptr;
     FreeImage_CloseMemory(memory);
     if (!bitmap)
-        qWarning().noquote() << "cannot decode resource" << path;
+        qCWarning(lcFormats).noquote() << "cannot decode resource" << path;
     return FImage(bitmap);
 }
 
@@ -84,7 +86,7 @@ FImage loadFImage(const QString &path, const std::function<bool()> &isCanceled)
 
     const FREE_IMAGE_FORMAT format = FI::readableFormat(path);
     if (format == FIF_UNKNOWN) {
-        qWarning().noquote() << "no image format found for" << path;
+        qCWarning(lcFormats).noquote() << "no image format found for" << path;
         return FImage();
     }
 

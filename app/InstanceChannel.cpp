@@ -1,5 +1,7 @@
 #include "app/InstanceChannel.h"
 
+#include "app/LogCategories.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -70,7 +72,7 @@ bool InstanceChannel::listen()
                     && s->listen(path);
     }
     if (!listening) {
-        qWarning() << "Instance channel" << path << "unavailable:" << s->errorString();
+        qCWarning(lcApp) << "Instance channel" << path << "unavailable:" << s->errorString();
         delete s;
         return false;
     }
@@ -83,7 +85,7 @@ void InstanceChannel::onNewConnection()
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
         if (!peerIsSameUser(socket)) {
-            qWarning() << "Instance channel: refused a peer of another user";
+            qCWarning(lcApp) << "Instance channel: refused a peer of another user";
             socket->abort();
             socket->deleteLater();
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 // Finds a plug-in library by name in the plug-in folder and casts its root object.
+#include "app/LogCategories.h"
 #include <QDebug>
 #include <QDir>
 #include <QObject>
@@ -23,7 +24,7 @@ T *loadPlugin(QString const &path)
     loader.setLoadHints(QLibrary::LoadHints());
     QObject *instance = loader.instance();
     if (!instance) {
-        qDebug() << loader.errorString();
+        qCDebug(lcPlugins) << loader.errorString();
         return nullptr;
     }
     T *plugin = qobject_cast<T *>(instance);

@@ -1,5 +1,7 @@
 #include "app/QueuedWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/EventTypes.h"
 
 #include <QCoreApplication>
@@ -151,7 +153,7 @@ QueuedWorker::~QueuedWorker()
     }
     dropTimedWork();
     if (orphaned) {
-        qWarning() << "QueuedWorker: thread still busy after shut-down; worker and thread left running";
+        qCWarning(lcCore) << "QueuedWorker: thread still busy after shut-down; worker and thread left running";
         return;
     }
     queueThread->wait();
@@ -249,7 +251,7 @@ bool QueuedWorker::shutDown()
     stop(true);
     if (queueThread->wait(shutDownTimeout))
         return true;
-    qDebug() << "QueuedWorker::shutDown timed out...";
+    qCDebug(lcCore) << "QueuedWorker::shutDown timed out...";
     return false;
 }
 

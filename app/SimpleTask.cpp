@@ -1,5 +1,7 @@
 #include "app/SimpleTask.h"
 
+#include "app/LogCategories.h"
+
 #include <QThreadPool>
 
 QPointer<SimpleTask> SimpleTask::create(Work work, ValueSink valueCallback,
@@ -27,7 +29,7 @@ SimpleTask::SimpleTask(Work work, ValueSink valueCallback, MessageSink messageCa
 
 SimpleTask::~SimpleTask()
 {
-    qDebug("~SimpleRunnable");
+    qCDebug(lcCore, "~SimpleRunnable");
 }
 
 void SimpleTask::cancel()

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "items/IconFactory.h"
@@ -80,7 +81,7 @@ int run(App *app)
             if (app->sendMessage(path, 5000))
                 return 0;
             // Losing the path would be worse than a second window.
-            qWarning().noquote() << "The running viewer did not answer; opening" << path
+            qCWarning(lcApp).noquote() << "The running viewer did not answer; opening" << path
                                  << "here";
         } else {
             QObject::connect(app, &SingleApp::messageReceived, provider, &ImageProvider::loadPath);
@@ -90,7 +91,7 @@ int run(App *app)
     provider->loadPath(path);
     setLook();
     const QSize size = Startup::firstWindowSize(path);
-    qDebug() << "First window size" << size;
+    qCDebug(lcApp) << "First window size" << size;
 
     QAction *optionsAction = makeOptionsAction(app);
     QAction *bgAction = makeBackgroundAction(app);

@@ -1,5 +1,7 @@
 #include "bits/FIutils.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +46,7 @@ FIBITMAP *loadGif(const QString &path)
 {
     QImage image(path, "gif");
     if (image.isNull()) {
-        qWarning().noquote() << "cannot decode" << path << "as GIF";
+        qCWarning(lcBits).noquote() << "cannot decode" << path << "as GIF";
         return nullptr;
     }
     // Qt hands out 32-bit frames; anything else would lose its colour table on the way.
@@ -154,7 +156,7 @@ int saveCancelCallback(void *user, double)
 
 Multipage::~Multipage()
 {
-    qDebug() << "~Multipage" << static_cast<void *>(file);
+    qCDebug(lcBits) << "~Multipage" << static_cast<void *>(file);
     if (file)
         fclose(file);
     if (bitmap)

@@ -245,6 +245,8 @@ private:
     void postToRouter(RoutedEvent *event) const;
     static int continueCallback(void *user, double progress);
     static int onBGThumbProgress(void *user, double progress);
+    // Logs a stopped batch once, however many items and progress ticks see the stop.
+    void logBatchCanceled(const char *where);
 
     QVariant getScaledPreview(ScaledPreviewWork *work);
     // Orientations 5 to 8 swap width and height.
@@ -268,6 +270,7 @@ private:
     const QObject *batchReceiver = nullptr; // compared only, never used
     std::atomic<int> batchNumber{0};
     std::atomic<int> canceledBatch{0};
+    std::atomic<int> loggedCancelBatch{0};
 
 
     mutable QMutex mutex; // guards currentFolder

@@ -1,5 +1,7 @@
 #include "db/DbConnection.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 #include <QThread>
 
@@ -33,10 +35,10 @@ bool DbConnectionGuard::open(const QString &path)
     if (openName(path))
         return true;
     if (path == memoryName) {
-        qWarning() << "Opening in-memory db faild";
+        qCWarning(lcDb) << "Opening in-memory db faild";
         return false;
     }
-    qDebug() << "Cannot create db file" << path;
+    qCDebug(lcDb) << "Cannot create db file" << path;
     return openName(memoryName);
 }
 

@@ -1,6 +1,8 @@
 // Entry queries of the current folder and the write-back of changed columns.
 #include "db/DBWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/Names.h"
 #include "app/PathUtil.h"
 #include "db/DbColumns.h"
@@ -31,7 +33,7 @@ QVariant DBWorker::runEntriesWork(EntriesWork *work, bool mayUpdate)
         // Column names go into the statement text: only the table's own names pass.
         DbColumns::require(work->columns, QStringLiteral("_getEntries"));
     } catch (const SQLiteExeption &e) {
-        qDebug() << e.what();
+        qCDebug(lcDb) << e.what();
         return QVariant();
     }
     DbEntryList entries;
@@ -39,7 +41,7 @@ QVariant DBWorker::runEntriesWork(EntriesWork *work, bool mayUpdate)
     if (result == Failed) {
         if (!mayUpdate) {
             // Failing again right after a good update: give up instead of looping.
-            qDebug() << "_getEntries" << "failed after update, giving up";
+            qCDebug(lcDb) << "_getEntries" << "failed after update, giving up";
             return QVariant();
         }
         const int updated = updateDb();
@@ -81,7 +83,7 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
         const QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from  images")
             + whereClauseForItems(dirID, items);
         if (isCurrentCanceled()) {
-            qDebug() << "CANCELED" << "_getEntries";
+            qCDebug(lcDb) << "CANCELED" << "_getEntries";
             return Canceled;
         }
         QSqlQuery query(db);
@@ -103,7 +105,7 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
             if (countsPages && (value.isNull() || value.toInt() <= 0)) {
                 const int count = QImageReader(PathUtil::join(folder, name)).imageCount();
                 if (!lock.lock(LockedFile::WriteLock)) {
-                    qDebug() << "_getEntries" << "insert pages writelocked, retry";
+                    qCDebug(lcDb) << "_getEntries" << "insert pages writelocked, retry";
                     return Locked;
                 }
                 pagesQueue.put({dirID, {{EntryKeys::imageId, id}, {EntryKeys::pages, count}}});
@@ -112,14 +114,14 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
             entries.append({{EntryKeys::key, byName ? QVariant(name) : id}, {columns.at(2), value}});
             if (isCurrentCanceled()) {
                 flushEntriesQueue(pagesQueue);
-                qDebug() << "CANCELED" << "_getEntries";
+                qCDebug(lcDb) << "CANCELED" << "_getEntries";
                 return Canceled;
             }
         }
         query.clear();
         flushEntriesQueue(pagesQueue);
     } catch (const SQLiteExeption &e) {
-        qDebug() << e.what();
+        qCDebug(lcDb) << e.what();
         needsUpdate = true;
         return Failed;
     }
@@ -152,7 +154,7 @@ void DBWorker::flushEntriesQueue(LockedQueue &queue)
             try {
                 DbColumns::require(columns, QStringLiteral("flushWriteQueue"));
             } catch (const SQLiteExeption &e) {
-                qDebug() << e.what() << "- item dropped";
+                qCDebug(lcDb) << e.what() << "- item dropped";
                 continue;
             }
             taken.append(item);
@@ -173,7 +175,7 @@ void DBWorker::flushEntriesQueue(LockedQueue &queue)
         if (!db.commit())
             throw SQLiteExeption(QStringLiteral("flushEntriesQueue") + QStringLiteral(": commint"), db.lastError());
     } catch (const SQLiteExeption &e) {
-        qDebug() << e.what();
+        qCDebug(lcDb) << e.what();
         // An open transaction would keep SQLite's lock and block the other process.
         if (inTransaction)
             db.rollback();

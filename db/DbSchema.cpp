@@ -1,6 +1,8 @@
 // The database file, its tables and the recovery of a broken file.
 #include "db/DBWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/Names.h"
 #include "db/DbColumns.h"
 #include "db/SQLiteExeption.h"
@@ -95,7 +97,7 @@ int DBWorker::lockForReading(LockedFileHolder &lock, const char *label)
         throw SQLiteExeption(QLatin1String(label) + QStringLiteral(" open db: "), db.lastError());
     lock.open(db.databaseName());
     if (!lock.lock(LockedFile::ReadLock)) {
-        qDebug() << label << "READ LOCKED";
+        qCDebug(lcDb) << label << "READ LOCKED";
         return Locked;
     }
     return Done;
@@ -106,13 +108,13 @@ int DBWorker::prepareSchema(LockedFileHolder &lock)
     auto writeLocked = [&](const char *what) {
         if (lock.lock(LockedFile::WriteLock))
             return false;
-        qDebug() << "_updateDb" << what << "writelocked, retry";
+        qCDebug(lcDb) << "_updateDb" << what << "writelocked, retry";
         needsUpdate = true;
         return true;
     };
 
     if (lock.mode() != LockedFile::WriteLock && !lock.lock(LockedFile::ReadLock)) {
-        qDebug() << "_updateDb" << "READ LOCKED, retry";
+        qCDebug(lcDb) << "_updateDb" << "READ LOCKED, retry";
         needsUpdate = true;
         return Locked;
     }
@@ -160,12 +162,12 @@ int DBWorker::prepareSchema(LockedFileHolder &lock)
 
 int DBWorker::handleUpdateFailure(const SQLiteExeption &e)
 {
-    qDebug() << e.what();
+    qCDebug(lcDb) << e.what();
     needsUpdate = true;
     switch (e.code()) {
     case 5:  // SQLITE_BUSY
     case 6:  // SQLITE_LOCKED
-        qDebug() << "_updateDb" << "database busy, retry";
+        qCDebug(lcDb) << "_updateDb" << "database busy, retry";
         return Locked;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
@@ -177,7 +179,7 @@ int DBWorker::handleUpdateFailure(const SQLiteExeption &e)
         Q_FALLTHROUGH();
     case 10: // SQLITE_IOERR
     case 14: // SQLITE_CANTOPEN
-        qDebug() << "Problem with db file. TRYING TO RECREATE";
+        qCDebug(lcDb) << "Problem with db file. TRYING TO RECREATE";
         connection.closeAndForget();
         connection.open(dbFilePath());
         return Locked;
@@ -192,7 +194,7 @@ bool DBWorker::moveBrokenFileAside()
     LockedFileHolder lock;
     lock.open(path);
     if (!lock.lock(LockedFile::WriteLock)) {
-        qDebug() << "_updateDb" << "move broken db aside writelocked, retry";
+        qCDebug(lcDb) << "_updateDb" << "move broken db aside writelocked, retry";
         return false;
     }
     connection.remove();
@@ -206,9 +208,9 @@ bool DBWorker::moveBrokenFileAside()
             QFile::rename(side, path + suffix + QLatin1String(journal));
     }
     if (moved)
-        qWarning() << "Database file stays corrupt; moved aside as" << path + suffix << "and starting a new one";
+        qCWarning(lcDb) << "Database file stays corrupt; moved aside as" << path + suffix << "and starting a new one";
     else
-        qWarning() << "Database file stays corrupt and cannot be moved aside:" << path;
+        qCWarning(lcDb) << "Database file stays corrupt and cannot be moved aside:" << path;
     connection.open(path);
     return moved;
 }

@@ -1,6 +1,8 @@
 // Keeps the images table in step with the current folder on disk.
 #include "db/DBWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/ImageFormats.h"
 #include "app/Names.h"
 #include "app/PathUtil.h"
@@ -125,7 +127,7 @@ int DBWorker::listFolder(const QString &folder, QFileInfoList &listing)
             const QDir base(folder);
             while (const dirent *entry = ::readdir(dir)) {
                 if (isCurrentCanceled()) {
-                    qDebug() << "CANCELED AT" << QFile::decodeName(entry->d_name);
+                    qCDebug(lcDb) << "CANCELED AT" << QFile::decodeName(entry->d_name);
                     ::closedir(dir);
                     return Canceled;
                 }
@@ -137,7 +139,7 @@ int DBWorker::listFolder(const QString &folder, QFileInfoList &listing)
                 if (dot < 0 || !extensions.contains(name.mid(dot + 1).toLower()))
                     continue;
                 if (QFile::encodeName(name) != raw) {
-                    qDebug() << "skipping a file name that does not decode:" << name;
+                    qCDebug(lcDb) << "skipping a file name that does not decode:" << name;
                     continue;
                 }
                 QFileInfo info(base.filePath(name));
@@ -151,7 +153,7 @@ int DBWorker::listFolder(const QString &folder, QFileInfoList &listing)
             folderReadable = false;
     }
     if (!folderReadable && !folder.isEmpty())
-        qDebug() << "_updateDb" << "folder cannot be read, its rows are kept:" << folder;
+        qCDebug(lcDb) << "_updateDb" << "folder cannot be read, its rows are kept:" << folder;
     listingEmpty = listing.isEmpty();
     return Done;
 }
@@ -195,7 +197,7 @@ int DBWorker::updateDb()
             additions = listed;
         } else {
             if (isCurrentCanceled()) {
-                qDebug() << "canceled";
+                qCDebug(lcDb) << "canceled";
                 return Canceled;
             }
             QList<ListedFile> listing;
@@ -235,7 +237,7 @@ int DBWorker::writeFolderChanges(LockedFileHolder &lock, const QFileInfoList &ad
 {
     flushEntriesQueue(writeQueue);
     if (!lock.lock(LockedFile::WriteLock)) {
-        qDebug() << "_updateDb" << "writelocked, retry";
+        qCDebug(lcDb) << "_updateDb" << "writelocked, retry";
         needsUpdate = true;
         return Locked;
     }
@@ -261,7 +263,7 @@ int DBWorker::writeFolderChanges(LockedFileHolder &lock, const QFileInfoList &ad
         query.clear();
         if (!db.commit())
             throw SQLiteExeption(QStringLiteral("_updateDb") + QStringLiteral("COMMIT"), db.lastError());
-        qDebug() << "COMMIT - done" << additions.size() << deleted;
+        qCDebug(lcDb) << "COMMIT - done" << additions.size() << deleted;
     } catch (...) {
         db.rollback();
         throw;
@@ -303,7 +305,7 @@ int DBWorker::getEntriesBasic(DbEntryList &entries)
         const QString sql = QStringLiteral("select ") + EntryKeys::imageId + QLatin1Char(',') + EntryKeys::name
             + QStringLiteral(" from  images where dirID = ") + QString::number(dirID);
         if (isCurrentCanceled()) {
-            qDebug() << "CANCELED" << "getEntriesBasic";
+            qCDebug(lcDb) << "CANCELED" << "getEntriesBasic";
             return Canceled;
         }
         QSqlQuery query(db);
@@ -320,7 +322,7 @@ int DBWorker::getEntriesBasic(DbEntryList &entries)
         for (const auto &pair : qAsConst(pairs))
             entries.append({{EntryKeys::imageId, pair.second}, {EntryKeys::name, pair.first}});
     } catch (const SQLiteExeption &e) {
-        qDebug() << e.what();
+        qCDebug(lcDb) << e.what();
         needsUpdate = true;
         return Failed;
     }

@@ -1,5 +1,7 @@
 #include "db/LockedFile.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -70,7 +72,7 @@ void LockedFileHolder::open(const QString &databasePath)
     if (!locked->open(databasePath + QStringLiteral(".lock"))) {
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
-            qWarning() << "LockedFile: Cannont open file for locking!" << databasePath + ".lock"
+            qCWarning(lcDb) << "LockedFile: Cannont open file for locking!" << databasePath + ".lock"
                        << "- relying on SQLite's own locking";
         granting = true;
         return;

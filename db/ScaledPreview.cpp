@@ -2,6 +2,8 @@
 // from it and stored.
 #include "db/DBWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "bits/FIutils.h"
 #include "db/SQLiteExeption.h"
 
@@ -78,12 +80,12 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
             }
         }
     } catch (const SQLiteExeption &e) {
-        qDebug() << e.what();
+        qCDebug(lcDb) << e.what();
         return QVariant();
     }
     lock.release();
     if (isCurrentCanceled()) {
-        qDebug() << "CANCELED" << "getScaledPreview";
+        qCDebug(lcDb) << "CANCELED" << "getScaledPreview";
         return QVariant();
     }
     if (!levelMissing)
@@ -93,7 +95,7 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     const QVector<FImage> levels =
         decodeScaled(picture, QString(), baseEdge, baseEdge, width, height, &record, flags, maxLevelFactor);
     if (isCurrentCanceled()) {
-        qDebug() << "CANCELED" << "getScaledPreview";
+        qCDebug(lcDb) << "CANCELED" << "getScaledPreview";
         return QVariant();
     }
     enqueueThumbLevelsForDbWrite(levels, width, height, folderId, imageID, [this] { return isCurrentCanceled(); });

@@ -2,6 +2,8 @@
 // halving down to level 1.
 #include "db/DBWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/SizeFit.h"
 #include "bits/FIresize.h"
 #include "bits/FIutils.h"
@@ -136,7 +138,7 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             return levels;
         const FREE_IMAGE_FORMAT format = FI::readableFormat(path);
         if (format == FIF_UNKNOWN) {
-            qDebug() << "decodeScaled" << "no image format for" << path;
+            qCDebug(lcDb) << "decodeScaled" << "no image format for" << path;
             return levels;
         }
         // The viewer shows JPEGs turned upright, and only those: their size and levels follow.
@@ -163,7 +165,7 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
                 FreeImage_Unload(header);
             } else {
                 // A reader that cannot even parse the header will not decode the pixels.
-                qDebug() << "decodeScaled" << "no thumbnail, the header does not decode:" << path;
+                qCDebug(lcDb) << "decodeScaled" << "no thumbnail, the header does not decode:" << path;
                 return levels;
             }
         }
@@ -176,7 +178,7 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             ++sourceReadCount;
             source = FImage(FI::load(format, path, record, loadFlags));
             if (source.isNull()) {
-                qDebug() << "decodeScaled" << "no thumbnail, the file does not decode:" << path;
+                qCDebug(lcDb) << "decodeScaled" << "no thumbnail, the file does not decode:" << path;
                 width = height = 0;
                 return levels;
             }

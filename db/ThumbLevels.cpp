@@ -2,6 +2,8 @@
 // encoding of them.
 #include "db/ThumbLevels.h"
 
+#include "app/LogCategories.h"
+
 #include "db/DBWorker.h"
 
 #include "app/Names.h"
@@ -93,7 +95,7 @@ bool DBWorker::isLevelFileName(const QString &name)
 QString DBWorker::thumbFilePath(const QString &name, unsigned factor) const
 {
     if (!isLevelFileName(name)) {
-        qDebug() << "thumbFilePath" << "not a level file name:" << name;
+        qCDebug(lcDb) << "thumbFilePath" << "not a level file name:" << name;
         return QString();
     }
     QDir dir(dataFolder);

@@ -2,6 +2,8 @@
 // the database thread, several as a background batch on the thread pool.
 #include "db/DBWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/ImageFormats.h"
 #include "app/Names.h"
 #include "app/PathUtil.h"
@@ -72,11 +74,19 @@ int DBWorker::continueCallback(void *user, double)
 
 int DBWorker::onBGThumbProgress(void *user, double)
 {
-    if (static_cast<DBWorker *>(user)->runnable.isStopped()) {
-        qDebug() << "onBGThumbProgress" << "cancel";
+    auto *worker = static_cast<DBWorker *>(user);
+    if (worker->runnable.isStopped()) {
+        worker->logBatchCanceled("onBGThumbProgress");
         return 0;
     }
     return 1;
+}
+
+void DBWorker::logBatchCanceled(const char *where)
+{
+    const int batch = batchNumber.load();
+    if (loggedCancelBatch.exchange(batch) != batch)
+        qCDebug(lcDb) << where << "cancel";
 }
 
 void DBWorker::postToRouter(RoutedEvent *event) const
@@ -177,7 +187,7 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
         if (missing.isEmpty())
             return Done;
         if (isCurrentCanceled()) {
-            qDebug() << "CANCELED" << "_getThumbs";
+            qCDebug(lcDb) << "CANCELED" << "_getThumbs";
             return Canceled;
         }
         const int index = ThumbLevels::levelOfFactor(factor) - 1;
@@ -187,7 +197,7 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
             const QVector<FImage> levels =
                 loadScaledLevels(item.path, item.formatFlags, factor, width, height, continueCallback, true);
             if (isCurrentCanceled()) {
-                qDebug() << "CANCELED" << "_getThumbs";
+                qCDebug(lcDb) << "CANCELED" << "_getThumbs";
                 return Canceled;
             }
             if (!(item.formatFlags & StoreOnly))
@@ -198,19 +208,19 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
             flushThumbRows("_getThumbs");
             return Done;
         }
-        qDebug() << "start bg loader for" << missing.size();
+        qCDebug(lcDb) << "start bg loader for" << missing.size();
         // Under the batch mutex, so a cancel of this receiver either comes before (the work is
         // canceled, nothing starts) or finds the batch to stop.
         QMutexLocker batchLock(&batchMutex);
         if (isCurrentCanceled()) {
-            qDebug() << "CANCELED" << "_getThumbs";
+            qCDebug(lcDb) << "CANCELED" << "_getThumbs";
             return Canceled;
         }
         batchReceiver = currentReceiver();
         ++batchNumber;
         runnable.start(missing.toVector());
     } catch (const SQLiteExeption &e) {
-        qDebug() << e.what();
+        qCDebug(lcDb) << e.what();
         needsUpdate = true;
         return Failed;
     }
@@ -228,7 +238,7 @@ int DBWorker::ensureDirpathInDb(QSqlQuery &query, LockedFileHolder &lock, const 
     };
     if (!select()) {
         if (!lock.lock(LockedFile::WriteLock)) {
-            qDebug() << "ensureDirpathInDb" << "writelocked, retry";
+            qCDebug(lcDb) << "ensureDirpathInDb" << "writelocked, retry";
             return Locked;
         }
         // OR IGNORE: another process may have added the folder meanwhile; replacing its row
@@ -295,7 +305,7 @@ int DBWorker::ensureFilesInDB(LockedFileHolder &lock, const QStringList &paths, 
         if (absent.isEmpty())
             continue;
         if (!lock.lock(LockedFile::WriteLock)) {
-            qDebug() << "ensureFilesInDB" << "insertFilepaths writelocked, retry";
+            qCDebug(lcDb) << "ensureFilesInDB" << "insertFilepaths writelocked, retry";
             return Locked;
         }
         if (!db.transaction())
@@ -340,7 +350,7 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
         sql += QStringLiteral(" and imageID in(") + DbColumns::idList(work.items) + QLatin1Char(')');
     }
     if (isCurrentCanceled()) {
-        qDebug() << "CANCELED" << "_getThumbs";
+        qCDebug(lcDb) << "CANCELED" << "_getThumbs";
         return Canceled;
     }
     QSqlQuery query(connection.database());
@@ -402,7 +412,7 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
         }
         const FImage image = readStoredLevel(stored, factor);
         if (isCurrentCanceled()) {
-            qDebug() << "CANCELED" << "_getThumbs";
+            qCDebug(lcDb) << "CANCELED" << "_getThumbs";
             return Canceled;
         }
         if (image.isNull()) {
@@ -440,7 +450,7 @@ void DBWorker::workOnItem(const needThumbItem &item)
     const QVector<FImage> levels =
         loadScaledLevels(item.path, item.formatFlags, item.factor, width, height, onBGThumbProgress, false);
     if (runnable.isStopped()) {
-        qDebug() << "CANCELED" << "workOnItem";
+        logBatchCanceled("workOnItem");
         return;
     }
     if (!(item.formatFlags & StoreOnly)) {
@@ -474,7 +484,7 @@ void DBWorker::waitThumbRun(bool stop)
 
 QVariant DBWorker::runFlushWork()
 {
-    qDebug() << "Runnable thumbs finished, rows queued?" << (writeQueue.isEmpty() ? "false" : "true");
+    qCDebug(lcDb) << "Runnable thumbs finished, rows queued?" << (writeQueue.isEmpty() ? "false" : "true");
     flushThumbRows("runFlushWork");
     return QVariant();
 }
@@ -486,7 +496,7 @@ bool DBWorker::flushThumbRows(const char *label)
     LockedFileHolder lock;
     lock.open(connection.database().databaseName());
     if (!lock.lock(LockedFile::WriteLock)) {
-        qDebug() << label << "WRITE LOCKED, flush later";
+        qCDebug(lcDb) << label << "WRITE LOCKED, flush later";
         auto *later = new RoutedEvent;
         later->isFlush = true;
         later->delayMs = retryDelayMs;

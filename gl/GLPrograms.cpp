@@ -1,5 +1,7 @@
 #include "gl/GLPrograms.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 
 namespace GLTools {
@@ -241,7 +243,7 @@ GLuint ProgramManager::shader(QHash<int, Shader> &shaders, GLenum kind, int &id,
     const char *text = builtIn ? (kind == GL_VERTEX_SHADER ? vertexTexts[id] : pixelTexts[id])
                                : source;
     if (!text) {
-        qDebug() << "Shader compile failed" << "no source for shader" << id;
+        qCDebug(lcGl) << "Shader compile failed" << "no source for shader" << id;
         return 0;
     }
     if (!builtIn)
@@ -287,7 +289,7 @@ GLuint compileShader(GLenum kind, const char *source)
         return shader;
     const QByteArray log = infoLog(shader, true);
     glDeleteShader(shader);
-    qDebug() << "Shader compile failed" << QString::fromUtf8(log) << "\n"
+    qCDebug(lcGl) << "Shader compile failed" << QString::fromUtf8(log) << "\n"
              << QString::fromUtf8(source);
     return 0;
 }
@@ -310,7 +312,7 @@ GLuint linkProgram(GLuint vertexShader, GLuint pixelShader)
         return program;
     }
     const QByteArray log = infoLog(program, false);
-    qDebug() << "Link Failed:" << QString::fromUtf8(log);
+    qCDebug(lcGl) << "Link Failed:" << QString::fromUtf8(log);
     glDeleteProgram(program);
     return 0;
 }

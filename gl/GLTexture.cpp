@@ -1,5 +1,7 @@
 #include "gl/GLTexture.h"
 
+#include "app/LogCategories.h"
+
 #include "app/FImage.h"
 #include "gl/GLInfo.h"
 
@@ -58,7 +60,7 @@ bool upload(Texture &t, const void *pixels, int width, int height, GLenum format
     const bool withRegion = hasRegion(region);
     const QSize target = withRegion ? region : QSize(width, height);
     if (!regionFits(width, height, target, skip)) {
-        qWarning() << "texture region" << target << "at" << skip << "lies outside the"
+        qCWarning(lcGl) << "texture region" << target << "at" << skip << "lies outside the"
                    << QSize(width, height) << "source";
         return false;
     }
@@ -239,7 +241,7 @@ bool initializeTexture(QSize size, bool mipmaps, GLenum format, GLenum type, con
     bool ok = true;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         ok = false;
-        qDebug() << "initializeTexture" << "error"
+        qCDebug(lcGl) << "initializeTexture" << "error"
                  << QString::fromLatin1(reinterpret_cast<const char *>(gluErrorString(error)));
     }
 

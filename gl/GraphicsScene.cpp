@@ -1,5 +1,7 @@
 #include "gl/GraphicsScene.h"
 
+#include "app/LogCategories.h"
+
 #include "app/Settings.h"
 #include "gl/GLInfo.h"
 #include "gl/SimpleItemGL.h"
@@ -389,7 +391,7 @@ void GraphicsScene::setBgAnchor(Qt::Alignment anchor)
 bool GraphicsScene::focusNextPrevChild(bool next)
 {
     const bool result = QGraphicsScene::focusNextPrevChild(next);
-    qDebug() << "bool GraphicsScene::focusNextPrevChild(bool)" << result;
+    qCDebug(lcGl) << "bool GraphicsScene::focusNextPrevChild(bool)" << result;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "gl/ImageItemGL.h"
 
+#include "app/LogCategories.h"
+
 #include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
 #include "db/DbManager2.h"
@@ -15,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+
+#include <utility>
 
 namespace {
 
@@ -88,8 +92,10 @@ void ImageItemGL::init()
         const GLubyte *s = glGetString(name);
         return s ? QString::fromLatin1(reinterpret_cast<const char *>(s)) : QString();
     };
-    qDebug() << "GL_RENDERER" << renderer << "GL_VENDOR" << glString(GL_VENDOR) << "GL_VERSION"
-             << glString(GL_VERSION);
+    static bool rendererLogged = false; // the driver does not change within a run
+    if (!std::exchange(rendererLogged, true))
+        qCDebug(lcGl) << "GL_RENDERER" << renderer << "GL_VENDOR" << glString(GL_VENDOR) << "GL_VERSION"
+                      << glString(GL_VERSION);
     tileLimit4096 = renderer == QLatin1String("Intel HD Graphics 3000 OpenGL Engine");
     tileLimitWidth5199 = renderer.contains(QLatin1String("6670"));
 }
@@ -262,7 +268,7 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
     auto *program = scene->programManager.getProgram<GLTools::ProgramManager::BasicProgram>(
         0, nullptr, source->format == GL_RED ? 1 : 0, nullptr);
     if (!program) {
-        qDebug() << "ImageItemGL Draw error: Failed to create shader";
+        qCDebug(lcGl) << "ImageItemGL Draw error: Failed to create shader";
         return;
     }
     glUseProgram(program->program);
@@ -355,7 +361,7 @@ void ImageItemGL::onScaledPreview(const FImage &preview)
     const QSize previewSize(int(preview.width()), int(preview.height()));
     if (_pendingEnsureLevel >= 1
         && DbManager2::reachesLevel(previewSize, unsigned(_pendingEnsureLevel))) {
-        qDebug() << "cancel _pendingEnsureLevel"
+        qCDebug(lcGl) << "cancel _pendingEnsureLevel"
                  << DbManager2::thumbSize(unsigned(_pendingEnsureLevel))
                  << largerSide(previewSize);
         _pendingEnsureLevel = 0;
@@ -366,7 +372,7 @@ void ImageItemGL::onThumbAnswer(int tag, const QVariant &result)
 {
     const DbEntryList entries = result.value<DbEntryList>();
     if (entries.isEmpty()) {
-        qDebug() << "virtual bool ImageItemGL::event(QEvent*)" << "entries empty";
+        qCDebug(lcGl) << "virtual bool ImageItemGL::event(QEvent*)" << "entries empty";
         return;
     }
     const DbEntry &entry = entries.first();

@@ -1,5 +1,7 @@
 #include "gl/LogoItemGL.h"
 
+#include "app/LogCategories.h"
+
 #include "app/EventTypes.h"
 #include "app/ImageFormats.h"
 #include "gl/GraphicsScene.h"
@@ -119,7 +121,7 @@ void LogoItemGL::draw(const QMatrix4x4 &projection)
     if (!program) {
         // Drawn every frame: one line in the log is enough.
         if (!programFailureLogged)
-            qWarning("LogoItemGL: failed to create shader; the logo is not drawn");
+            qCWarning(lcGl, "LogoItemGL: failed to create shader; the logo is not drawn");
         programFailureLogged = true;
         return;
     }

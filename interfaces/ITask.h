@@ -2,10 +2,18 @@
 // Background work that can be canceled, started and waited for. Plug-ins implement
 // it too, so the order of the virtual operations must not change.
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMetaType>
 #include <QObject>
 
 #include <memory>
+
+// Header-only, as the plug-ins compile it too: the category is made where it is first used.
+inline const QLoggingCategory &lcTask()
+{
+    static const QLoggingCategory category("lumo.interfaces");
+    return category;
+}
 
 class ITask : public QObject
 {
@@ -20,7 +28,7 @@ public:
     // Blocks up to msecs (-1: no limit) until the task is done; true when it is done.
     virtual bool waitForFinished(int msecs)
     {
-        qDebug("waitForFinished unimplemented!");
+        qCDebug(lcTask, "waitForFinished unimplemented!");
         return true;
     }
 };

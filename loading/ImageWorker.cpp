@@ -1,5 +1,7 @@
 #include "loading/ImageWorker.h"
 
+#include "app/LogCategories.h"
+
 #include "app/FreeImageCB.h"
 #include "bits/FIresize.h"
 #include "bits/FIutils.h"
@@ -36,7 +38,7 @@ void DLL_CALLCONV logFreeImageOutput(FREE_IMAGE_FORMAT fif, const char *message)
     if (t_worker && t_worker->isAborted())
         return;
     const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
-    qDebug().noquote() << QStringLiteral("FreeImage Error: (%1) - %2")
+    qCDebug(lcLoading).noquote() << QStringLiteral("FreeImage Error: (%1) - %2")
                               .arg(QString::fromLatin1(format ? format : "unknown"), QString::fromLocal8Bit(message));
 }
 

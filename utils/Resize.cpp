@@ -1,5 +1,7 @@
 #include "utils/Resize.h"
 
+#include "app/LogCategories.h"
+
 #include "app/FreeImageCB.h"
 #include "utils/LineRunner.h"
 
@@ -280,7 +282,7 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
     if (!LineRunner::run(columns, parallel, doColumn, [this](int x) { return reportStep(x); },
                          [this] { return !canceled(); })) {
         if (parallel)
-            qDebug() << "caaaaaaaaaancel v";
+            qCDebug(lcUtils) << "caaaaaaaaaancel v";
         drop(dst, dstIsSrc);
     }
 }

@@ -1,5 +1,7 @@
 #include "view/TaskAutoRot.h"
 
+#include "app/LogCategories.h"
+
 #include "app/FImage.h"
 #include "bits/FIutils.h"
 #include "interfaces/IExif.h"
@@ -38,19 +40,19 @@ bool TaskAutoRot::rewrite() const
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                         + QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
-        qWarning() << "Apply orientation: cannot write into" << info.absolutePath();
+        qCWarning(lcView) << "Apply orientation: cannot write into" << info.absolutePath();
         return false;
     }
     temp.close();
     const QString tempPath = temp.fileName();
     if (!exif.rotateLossless(path, tempPath, orientation)) {
-        qWarning() << "Apply orientation failed for" << path;
+        qCWarning(lcView) << "Apply orientation failed for" << path;
         return false;
     }
     QFile::setPermissions(tempPath, QFile::permissions(path));
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData())
         != 0) {
-        qWarning() << "Apply orientation: cannot replace" << path;
+        qCWarning(lcView) << "Apply orientation: cannot replace" << path;
         return false;
     }
     temp.setAutoRemove(false);

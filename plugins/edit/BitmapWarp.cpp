@@ -1,5 +1,7 @@
 #include "plugins/edit/BitmapWarp.h"
 
+#include "app/LogCategories.h"
+
 #include <QColor>
 #include <QDebug>
 #include <QMatrix4x4>
@@ -14,6 +16,8 @@
 #include <stdexcept>
 
 namespace BitmapWarp {
+Q_LOGGING_CATEGORY(lcEdit, "lumo.edit")
+
 namespace {
 
 // How a FreeImage bitmap looks as an OpenCV matrix; type -1 when OpenCV cannot warp it.
@@ -139,7 +143,7 @@ FIBITMAP *intoNewBitmap(const char *what, FIBITMAP *source, QSize const &size, W
             throw std::runtime_error("output buffer was reallocated");
         return dst;
     } catch (std::exception const &e) {
-        qWarning() << what << "failed:" << e.what();
+        qCWarning(lcEdit) << what << "failed:" << e.what();
     }
     FreeImage_Unload(dst);
     return nullptr;

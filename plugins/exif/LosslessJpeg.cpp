@@ -1,5 +1,6 @@
 #include "plugins/exif/LosslessJpeg.h"
 
+#include "app/LogCategories.h"
 #include "plugins/exif/ExifEditor.h"
 #include "plugins/exif/JpegSegments.h"
 #include "plugins/exif/LosslessGeometry.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace LosslessJpeg {
+Q_LOGGING_CATEGORY(lcExif, "lumo.exif")
+
 namespace {
 
 using namespace LosslessGeometry;
@@ -37,7 +40,7 @@ struct Source
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "cannot read" << path << file.errorString();
+            qCDebug(lcExif) << "cannot read" << path << file.errorString();
             return false;
         }
         bytes = file.readAll();
@@ -46,7 +49,7 @@ struct Source
         if (!h || tjDecompressHeader3(h.get(), data(), size(), &width, &height, &subsamp,
                                       &colorspace) != 0
             || subsamp < 0 || subsamp >= TJ_NUMSAMP) {
-            qDebug() << "not a JPEG that can be transformed:" << path;
+            qCDebug(lcExif) << "not a JPEG that can be transformed:" << path;
             return false;
         }
         mcuWidth = tjMCUWidth[subsamp];
@@ -86,7 +89,7 @@ bool write(QString const &path, QByteArray const &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qDebug() << "cannot write" << path << file.errorString();
+        qCDebug(lcExif) << "cannot write" << path << file.errorString();
         return false;
     }
     return true;
@@ -111,7 +114,7 @@ bool transform(Source const &source, QString const &target, Op op, QRect const &
     // A damaged source would give a damaged output: stop at the first warning.
     if (tjTransform(h.get(), source.data(), source.size(), 1, &out, &outSize, &xf,
                     TJFLAG_STOPONWARNING) != 0) {
-        qDebug() << "lossless transform failed:" << tjGetErrorStr2(h.get());
+        qCDebug(lcExif) << "lossless transform failed:" << tjGetErrorStr2(h.get());
         tjFree(out);
         return false;
     }
@@ -123,7 +126,7 @@ bool transform(Source const &source, QString const &target, Op op, QRect const &
         bool ok = false;
         const QByteArray block = exifFor(sourceExif, output, rect.width(), rect.height(), ok);
         if (!ok) {
-            qDebug() << "EXIF block does not fit its segment";
+            qCDebug(lcExif) << "EXIF block does not fit its segment";
             return false;
         }
         output = JpegSegments::withExif(output, block);

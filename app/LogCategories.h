@@ -1,0 +1,20 @@
+#pragma once
+// One logging category per library, defined in app/LogCategories.cpp (the plug-ins define
+// theirs in their own sources). Turn a library's debug lines off with
+// QT_LOGGING_RULES="lumo.db.debug=false" (the tests turn off "lumo.*.debug").
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCore)    // lumo_core, "lumo.core"
+Q_DECLARE_LOGGING_CATEGORY(lcFormats) // lumo_formats, "lumo.formats"
+Q_DECLARE_LOGGING_CATEGORY(lcShell)   // lumo_shell, "lumo.shell"
+Q_DECLARE_LOGGING_CATEGORY(lcPlugins) // lumo_plugins, "lumo.plugins"
+Q_DECLARE_LOGGING_CATEGORY(lcApp)     // lumo_app and the program, "lumo.app"
+Q_DECLARE_LOGGING_CATEGORY(lcUtils)   // lumo_utils, "lumo.utils"
+Q_DECLARE_LOGGING_CATEGORY(lcBits)    // lumo_bits, "lumo.bits"
+Q_DECLARE_LOGGING_CATEGORY(lcDb)      // lumo_db, "lumo.db"
+Q_DECLARE_LOGGING_CATEGORY(lcLoading) // lumo_loading, "lumo.loading"
+Q_DECLARE_LOGGING_CATEGORY(lcGl)      // lumo_gl, "lumo.gl"
+Q_DECLARE_LOGGING_CATEGORY(lcItems)   // lumo_items, "lumo.items"
+Q_DECLARE_LOGGING_CATEGORY(lcView)    // lumo_view, "lumo.view"
+Q_DECLARE_LOGGING_CATEGORY(lcEdit)    // the edit plug-in, "lumo.edit"
+Q_DECLARE_LOGGING_CATEGORY(lcExif)    // the EXIF plug-in and lumo_lossless, "lumo.exif"
