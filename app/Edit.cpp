@@ -12,7 +12,7 @@ IEdit *findEditPlugin()
 {
     IEdit *found = Plugins::loadPlugins<IEdit>(QStringLiteral("Tindrel"));
     if (!found) {
-        qCDebug(lcPlugins, "Edit plug-in not found! The application will now exit!");
+        qCWarning(lcPlugins, "Edit plug-in not found! The application will now exit!");
         // Quit from the GUI thread's loop: exiting here, on a pool thread, could cut
         // short files that other threads are writing.
         if (QCoreApplication *app = QCoreApplication::instance())

@@ -1,7 +1,8 @@
 #pragma once
-// One logging category per library, defined in app/LogCategories.cpp (the plug-ins define
-// theirs in their own sources). Turn a library's debug lines off with
-// QT_LOGGING_RULES="lumo.db.debug=false" (the tests turn off "lumo.*.debug").
+// One logging category per library, defined in app/LogCategories.cpp; the plug-ins, which link
+// none of the viewer's libraries, define "lumo.edit" and "lumo.exif" in their own sources. Turn
+// a library's debug lines off with QT_LOGGING_RULES="lumo.db.debug=false" (the tests turn off
+// "lumo.*.debug").
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCore)    // lumo_core, "lumo.core"
@@ -16,5 +17,3 @@ Q_DECLARE_LOGGING_CATEGORY(lcLoading) // lumo_loading, "lumo.loading"
 Q_DECLARE_LOGGING_CATEGORY(lcGl)      // lumo_gl, "lumo.gl"
 Q_DECLARE_LOGGING_CATEGORY(lcItems)   // lumo_items, "lumo.items"
 Q_DECLARE_LOGGING_CATEGORY(lcView)    // lumo_view, "lumo.view"
-Q_DECLARE_LOGGING_CATEGORY(lcEdit)    // the edit plug-in, "lumo.edit"
-Q_DECLARE_LOGGING_CATEGORY(lcExif)    // the EXIF plug-in and lumo_lossless, "lumo.exif"

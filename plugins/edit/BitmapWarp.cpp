@@ -1,9 +1,8 @@
 #include "plugins/edit/BitmapWarp.h"
 
-#include "app/LogCategories.h"
-
 #include <QColor>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMatrix4x4>
 #include <QSize>
 

@@ -1,6 +1,5 @@
 #include "plugins/exif/LosslessJpeg.h"
 
-#include "app/LogCategories.h"
 #include "plugins/exif/ExifEditor.h"
 #include "plugins/exif/JpegSegments.h"
 #include "plugins/exif/LosslessGeometry.h"
@@ -10,6 +9,7 @@
 #include <turbojpeg.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QRect>
 #include <QSaveFile>
