@@ -23,8 +23,8 @@ bool tipContains(const QPoint &global)
 
 bool isMouseEvent(QEvent::Type t)
 {
-    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease
-           || t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
 }
 
 // A popup grabs the mouse; input that falls on the visible tooltip goes to the tooltip.
@@ -38,8 +38,7 @@ bool forwardToTip(QApplication *app, QEvent *e, bool &handled)
             return false;
         tip->activateWindow();
         tip->setFocus(Qt::OtherFocusReason);
-        QMouseEvent copy(me->type(), local, me->globalPos(), me->button(), me->buttons(),
-                         me->modifiers());
+        QMouseEvent copy(me->type(), local, me->globalPos(), me->button(), me->buttons(), me->modifiers());
         const bool result = app->notify(tip, &copy);
         e->setAccepted(copy.isAccepted());
         handled = true;
@@ -52,8 +51,8 @@ bool forwardToTip(QApplication *app, QEvent *e, bool &handled)
             return false;
         tip->activateWindow();
         tip->setFocus(Qt::OtherFocusReason);
-        QWheelEvent copy(local, we->globalPosition(), we->pixelDelta(), we->angleDelta(),
-                         we->buttons(), we->modifiers(), we->phase(), we->inverted());
+        QWheelEvent copy(local, we->globalPosition(), we->pixelDelta(), we->angleDelta(), we->buttons(),
+                         we->modifiers(), we->phase(), we->inverted());
         const bool result = app->notify(tip, &copy);
         e->setAccepted(copy.isAccepted());
         handled = true;
@@ -79,8 +78,7 @@ void stopShowTimer()
 void endTip(QObject *receiver)
 {
     stopShowTimer();
-    if (ToolTipWidget::isShown() && !tipContains(QCursor::pos())
-        && receiver != ToolTipWidget::widget())
+    if (ToolTipWidget::isShown() && !tipContains(QCursor::pos()) && receiver != ToolTipWidget::widget())
         ToolTipWidget::hideText();
 }
 
@@ -94,8 +92,8 @@ void escPopup(QWidget *activeView)
         QMetaObject::invokeMethod(activeView, "escPopup", Q_ARG(bool, true));
 }
 
-bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObject> &target,
-                int delay, int shortDelay, QWidget *activeView, bool &handled)
+bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObject> &target, int delay,
+                int shortDelay, QWidget *activeView, bool &handled)
 {
     const QEvent::Type type = e->type();
     if (receiver == QApplication::activePopupWidget() && receiver) {
@@ -199,7 +197,9 @@ int Application<T>::pendingTooltipDelay() const
 template class Application<QApplication>;
 template class Application<SingleApplication>;
 
-StandardApp::StandardApp(int &argc, char **argv) : Application<QApplication>(argc, argv) {}
+StandardApp::StandardApp(int &argc, char **argv)
+    : Application<QApplication>(argc, argv)
+{}
 
 void StandardApp::setActiveView(QWidget *view)
 {
@@ -216,7 +216,9 @@ void StandardApp::showAbout()
     forward("showAbout");
 }
 
-SingleApp::SingleApp(int &argc, char **argv) : Application<SingleApplication>(argc, argv) {}
+SingleApp::SingleApp(int &argc, char **argv)
+    : Application<SingleApplication>(argc, argv)
+{}
 
 void SingleApp::setActiveView(QWidget *view)
 {

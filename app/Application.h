@@ -16,8 +16,8 @@ class QTimerEvent;
 namespace AppDetail {
 // The template's work, shared by both application classes. notifyHook sets handled when the
 // event was consumed or delivered here; its result is then notify's result.
-bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObject> &target,
-                int delay, int shortDelay, QWidget *activeView, bool &handled);
+bool notifyHook(QApplication *app, QObject *receiver, QEvent *e, QPointer<QObject> &target, int delay,
+                int shortDelay, QWidget *activeView, bool &handled);
 bool timerHook(QTimerEvent *e, QPointer<QObject> &target);
 bool fileOpenHook(QEvent *e, const std::function<void(const QString &)> &open);
 } // namespace AppDetail
@@ -26,7 +26,9 @@ template <typename T>
 class Application : public T
 {
 public:
-    Application(int &argc, char **argv) : T(argc, argv) {}
+    Application(int &argc, char **argv)
+        : T(argc, argv)
+    {}
 
     // Where file-open events go; set by start-up to the image model.
     std::function<void(const QString &)> openFile;

@@ -18,7 +18,7 @@ bool isTrue(const QString &value)
 // Name[lang_COUNTRY], then Name[lang], then Name.
 QString localised(const QHash<QString, QString> &keys, const QString &key)
 {
-    QString locale = QLocale::system().name();  // "de_DE"
+    QString locale = QLocale::system().name(); // "de_DE"
     const int at = locale.indexOf(QLatin1Char('@'));
     if (at >= 0)
         locale.truncate(at);
@@ -68,12 +68,25 @@ QString DesktopEntry::unescape(const QString &value)
             continue;
         }
         switch (value.at(++i).unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default: out += c; out += value.at(i); break;  // not a string escape: keep both
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
+        default:
+            out += c;
+            out += value.at(i);
+            break; // not a string escape: keep both
         }
     }
     return out;
@@ -99,7 +112,7 @@ DesktopEntry DesktopEntry::load(const QString &filePath, const QString &id)
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             if (inMainGroup)
-                break;  // only the first group matters
+                break; // only the first group matters
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;
         }
@@ -142,17 +155,16 @@ QStringList DesktopEntry::execArguments(const QString &exec, const QString &file
     // A URL (mailto:, http:) passes as it is; anything else is a local path, made absolute so
     // that a name such as "-rf.jpg" cannot read as an option.
     const QUrl asUrl(file, QUrl::StrictMode);
-    const bool isUrl = !file.startsWith(QLatin1Char('/')) && asUrl.isValid()
-                       && asUrl.scheme().size() > 1 && !QFileInfo::exists(file);
-    const QString path = isUrl ? (asUrl.isLocalFile() ? asUrl.toLocalFile() : file)
-                               : QFileInfo(file).absoluteFilePath();
-    const QString url = isUrl ? file
-                              : QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+    const bool isUrl = !file.startsWith(QLatin1Char('/')) && asUrl.isValid() && asUrl.scheme().size() > 1 &&
+                       !QFileInfo::exists(file);
+    const QString path =
+        isUrl ? (asUrl.isLocalFile() ? asUrl.toLocalFile() : file) : QFileInfo(file).absoluteFilePath();
+    const QString url = isUrl ? file : QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
 
     QStringList args;
     QString cur;
-    bool inArg = false;      // cur holds an argument, possibly an empty quoted one
-    bool onlyCodes = true;   // cur was made of dropped field codes only
+    bool inArg = false;    // cur holds an argument, possibly an empty quoted one
+    bool onlyCodes = true; // cur was made of dropped field codes only
     bool usedFile = false;
     bool inQuote = false;
 
@@ -166,10 +178,24 @@ QStringList DesktopEntry::execArguments(const QString &exec, const QString &file
     auto expand = [&](QChar code) {
         inArg = true;
         switch (code.unicode()) {
-        case 'f': case 'F': cur += path; usedFile = true; onlyCodes = false; break;
-        case 'u': case 'U': cur += url; usedFile = true; onlyCodes = false; break;
-        case '%': cur += QLatin1Char('%'); onlyCodes = false; break;
-        default: break;  // %i %c %k and the deprecated codes
+        case 'f':
+        case 'F':
+            cur += path;
+            usedFile = true;
+            onlyCodes = false;
+            break;
+        case 'u':
+        case 'U':
+            cur += url;
+            usedFile = true;
+            onlyCodes = false;
+            break;
+        case '%':
+            cur += QLatin1Char('%');
+            onlyCodes = false;
+            break;
+        default:
+            break; // %i %c %k and the deprecated codes
         }
     };
 
@@ -179,8 +205,8 @@ QStringList DesktopEntry::execArguments(const QString &exec, const QString &file
         if (inQuote) {
             if (c == QLatin1Char('"')) {
                 inQuote = false;
-            } else if (c == QLatin1Char('\\') && i + 1 < n
-                       && QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
+            } else if (c == QLatin1Char('\\') && i + 1 < n &&
+                       QStringLiteral("\"`$\\").contains(exec.at(i + 1))) {
                 cur += exec.at(++i);
             } else {
                 cur += c;
@@ -191,10 +217,10 @@ QStringList DesktopEntry::execArguments(const QString &exec, const QString &file
             flush();
         } else if (c == QLatin1Char('"')) {
             // "%f" standing alone is a whole-argument field code some entries quote.
-            const bool alone = !inArg && i + 3 < n && exec.at(i + 1) == QLatin1Char('%')
-                               && exec.at(i + 3) == QLatin1Char('"')
-                               && (i + 4 == n || exec.at(i + 4) == QLatin1Char(' ')
-                                   || exec.at(i + 4) == QLatin1Char('\t'));
+            const bool alone =
+                !inArg && i + 3 < n && exec.at(i + 1) == QLatin1Char('%') &&
+                exec.at(i + 3) == QLatin1Char('"') &&
+                (i + 4 == n || exec.at(i + 4) == QLatin1Char(' ') || exec.at(i + 4) == QLatin1Char('\t'));
             if (alone) {
                 expand(exec.at(i + 2));
                 i += 3;

@@ -14,10 +14,10 @@ public:
     // False for NoDisplay and Hidden entries and when TryExec names a program that is missing.
     bool isShown() const;
 
-    QString id;        // desktop file id, e.g. "org.example.Viewer.desktop"
+    QString id; // desktop file id, e.g. "org.example.Viewer.desktop"
     QString filePath;
-    QString name;      // localised Name
-    QString exec;      // Exec value with the string escapes undone
+    QString name; // localised Name
+    QString exec; // Exec value with the string escapes undone
     QString icon;
     QString tryExec;
     QStringList mimeTypes;

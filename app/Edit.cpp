@@ -16,8 +16,8 @@ IEdit *findEditPlugin()
         // Quit from the GUI thread's loop: exiting here, on a pool thread, could cut
         // short files that other threads are writing.
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(1); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     }
     return found;
 }

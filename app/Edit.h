@@ -9,8 +9,7 @@ public:
     // through the GUI thread's event loop.
     FIBITMAP *transformed(FIBITMAP const *source, QMatrix4x4 const &matrix, QSize const &size,
                           QColor const &background) const override;
-    FIBITMAP *resized(FIBITMAP const *source, QSize const &size,
-                      int interpolation) const override;
+    FIBITMAP *resized(FIBITMAP const *source, QSize const &size, int interpolation) const override;
 
 private:
     static IEdit *plugin();

@@ -24,9 +24,24 @@ const Registry &registeredAtStart = registry();
 } // namespace
 
 namespace EventTypes {
-QEvent::Type gestureScroll() { return registry().scroll; }
-QEvent::Type gestureDoubleTap() { return registry().doubleTap; }
-QEvent::Type gestureSwipe() { return registry().swipe; }
-QEvent::Type queuedWorkerResult() { return registry().result; }
-QEvent::Type toolTip() { return registry().toolTip; }
+QEvent::Type gestureScroll()
+{
+    return registry().scroll;
+}
+QEvent::Type gestureDoubleTap()
+{
+    return registry().doubleTap;
+}
+QEvent::Type gestureSwipe()
+{
+    return registry().swipe;
+}
+QEvent::Type queuedWorkerResult()
+{
+    return registry().result;
+}
+QEvent::Type toolTip()
+{
+    return registry().toolTip;
+}
 } // namespace EventTypes

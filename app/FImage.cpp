@@ -29,17 +29,19 @@ bool hasGreyPalette(FIBITMAP *bitmap)
 
 } // namespace
 
-FImage::FImage(FIBITMAP *bitmap) : d(makeData(bitmap))
-{
-}
+FImage::FImage(FIBITMAP *bitmap)
+    : d(makeData(bitmap))
+{}
 
-FImage::FImage(const FImage &other) noexcept : d(other.d)
+FImage::FImage(const FImage &other) noexcept
+    : d(other.d)
 {
     if (d)
         d->ref.ref();
 }
 
-FImage::FImage(FImage &&other) noexcept : d(other.d)
+FImage::FImage(FImage &&other) noexcept
+    : d(other.d)
 {
     other.d = nullptr;
 }
@@ -173,9 +175,9 @@ FImage FImage::convertToDisplayable(FImage &image)
 
     FIBITMAP *converted = nullptr;
     if (FreeImage_GetBPP(bitmap) == 16) {
-        const bool is565 = FreeImage_GetRedMask(bitmap) == FI16_565_RED_MASK
-            && FreeImage_GetGreenMask(bitmap) == FI16_565_GREEN_MASK
-            && FreeImage_GetBlueMask(bitmap) == FI16_565_BLUE_MASK;
+        const bool is565 = FreeImage_GetRedMask(bitmap) == FI16_565_RED_MASK &&
+                           FreeImage_GetGreenMask(bitmap) == FI16_565_GREEN_MASK &&
+                           FreeImage_GetBlueMask(bitmap) == FI16_565_BLUE_MASK;
         converted = is565 ? FreeImage_ConvertTo24Bits(bitmap) : FreeImage_ConvertTo32Bits(bitmap);
     } else {
         if (!FreeImage_GetPalette(bitmap))
@@ -223,8 +225,9 @@ QImage::Format qimageFormat(FIBITMAP *bitmap)
     case 8:
         return QImage::Format_Indexed8;
     case 16:
-        if (FreeImage_GetRedMask(bitmap) == FI16_555_RED_MASK && FreeImage_GetGreenMask(bitmap) == FI16_555_GREEN_MASK
-            && FreeImage_GetBlueMask(bitmap) == FI16_555_BLUE_MASK)
+        if (FreeImage_GetRedMask(bitmap) == FI16_555_RED_MASK &&
+            FreeImage_GetGreenMask(bitmap) == FI16_555_GREEN_MASK &&
+            FreeImage_GetBlueMask(bitmap) == FI16_555_BLUE_MASK)
             return QImage::Format_RGB555;
         return QImage::Format_RGB16;
     case 24:

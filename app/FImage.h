@@ -9,11 +9,12 @@
 class FImage
 {
 public:
-    struct Data {
+    struct Data
+    {
         QAtomicInt ref;
         FIBITMAP *bitmap = nullptr;
-        QImage image;            // view on the bitmap's pixels; null for layouts Qt cannot show
-        bool converted = false;  // pixels reordered to top-down RGB
+        QImage image;           // view on the bitmap's pixels; null for layouts Qt cannot show
+        bool converted = false; // pixels reordered to top-down RGB
     };
 
     FImage() noexcept = default;

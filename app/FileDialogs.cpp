@@ -21,9 +21,8 @@ QString imagesFilter(QStringList const &extensions)
 
 QString startFolderOrPictures(QString const &startFolder)
 {
-    return startFolder.isEmpty()
-               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-               : startFolder;
+    return startFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                 : startFolder;
 }
 
 QString imageTitle(QString const &title)
@@ -43,10 +42,8 @@ QString selectImageOrFolder(bool const *folderMode, QString const &title, QWidge
 {
     startFolder = FileDialogs::startFolderOrPictures(startFolder);
     if (folderMode && *folderMode)
-        return QFileDialog::getExistingDirectory(parent, title, startFolder,
-                                                 QFileDialog::ShowDirsOnly);
-    return QFileDialog::getOpenFileName(parent, title, startFolder,
-                                        FileDialogs::imagesFilter(extensions));
+        return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
+    return QFileDialog::getOpenFileName(parent, title, startFolder, FileDialogs::imagesFilter(extensions));
 }
 
 QString selectImage(QWidget *parent, QString const &startFolder, QString const &title)
@@ -59,8 +56,8 @@ QString selectImage(QWidget *parent, QString const &startFolder, QString const &
 QString selectFolder(QWidget *parent, QString const &startFolder, QString const &title)
 {
     const bool folderMode = true;
-    return selectImageOrFolder(&folderMode, FileDialogs::folderTitle(title), parent,
-                               startFolder, QStringList());
+    return selectImageOrFolder(&folderMode, FileDialogs::folderTitle(title), parent, startFolder,
+                               QStringList());
 }
 
 QString selectFolder(QGraphicsItem *item, QString const &startFolder, QString const &title)
@@ -74,6 +71,6 @@ QString selectFolder(QGraphicsItem *item, QString const &startFolder, QString co
 QString askOpenImageOrFolder(QWidget *parent, QString const &startFolder)
 {
     const bool folderMode = false;
-    return selectImageOrFolder(&folderMode, QWidget::tr("Select Image or Folder"), parent,
-                               startFolder, FI::allExtensions());
+    return selectImageOrFolder(&folderMode, QWidget::tr("Select Image or Folder"), parent, startFolder,
+                               FI::allExtensions());
 }

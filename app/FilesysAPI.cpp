@@ -46,7 +46,9 @@ public:
     enum Outcome { Done, Canceled, Failed };
 
     Transfer(FilesysAPI::FileOperation operation, WId window)
-        : move(operation == FilesysAPI::Move), window(window) {}
+        : move(operation == FilesysAPI::Move)
+        , window(window)
+    {}
 
     Outcome run(const QString &source, const QString &target)
     {
@@ -69,9 +71,12 @@ private:
     Outcome overExisting(const QFileInfo &src, const QFileInfo &dst, Fn transfer)
     {
         switch (ShellPrompts::askCollision(src.filePath(), dst.filePath(), window)) {
-        case ShellPrompts::Collision::Skip: return Done;
-        case ShellPrompts::Collision::Cancel: return Canceled;
-        case ShellPrompts::Collision::Replace: break;
+        case ShellPrompts::Collision::Skip:
+            return Done;
+        case ShellPrompts::Collision::Cancel:
+            return Canceled;
+        case ShellPrompts::Collision::Replace:
+            break;
         }
         const QString aside = asideName(dst);
         if (!QFile::rename(dst.filePath(), aside))
@@ -86,7 +91,8 @@ private:
 
     static QString asideName(const QFileInfo &dst)
     {
-        const QString base = dst.dir().filePath(QLatin1Char('.') + dst.fileName() + QStringLiteral(".replaced"));
+        const QString base =
+            dst.dir().filePath(QLatin1Char('.') + dst.fileName() + QStringLiteral(".replaced"));
         QString name = base;
         for (int i = 1; existsOrDangles(QFileInfo(name)); ++i)
             name = base + QString::number(i);
@@ -100,7 +106,7 @@ private:
         if (!existsOrDangles(dst))
             return put();
         if (isRealDir(dst))
-            return Failed;  // a file never replaces a folder
+            return Failed; // a file never replaces a folder
         return overExisting(src, dst, put);
     }
 
@@ -120,15 +126,17 @@ private:
     {
         if (!QDir().mkpath(target))
             return Failed;
-        const QFileInfoList children = QDir(src.filePath()).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList children =
+            QDir(src.filePath())
+                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
         for (const QFileInfo &child : children) {
             const Outcome outcome = run(child.filePath(), target + QLatin1Char('/') + child.fileName());
             if (outcome != Done)
                 return outcome;
         }
         if (move)
-            QDir().rmdir(src.filePath());  // stays when a skipped entry is left in it
+            QDir().rmdir(src.filePath()); // stays when a skipped entry is left in it
         return Done;
     }
 
@@ -140,8 +148,8 @@ bool isOwnEntry(const DesktopEntry &entry)
 {
     const QStringList args = DesktopEntry::execArguments(entry.exec, QString());
     const QString program = args.isEmpty() ? QString() : QFileInfo(args.first()).fileName();
-    return entry.name == kOwnName || entry.id.compare(kOwnDesktopId, Qt::CaseInsensitive) == 0
-           || program == kOwnProgram;
+    return entry.name == kOwnName || entry.id.compare(kOwnDesktopId, Qt::CaseInsensitive) == 0 ||
+           program == kOwnProgram;
 }
 
 FilesysAPI::OpenWithItem itemFor(const DesktopEntry &entry)
@@ -173,8 +181,8 @@ QString moveToRecycleBin(const QString &path, WId window)
     return shellFileOperation({path}, QString(), Delete, window);
 }
 
-QString shellFileOperation(const QStringList &paths, const QString &destination,
-                           FileOperation operation, WId window)
+QString shellFileOperation(const QStringList &paths, const QString &destination, FileOperation operation,
+                           WId window)
 {
     if (paths.isEmpty())
         return QString();
@@ -192,10 +200,9 @@ QString shellFileOperation(const QStringList &paths, const QString &destination,
         return QString();
     }
 
-    const QString failure = paths.first()
-                            + (operation == Move ? QStringLiteral(": Move to %1 failed")
-                                                 : QStringLiteral(": Copy to %1 failed"))
-                                  .arg(destination);
+    const QString failure = paths.first() + (operation == Move ? QStringLiteral(": Move to %1 failed")
+                                                               : QStringLiteral(": Copy to %1 failed"))
+                                                .arg(destination);
     const QDir dest(destination);
     const QString destPath = dest.canonicalPath();
     if (destPath.isEmpty())
@@ -205,13 +212,17 @@ QString shellFileOperation(const QStringList &paths, const QString &destination,
     for (const QString &path : paths) {
         const QFileInfo src(path);
         if (src.absoluteDir().canonicalPath() == destPath)
-            continue;  // already there
-        if (isRealDir(src) && (destPath + QLatin1Char('/')).startsWith(src.canonicalFilePath() + QLatin1Char('/')))
-            return failure;  // into itself
+            continue; // already there
+        if (isRealDir(src) &&
+            (destPath + QLatin1Char('/')).startsWith(src.canonicalFilePath() + QLatin1Char('/')))
+            return failure; // into itself
         switch (transfer.run(path, dest.filePath(src.fileName()))) {
-        case Transfer::Done: break;
-        case Transfer::Canceled: return kCanceled;
-        case Transfer::Failed: return failure;
+        case Transfer::Done:
+            break;
+        case Transfer::Canceled:
+            return kCanceled;
+        case Transfer::Failed:
+            return failure;
         }
     }
     return QString();

@@ -16,12 +16,12 @@ struct OpenWithItem
 {
     struct Data
     {
-        QString command;  // the application's Exec line
-        QString id;       // its desktop file id, which defaultHandler resolves again
+        QString command; // the application's Exec line
+        QString id;      // its desktop file id, which defaultHandler resolves again
     };
 
     QString name;
-    QImage icon;  // 16 x 16 ARGB32, null when the application has none
+    QImage icon; // 16 x 16 ARGB32, null when the application has none
     Data data;
 
     bool operator<(const OpenWithItem &other) const { return name < other.name; }
@@ -34,8 +34,8 @@ QString copyFiles(const QStringList &paths, const QString &destination, WId wind
 // Moves one file to the Trash after the user confirmed; never deletes it for good.
 QString moveToRecycleBin(const QString &path, WId window);
 // The common worker of the three; Delete ignores destination.
-QString shellFileOperation(const QStringList &paths, const QString &destination,
-                           FileOperation operation, WId window);
+QString shellFileOperation(const QStringList &paths, const QString &destination, FileOperation operation,
+                           WId window);
 
 // Shows the file selected in the file manager, or opens its folder when none answers.
 void revealInExplorer(const QString &path);

@@ -27,7 +27,10 @@ public:
     using Stub = R (*)(void *, Args...);
 
     constexpr Fn() = default;
-    constexpr Fn(void *object, Stub stub) : m_object(object), m_stub(stub) {}
+    constexpr Fn(void *object, Stub stub)
+        : m_object(object)
+        , m_stub(stub)
+    {}
 
     // Fn<void(int)>::bind<&Provider::loadPos>(provider)
     template <auto Method, typename T>

@@ -25,21 +25,24 @@ qint64 nowNs()
 
 // One load or save in progress on this thread: the device FreeImage reads or writes, the
 // caller's record and what happened so far.
-struct Call {
+struct Call
+{
     Call(QIODevice *dev, FreeImageCB *cb, const QString &path, FREE_IMAGE_FORMAT fif)
-        : dev(dev), cb(cb), path(path), fif(fif)
-    {
-    }
+        : dev(dev)
+        , cb(cb)
+        , path(path)
+        , fif(fif)
+    {}
 
     QIODevice *dev;
     FreeImageCB *cb;
     QString path;
     FREE_IMAGE_FORMAT fif;
-    qint64 size = -1;          // bytes to read, -1 when unknown (saves)
+    qint64 size = -1; // bytes to read, -1 when unknown (saves)
     qint64 transferred = 0;
     qint64 nextAsk = 0;
     bool stopped = false;
-    bool hitEnd = false;       // the decoder asked for bytes past the end of the file
+    bool hitEnd = false; // the decoder asked for bytes past the end of the file
     bool messaged = false;
 
     // Asks the continue test when due; false once it answered zero.
@@ -68,8 +71,13 @@ struct Call {
 
 thread_local Call *t_call = nullptr;
 
-struct CallScope {
-    explicit CallScope(Call *call) : previous(t_call) { t_call = call; }
+struct CallScope
+{
+    explicit CallScope(Call *call)
+        : previous(t_call)
+    {
+        t_call = call;
+    }
     ~CallScope() { t_call = previous; }
     Call *previous;
 };
@@ -85,7 +93,8 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
     }
     if (call->stopped) {
         // What a decoder says after its input was cut off is noise.
-        qCDebug(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << "(stopped):" << text;
+        qCDebug(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path
+                                  << "(stopped):" << text;
         return;
     }
     qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
@@ -98,7 +107,10 @@ void installMessageHandler()
     std::call_once(once, [] { FreeImage_SetOutputMessage(onFreeImageMessage); });
 }
 
-Call *callOf(fi_handle handle) { return static_cast<Call *>(handle); }
+Call *callOf(fi_handle handle)
+{
+    return static_cast<Call *>(handle);
+}
 
 // Moves size * count bytes in chunks, asking the continue test between them; move(offset, n)
 // moves up to n bytes at that offset of FreeImage's buffer and returns how many it moved.
@@ -138,9 +150,8 @@ unsigned DLL_CALLCONV writeProc(void *buffer, unsigned size, unsigned count, fi_
 {
     Call *call = callOf(handle);
     const char *in = static_cast<const char *>(buffer);
-    return transfer(call, size, count, [call, in](qint64 offset, qint64 chunk) {
-        return call->dev->write(in + offset, chunk);
-    });
+    return transfer(call, size, count,
+                    [call, in](qint64 offset, qint64 chunk) { return call->dev->write(in + offset, chunk); });
 }
 
 int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
@@ -176,7 +187,8 @@ QString formatName(FREE_IMAGE_FORMAT fif)
     return name ? QString::fromLatin1(name) : QStringLiteral("unknown format");
 }
 
-struct CallbackTable {
+struct CallbackTable
+{
     QMutex mutex;
     QHash<FIBITMAP *, FreeImageCB *> records;
 };
@@ -215,7 +227,8 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
     FreeImageIO io = deviceIO();
     FIBITMAP *dib = FreeImage_LoadFromHandle(fif, &io, &call, flags);
     if (call.stopped) {
-        qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size << "bytes:" << path;
+        qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size
+                                  << "bytes:" << path;
         if (dib)
             FreeImage_Unload(dib);
         return nullptr;
@@ -230,7 +243,8 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
     if (!dib) {
         qCWarning(lcCore).noquote() << "cannot decode" << path << "as" << formatName(fif);
         if (!call.messaged)
-            call.report(QStringLiteral("Cannot decode %1 as %2").arg(path, formatName(fif)), FICB_DecoderMessage);
+            call.report(QStringLiteral("Cannot decode %1 as %2").arg(path, formatName(fif)),
+                        FICB_DecoderMessage);
     }
     return dib;
 }
@@ -267,7 +281,8 @@ BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path
     if (!written) {
         qCWarning(lcCore).noquote() << "cannot encode" << path << "as" << formatName(fif);
         if (!call.messaged)
-            call.report(QStringLiteral("Cannot encode %1 as %2").arg(path, formatName(fif)), FICB_DecoderMessage);
+            call.report(QStringLiteral("Cannot encode %1 as %2").arg(path, formatName(fif)),
+                        FICB_DecoderMessage);
         file.cancelWriting();
         return FALSE;
     }
@@ -353,8 +368,7 @@ BOOL SwapRedBlue32(FIBITMAP *dib)
 CallbackHelper::CallbackHelper(FreeImageCB *cb, int intervalMs)
     : m_cb(cb && cb->continueTest ? cb : nullptr)
     , m_intervalNs(intervalMs > 0 ? qint64(intervalMs) * 1000 * 1000 : DefaultIntervalNs)
-{
-}
+{}
 
 bool CallbackHelper::ask(double progress, bool force)
 {

@@ -21,9 +21,10 @@ enum FreeImageCBCode {
 };
 
 // The progress and cancel record handed to the entry points below. Every field may be zero.
-struct FreeImageCB {
-    void *user = nullptr;                        // handed back to both callbacks
-    unsigned tag = 0;                            // caller's tag, shown in log lines
+struct FreeImageCB
+{
+    void *user = nullptr; // handed back to both callbacks
+    unsigned tag = 0;     // caller's tag, shown in log lines
     int reserved1 = 0;
     FreeImageContinueProc continueTest = nullptr;
     int reserved2 = 0;
@@ -34,7 +35,8 @@ struct FreeImageCB {
 FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImageCB *cb, int flags = 0);
 // Saves through a temporary beside path that replaces it only on success: a failed or stopped
 // save leaves an existing file as it was. Nonzero on success.
-BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path, FreeImageCB *cb, int flags = 0);
+BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path, FreeImageCB *cb,
+                       int flags = 0);
 // FreeImage_Rescale that asks the continue test before and after; null when stopped, on failure
 // or for a null source. A null record falls back to the one attached to src.
 FIBITMAP *FreeImage_RescaleCB(FIBITMAP *src, int width, int height, int filter, FreeImageCB *cb);

@@ -69,8 +69,8 @@ static FImage loadResource(const QString &path)
         return FImage();
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
     FIBITMAP *bitmap = format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)
-        ? FreeImage_LoadFromMemory(format, memory, 0)
-        : nullptr;
+                           ? FreeImage_LoadFromMemory(format, memory, 0)
+                           : nullptr;
     FreeImage_CloseMemory(memory);
     if (!bitmap)
         qCWarning(lcFormats).noquote() << "cannot decode resource" << path;

@@ -29,7 +29,8 @@ bool peerIsSameUser(QLocalSocket *socket)
 }
 } // namespace
 
-InstanceChannel::InstanceChannel(const QString &id, QObject *parent) : QObject(parent)
+InstanceChannel::InstanceChannel(const QString &id, QObject *parent)
+    : QObject(parent)
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
@@ -68,8 +69,7 @@ bool InstanceChannel::listen()
         // A socket file without a listener is left from a crashed instance.
         QLocalSocket probe;
         probe.connectToServer(path);
-        listening = !probe.waitForConnected(1000) && QLocalServer::removeServer(path)
-                    && s->listen(path);
+        listening = !probe.waitForConnected(1000) && QLocalServer::removeServer(path) && s->listen(path);
     }
     if (!listening) {
         qCWarning(lcApp) << "Instance channel" << path << "unavailable:" << s->errorString();

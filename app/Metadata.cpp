@@ -14,8 +14,8 @@ bool Metadata::rotateLossless(QString const &source, QString const &target, int 
     return exif && exif->rotateLossless(source, target, orientation);
 }
 
-bool Metadata::cropLossless(QString const &source, QString const &target, int &left, int &top,
-                            int &right, int &bottom, int orientation) const
+bool Metadata::cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
+                            int &bottom, int orientation) const
 {
     IExif *exif = plugin();
     return exif && exif->cropLossless(source, target, left, top, right, bottom, orientation);
@@ -28,8 +28,7 @@ bool Metadata::fixupRect(QString const &path, int &left, int &top, int &right, i
     return exif && exif->fixupRect(path, left, top, right, bottom, orientation);
 }
 
-ExifBlock Metadata::rebuildExif(ExifBlock const &raw, int width, int height,
-                                FIBITMAP const *thumbnail) const
+ExifBlock Metadata::rebuildExif(ExifBlock const &raw, int width, int height, FIBITMAP const *thumbnail) const
 {
     IExif *exif = plugin();
     return exif ? exif->rebuildExif(raw, width, height, thumbnail) : ExifBlock();

@@ -33,7 +33,9 @@ struct QueuedWorker::Core
 class QueuedWorker::Thread : public QThread
 {
 public:
-    explicit Thread(Core *core) : core(core) {}
+    explicit Thread(Core *core)
+        : core(core)
+    {}
 
 protected:
     void run() override
@@ -124,9 +126,10 @@ void QueuedWorker::Worker::submitLater(int timeout, Work *work)
 }
 
 QueuedWorker::ResultEvent::ResultEvent(const QVariant &result, int userValue)
-    : QEvent(eventType()), result(result), userValue(userValue)
-{
-}
+    : QEvent(eventType())
+    , result(result)
+    , userValue(userValue)
+{}
 
 QEvent::Type QueuedWorker::ResultEvent::eventType()
 {
@@ -134,7 +137,9 @@ QEvent::Type QueuedWorker::ResultEvent::eventType()
 }
 
 QueuedWorker::QueuedWorker(Worker *worker, QObject *parent)
-    : QObject(parent), core(new Core), queueThread(new Thread(core))
+    : QObject(parent)
+    , core(new Core)
+    , queueThread(new Thread(core))
 {
     qRegisterMetaType<QueuedWorker::Work *>("QueuedWorker::Work*");
     core->worker = worker;
@@ -153,7 +158,8 @@ QueuedWorker::~QueuedWorker()
     }
     dropTimedWork();
     if (orphaned) {
-        qCWarning(lcCore) << "QueuedWorker: thread still busy after shut-down; worker and thread left running";
+        qCWarning(lcCore)
+            << "QueuedWorker: thread still busy after shut-down; worker and thread left running";
         return;
     }
     queueThread->wait();

@@ -19,7 +19,10 @@ public:
     public:
         Work() = default;
         // A copy is a new, uncanceled work for the same receiver and user value.
-        Work(const Work &other) : receiver(other.receiver), userValue(other.userValue) {}
+        Work(const Work &other)
+            : receiver(other.receiver)
+            , userValue(other.userValue)
+        {}
         Work &operator=(const Work &) = delete;
         virtual ~Work() = default;
 

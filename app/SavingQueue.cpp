@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-SavingQueue::SavingQueue(QObject *parent) : QObject(parent) {}
+SavingQueue::SavingQueue(QObject *parent)
+    : QObject(parent)
+{}
 
 std::shared_ptr<ITask> SavingQueue::find(const QString &path) const
 {

@@ -15,4 +15,6 @@ QSettings::Format settingsFormat()
     return QSettings::IniFormat;
 }
 
-SettingsClass::SettingsClass() : QSettings(settingsFilePath(), settingsFormat()) {}
+SettingsClass::SettingsClass()
+    : QSettings(settingsFilePath(), settingsFormat())
+{}

@@ -17,11 +17,11 @@ QString title()
 
 bool boxConfirmTrash(const QString &path, WId window)
 {
-    const auto answer = QMessageBox::question(
-        window ? QWidget::find(window) : nullptr, title(),
-        QCoreApplication::translate("ShellPrompts", "Move \"%1\" to the Trash?")
-            .arg(QFileInfo(path).fileName()),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer =
+        QMessageBox::question(window ? QWidget::find(window) : nullptr, title(),
+                              QCoreApplication::translate("ShellPrompts", "Move \"%1\" to the Trash?")
+                                  .arg(QFileInfo(path).fileName()),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes;
 }
 
@@ -31,12 +31,12 @@ ShellPrompts::Collision boxAskCollision(const QString &source, const QString &ta
                     QCoreApplication::translate("ShellPrompts", "\"%1\" already exists in \"%2\".")
                         .arg(QFileInfo(target).fileName(), QFileInfo(target).absolutePath()),
                     QMessageBox::NoButton, window ? QWidget::find(window) : nullptr);
-    box.setInformativeText(QCoreApplication::translate("ShellPrompts", "Replace it with \"%1\"?")
-                               .arg(source));
-    QPushButton *replace = box.addButton(QCoreApplication::translate("ShellPrompts", "Replace"),
-                                         QMessageBox::AcceptRole);
-    QPushButton *skip = box.addButton(QCoreApplication::translate("ShellPrompts", "Skip"),
-                                      QMessageBox::RejectRole);
+    box.setInformativeText(
+        QCoreApplication::translate("ShellPrompts", "Replace it with \"%1\"?").arg(source));
+    QPushButton *replace =
+        box.addButton(QCoreApplication::translate("ShellPrompts", "Replace"), QMessageBox::AcceptRole);
+    QPushButton *skip =
+        box.addButton(QCoreApplication::translate("ShellPrompts", "Skip"), QMessageBox::RejectRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(skip);
     box.exec();

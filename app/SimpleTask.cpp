@@ -4,13 +4,11 @@
 
 #include <QThreadPool>
 
-QPointer<SimpleTask> SimpleTask::create(Work work, ValueSink valueCallback,
-                                        MessageSink messageCallback, Notify startedCallback,
-                                        Notify finishedCallback)
+QPointer<SimpleTask> SimpleTask::create(Work work, ValueSink valueCallback, MessageSink messageCallback,
+                                        Notify startedCallback, Notify finishedCallback)
 {
-    auto *task = new SimpleTask(std::move(work), std::move(valueCallback),
-                                std::move(messageCallback), std::move(startedCallback),
-                                std::move(finishedCallback));
+    auto *task = new SimpleTask(std::move(work), std::move(valueCallback), std::move(messageCallback),
+                                std::move(startedCallback), std::move(finishedCallback));
     QPointer<SimpleTask> guard(task);
     QThreadPool::globalInstance()->start(task, 0);
     return guard;
@@ -18,11 +16,11 @@ QPointer<SimpleTask> SimpleTask::create(Work work, ValueSink valueCallback,
 
 SimpleTask::SimpleTask(Work work, ValueSink valueCallback, MessageSink messageCallback,
                        Notify startedCallback, Notify finishedCallback)
-    : work(std::move(work)),
-      valueCallback(std::move(valueCallback)),
-      messageCallback(std::move(messageCallback)),
-      startedCallback(std::move(startedCallback)),
-      finishedCallback(std::move(finishedCallback))
+    : work(std::move(work))
+    , valueCallback(std::move(valueCallback))
+    , messageCallback(std::move(messageCallback))
+    , startedCallback(std::move(startedCallback))
+    , finishedCallback(std::move(finishedCallback))
 {
     setAutoDelete(false);
 }

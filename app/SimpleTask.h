@@ -22,9 +22,8 @@ public:
     using Notify = std::function<void()>;
 
     // Builds the task and starts it on the global pool; the pointer turns null once it is gone.
-    static QPointer<SimpleTask> create(Work work, ValueSink valueCallback,
-                                       MessageSink messageCallback, Notify startedCallback,
-                                       Notify finishedCallback);
+    static QPointer<SimpleTask> create(Work work, ValueSink valueCallback, MessageSink messageCallback,
+                                       Notify startedCallback, Notify finishedCallback);
     ~SimpleTask() override;
 
     void cancel() override;
@@ -35,8 +34,8 @@ public:
     void run() override;
 
 private:
-    SimpleTask(Work work, ValueSink valueCallback, MessageSink messageCallback,
-               Notify startedCallback, Notify finishedCallback);
+    SimpleTask(Work work, ValueSink valueCallback, MessageSink messageCallback, Notify startedCallback,
+               Notify finishedCallback);
 
     Q_INVOKABLE void returnValue(QVariant val);
     Q_INVOKABLE void returnMessage(QString msg);

@@ -1,10 +1,10 @@
 #include "app/SingleApplication.h"
 
 SingleApplication::SingleApplication(int &argc, char **argv)
-    : QApplication(argc, argv), channel(InstanceChannel::defaultId())
+    : QApplication(argc, argv)
+    , channel(InstanceChannel::defaultId())
 {
-    connect(&channel, &InstanceChannel::messageReceived, this,
-            &SingleApplication::messageReceived);
+    connect(&channel, &InstanceChannel::messageReceived, this, &SingleApplication::messageReceived);
 }
 
 bool SingleApplication::isRunning()

@@ -23,14 +23,13 @@ constexpr int headerOnly = 0x8000; // FIF_LOAD_NOPIXELS
 bool reuseWindow()
 {
     SettingsClass settings;
-    return settings.contains(QStringLiteral("reuseWindow"))
-           && settings.value(QStringLiteral("reuseWindow")).toInt() == 1;
+    return settings.contains(QStringLiteral("reuseWindow")) &&
+           settings.value(QStringLiteral("reuseWindow")).toInt() == 1;
 }
 
 Startup::Launcher &launcher()
 {
-    static Startup::Launcher start = [](const QString &program, const QStringList &args,
-                                        const QString &dir) {
+    static Startup::Launcher start = [](const QString &program, const QStringList &args, const QString &dir) {
         return QProcess::startDetached(program, args, dir);
     };
     return start;

@@ -3,7 +3,8 @@
 #include <QThreadPool>
 
 TaskRunnable::TaskRunnable(ResultFunc resultFunc, ErrorFunc errorFunc)
-    : resultFunc(std::move(resultFunc)), errorFunc(std::move(errorFunc))
+    : resultFunc(std::move(resultFunc))
+    , errorFunc(std::move(errorFunc))
 {
     setAutoDelete(false);
 }

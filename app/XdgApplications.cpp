@@ -117,8 +117,8 @@ QList<DesktopEntry> forMimeType(const QStringList &mimeTypes)
         auto it = loaded.find(id);
         if (it == loaded.end()) {
             const Installed where = installed.value(id);
-            it = loaded.insert(id, where.path.isEmpty() ? DesktopEntry()
-                                                        : DesktopEntry::load(where.path, id));
+            it =
+                loaded.insert(id, where.path.isEmpty() ? DesktopEntry() : DesktopEntry::load(where.path, id));
         }
         return *it;
     };
@@ -137,7 +137,11 @@ QList<DesktopEntry> forMimeType(const QStringList &mimeTypes)
     };
 
     // Lists in precedence order: the config folders, then one beside each applications folder.
-    struct Source { QString list; int dirIndex; };
+    struct Source
+    {
+        QString list;
+        int dirIndex;
+    };
     QList<Source> sources;
     for (const QString &config : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
         for (const QString &name : mimeAppsNames())

@@ -48,8 +48,8 @@ QString findInTheme(const QDir &theme, const QString &name, int size)
         const QStringList contexts = sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &context : contexts) {
             for (const char *suffix : kSuffixes) {
-                const QString file = sized.filePath(context + QLatin1Char('/') + name
-                                                    + QLatin1String(suffix));
+                const QString file =
+                    sized.filePath(context + QLatin1Char('/') + name + QLatin1String(suffix));
                 if (QFileInfo::exists(file)) {
                     best = file;
                     bestScore = score;

@@ -49,9 +49,9 @@ QAction *makeOptionsAction(QObject *app)
     action->setMenuRole(QAction::PreferencesRole);
     action->setShortcut(QKeySequence(Qt::ALT + Qt::Key_O));
     action->setAutoRepeat(false);
-    action->setToolTip(TooltipText::withShortcut(
-        QStringLiteral("Show <b>") + action->text() + QStringLiteral("</b>"),
-        action->shortcut().toString(QKeySequence::NativeText), 24));
+    action->setToolTip(
+        TooltipText::withShortcut(QStringLiteral("Show <b>") + action->text() + QStringLiteral("</b>"),
+                                  action->shortcut().toString(QKeySequence::NativeText), 24));
     action->setIcon(IconFactory::icon(IconKind::App, QColor("#ffffff")));
     QObject::connect(action, SIGNAL(triggered()), app, SLOT(showOptions()));
     return action;
@@ -81,8 +81,7 @@ int run(App *app)
             if (app->sendMessage(path, 5000))
                 return 0;
             // Losing the path would be worse than a second window.
-            qCWarning(lcApp).noquote() << "The running viewer did not answer; opening" << path
-                                 << "here";
+            qCWarning(lcApp).noquote() << "The running viewer did not answer; opening" << path << "here";
         } else {
             QObject::connect(app, &SingleApp::messageReceived, provider, &ImageProvider::loadPath);
         }

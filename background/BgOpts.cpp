@@ -20,15 +20,15 @@ BgOpts readOne(QSettings &s, const QString &group)
     o.name = s.value("name", defaults.name).toString();
     const QColor col = s.value("bgcol", defaults.bgcol).value<QColor>();
     o.bgcol = col.isValid() ? col : defaults.bgcol;
-    o.logotype = clampedEnum(s.value("logotype", int(defaults.logotype)).toInt(), LogoNone,
-                             defaults.logotype);
+    o.logotype =
+        clampedEnum(s.value("logotype", int(defaults.logotype)).toInt(), LogoNone, defaults.logotype);
     o.imagepath = s.value("imagepath").toString();
     bool ok = false;
     const double trasp = s.value("trasp", defaults.trasp).toDouble(&ok);
     o.trasp = ok ? trasp : defaults.trasp;
     o.isgray = s.value("isgray", defaults.isgray).toBool();
-    o.tileopts = clampedEnum(s.value("tileopts", int(defaults.tileopts)).toInt(), TileView,
-                             defaults.tileopts);
+    o.tileopts =
+        clampedEnum(s.value("tileopts", int(defaults.tileopts)).toInt(), TileView, defaults.tileopts);
     const int anchor = s.value("anchor", int(defaults.anchor)).toInt(&ok);
     o.anchor = ok ? Qt::Alignment(anchor) : defaults.anchor;
     s.endGroup();
@@ -53,9 +53,8 @@ void writeOne(QSettings &s, const QString &group, const BgOpts &o)
 
 bool BgOpts::operator==(const BgOpts &o) const
 {
-    return name == o.name && bgcol == o.bgcol && logotype == o.logotype
-        && imagepath == o.imagepath && trasp == o.trasp && isgray == o.isgray
-        && tileopts == o.tileopts && anchor == o.anchor;
+    return name == o.name && bgcol == o.bgcol && logotype == o.logotype && imagepath == o.imagepath &&
+           trasp == o.trasp && isgray == o.isgray && tileopts == o.tileopts && anchor == o.anchor;
 }
 
 BgOptsPair loadBgOpts(QSettings &settings)

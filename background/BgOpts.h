@@ -24,7 +24,8 @@ enum LogoType {
     LogoNone = 3
 };
 
-struct BgOpts {
+struct BgOpts
+{
     QString name = QStringLiteral("default");
     QColor bgcol = QColor(48, 48, 48, 255);
     LogoType logotype = LogoLarge;

@@ -96,7 +96,7 @@ int main(int argc, char **argv)
 
     ImageProvider *provider = ImageProvider::instance();
     int shown = 0;
-    QVector<qint64> imageKiB;  // decoded size by list position
+    QVector<qint64> imageKiB; // decoded size by list position
     QObject::connect(provider, &ImageProvider::newImage, [&](const FImage &img) {
         if (img.isNull())
             return;
@@ -141,13 +141,13 @@ int main(int argc, char **argv)
         peak = qMax(peak, resident[i]);
         worstExtra = qMax(worstExtra, extra);
         if (i % 10 == 0 || i == steps)
-            out << "step " << i << ": resident " << resident[i] << " KiB = start + kept images ("
-                << kept << " KiB) + " << extra << " KiB\n";
+            out << "step " << i << ": resident " << resident[i] << " KiB = start + kept images (" << kept
+                << " KiB) + " << extra << " KiB\n";
     }
     out << "peak resident " << peak << " KiB; at most " << worstExtra
-        << " KiB beyond the three decoded images (smallest image " << smallest << " KiB): "
-        << (worstExtra < smallest ? "no further image stays alive" : "MORE IMAGES STAY ALIVE") << "; "
-        << msPerStep << " ms per step\n";
+        << " KiB beyond the three decoded images (smallest image " << smallest
+        << " KiB): " << (worstExtra < smallest ? "no further image stays alive" : "MORE IMAGES STAY ALIVE")
+        << "; " << msPerStep << " ms per step\n";
     DbManager2::instance()->shutDown();
     return 0;
 }

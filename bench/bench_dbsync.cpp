@@ -55,7 +55,8 @@ int main(int argc, char **argv)
     const int files = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     QTemporaryDir data, folder;
     for (int i = 0; i < files; ++i) {
-        QFile f(QDir(folder.path()).filePath(QStringLiteral("photo %1.%2").arg(i).arg(i % 2 ? "jpg" : "png")));
+        QFile f(
+            QDir(folder.path()).filePath(QStringLiteral("photo %1.%2").arg(i).arg(i % 2 ? "jpg" : "png")));
         f.open(QIODevice::WriteOnly);
         f.write("x");
     }
@@ -78,7 +79,9 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     out << "folder sync of " << files << " tiny files (" << listed << " entries)\n";
-    out << QString::asprintf("  from empty:      %8.1f ms  %10.0f rows/s\n", fromEmpty, files / (fromEmpty / 1000));
-    out << QString::asprintf("  nothing changed: %8.1f ms  %10.0f rows/s\n", unchanged, files / (unchanged / 1000));
+    out << QString::asprintf("  from empty:      %8.1f ms  %10.0f rows/s\n", fromEmpty,
+                             files / (fromEmpty / 1000));
+    out << QString::asprintf("  nothing changed: %8.1f ms  %10.0f rows/s\n", unchanged,
+                             files / (unchanged / 1000));
     return listed == files ? 0 : 1;
 }

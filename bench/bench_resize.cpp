@@ -33,8 +33,8 @@ const char *const CorpusPhoto = "deb-lomiri-wallpapers-20.04/Painting-Colors_by_
 FIBITMAP *loadPhoto(QString path, QString *what)
 {
     if (path.isEmpty()) {
-        const QString corpus = qEnvironmentVariable("LUMO_CORPUS",
-                                                    QDir::homePath() + "/.cache/lumovira/corpus");
+        const QString corpus =
+            qEnvironmentVariable("LUMO_CORPUS", QDir::homePath() + "/.cache/lumovira/corpus");
         path = QDir(corpus).filePath(CorpusPhoto);
     }
     if (QFileInfo::exists(path)) {
@@ -178,8 +178,8 @@ int main(int argc, char **argv)
     FIBITMAP *src = loadPhoto(path, &what);
     const unsigned sw = FreeImage_GetWidth(src), sh = FreeImage_GetHeight(src);
     const double megapixels = double(sw) * sh / 1e6;
-    std::printf("input: %s, %ux%u (%.1f MP); %d pool threads, best of %d runs\n",
-                qPrintable(what), sw, sh, megapixels, threads, repeat);
+    std::printf("input: %s, %ux%u (%.1f MP); %d pool threads, best of %d runs\n", qPrintable(what), sw, sh,
+                megapixels, threads, repeat);
     std::printf("MP/s counts source megapixels per second; PSNR in dB against a double-precision\n"
                 "Catmull-Rom (CR) and box (area) resample of the same source\n");
 
@@ -198,21 +198,25 @@ int main(int argc, char **argv)
         const cv::Mat refCR = reference(src, catmullRom, w, h);
         const cv::Mat refBox = reference(src, box, w, h);
 
-        struct Row { const char *name; Run run; };
+        struct Row
+        {
+            const char *name;
+            Run run;
+        };
         std::vector<Row> rows;
         rows.push_back({"ours Catmull-Rom, 1 thread", measure(repeat, engine(catmullRom, w, h, false))});
         rows.push_back({"ours Catmull-Rom, parallel", measure(repeat, engine(catmullRom, w, h, true))});
         rows.push_back({"ours box, 1 thread", measure(repeat, engine(box, w, h, false))});
         rows.push_back({"ours box, parallel", measure(repeat, engine(box, w, h, true))});
         rows.push_back({"ours FI::downscale exact CR, parallel", measure(repeat, [&, w = w, h = h]() {
-            return FI::downscale(src, w, h, true, true, false, FILTER_CATMULLROM, nullptr);
-        })});
+                            return FI::downscale(src, w, h, true, true, false, FILTER_CATMULLROM, nullptr);
+                        })});
         rows.push_back({"FreeImage_Rescale Catmull-Rom", measure(repeat, [&, w = w, h = h]() {
-            return FreeImage_Rescale(src, int(w), int(h), FILTER_CATMULLROM);
-        })});
+                            return FreeImage_Rescale(src, int(w), int(h), FILTER_CATMULLROM);
+                        })});
         rows.push_back({"FreeImage_Rescale box", measure(repeat, [&, w = w, h = h]() {
-            return FreeImage_Rescale(src, int(w), int(h), FILTER_BOX);
-        })});
+                            return FreeImage_Rescale(src, int(w), int(h), FILTER_BOX);
+                        })});
         cv::setNumThreads(1);
         rows.push_back({"cv::resize INTER_CUBIC, 1 thread", measureCv(repeat, src, w, h, cv::INTER_CUBIC)});
         rows.push_back({"cv::resize INTER_AREA, 1 thread", measureCv(repeat, src, w, h, cv::INTER_AREA)});
@@ -223,8 +227,7 @@ int main(int argc, char **argv)
         std::printf("%-40s %9s %9s %9s %9s\n", "", "ms", "MP/s", "PSNR CR", "PSNR box");
         for (const Row &r : rows)
             std::printf("%-40s %9.1f %9.1f %9.2f %9.2f\n", r.name, r.run.seconds * 1e3,
-                        megapixels / r.run.seconds, psnr(r.run.picture, refCR),
-                        psnr(r.run.picture, refBox));
+                        megapixels / r.run.seconds, psnr(r.run.picture, refCR), psnr(r.run.picture, refBox));
 
         auto time = [&](const char *name) {
             for (const Row &r : rows)

@@ -68,7 +68,9 @@ QEventLoop *loop = nullptr;
 class Collector : public QObject
 {
 public:
-    explicit Collector(int wanted) : wanted(wanted) {}
+    explicit Collector(int wanted)
+        : wanted(wanted)
+    {}
     bool event(QEvent *e) override
     {
         if (e->type() != QueuedWorker::ResultEvent::eventType())
@@ -94,7 +96,8 @@ int storedLevelOnes(const QString &dbPath)
         db.setDatabaseName(dbPath);
         if (db.open()) {
             QSqlQuery query(db);
-            if (query.exec(QStringLiteral("select count(*) from images where thumb is not null")) && query.next())
+            if (query.exec(QStringLiteral("select count(*) from images where thumb is not null")) &&
+                query.next())
                 count = query.value(0).toInt();
         }
     }
@@ -134,8 +137,8 @@ void runViewer(const QString &folder, const QStringList &names)
     events.exec();
     const qint64 written = clock.elapsed();
     report("viewer, level 1 delivered", collector.made, delivered);
-    report("viewer, level 1 delivered and stored", storedLevelOnes(QDir(data.path()).filePath("LumoFiles.db")),
-           written);
+    report("viewer, level 1 delivered and stored",
+           storedLevelOnes(QDir(data.path()).filePath("LumoFiles.db")), written);
 }
 
 // count files over 8 processes, each running script over its share; -1 when a process failed.
@@ -150,7 +153,8 @@ qint64 runParallel(const QString &script, const QStringList &files)
             share.append(files.at(j));
         auto *process = new QProcess;
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + share);
+        process->start(QStringLiteral("/bin/sh"),
+                       QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + share);
         processes.append(process);
     }
     bool ok = true;
@@ -208,6 +212,7 @@ int main(int argc, char **argv)
                  QStringLiteral("vipsthumbnail -s 128 -o '%1/%s.jpg' \"$@\"").arg(vipsOut.path()), files);
     out() << QString::asprintf("%-42s skipped: not installed or run by choice\n", "qimgv --gen-thumbs");
     runReference("djpeg -scale 1/8 (decode limit), 8 processes", QStringLiteral("djpeg"),
-                 QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done"), files);
+                 QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done"),
+                 files);
     return 0;
 }

@@ -26,9 +26,9 @@ bool goOn(FreeImageCB *cb)
 
 // count box averages along a line: group x starts groupStep bytes after group x - 1, its box
 // samples lie sampleStep bytes apart; outputs lie dstStep bytes apart.
-template<int Bpp>
-void boxLine(const uint8_t *src, ptrdiff_t sampleStep, ptrdiff_t groupStep, uint8_t *dst,
-             ptrdiff_t dstStep, unsigned count, unsigned box, unsigned shift)
+template <int Bpp>
+void boxLine(const uint8_t *src, ptrdiff_t sampleStep, ptrdiff_t groupStep, uint8_t *dst, ptrdiff_t dstStep,
+             unsigned count, unsigned box, unsigned shift)
 {
     for (unsigned x = 0; x < count; ++x, src += groupStep, dst += dstStep) {
         unsigned sum[Bpp] = {};
@@ -42,21 +42,26 @@ void boxLine(const uint8_t *src, ptrdiff_t sampleStep, ptrdiff_t groupStep, uint
     }
 }
 
-void boxLine(unsigned bpp, const uint8_t *src, ptrdiff_t sampleStep, ptrdiff_t groupStep,
-             uint8_t *dst, ptrdiff_t dstStep, unsigned count, unsigned box, unsigned shift)
+void boxLine(unsigned bpp, const uint8_t *src, ptrdiff_t sampleStep, ptrdiff_t groupStep, uint8_t *dst,
+             ptrdiff_t dstStep, unsigned count, unsigned box, unsigned shift)
 {
     switch (bpp) {
-    case 1: boxLine<1>(src, sampleStep, groupStep, dst, dstStep, count, box, shift); break;
-    case 3: boxLine<3>(src, sampleStep, groupStep, dst, dstStep, count, box, shift); break;
-    case 4: boxLine<4>(src, sampleStep, groupStep, dst, dstStep, count, box, shift); break;
+    case 1:
+        boxLine<1>(src, sampleStep, groupStep, dst, dstStep, count, box, shift);
+        break;
+    case 3:
+        boxLine<3>(src, sampleStep, groupStep, dst, dstStep, count, box, shift);
+        break;
+    case 4:
+        boxLine<4>(src, sampleStep, groupStep, dst, dstStep, count, box, shift);
+        break;
     }
 }
 
 // Runs work over every item, sequentially with one progress step per item or on the global
 // pool; false when the work is to stop.
-template<class Work>
-bool runLines(std::vector<Line> &items, bool parallel, CallbackHelper &helper, FreeImageCB *cb,
-              Work work)
+template <class Work>
+bool runLines(std::vector<Line> &items, bool parallel, CallbackHelper &helper, FreeImageCB *cb, Work work)
 {
     return LineRunner::run(
         items, parallel, work, [&](int i) { return helper.reportStepProgress(i); },
@@ -102,8 +107,8 @@ unsigned halvingExponent(unsigned size, unsigned target)
     return (size >> k) < target ? k - 1 : k;
 }
 
-FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, bool exact,
-                       bool inPlace, FreeImageCB *callback)
+FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, bool exact, bool inPlace,
+                       FreeImageCB *callback)
 {
     if (!kx && !ky)
         return src;
@@ -116,8 +121,7 @@ FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, b
     // Only 8-bit-per-sample pixels of 1, 3 or 4 bytes are summed; other layouts have no
     // meaningful box sum here.
     const unsigned bitDepth = FreeImage_GetBPP(src);
-    if (FreeImage_GetImageType(src) != FIT_BITMAP
-        || (bitDepth != 8 && bitDepth != 24 && bitDepth != 32))
+    if (FreeImage_GetImageType(src) != FIT_BITMAP || (bitDepth != 8 && bitDepth != 24 && bitDepth != 32))
         return nullptr;
     const unsigned bpp = bitDepth / 8;
     const unsigned srcWidth = FreeImage_GetWidth(src);
@@ -151,8 +155,7 @@ FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, b
         lines[i] = {FreeImage_GetScanLine(intermediate, int(i)), FreeImage_GetScanLine(src, int(i))};
     helper.setupStepProgress(int(lines.size()), 0.5);
     const bool linesDone = runLines(lines, parallel, helper, callback, [&](const Line &line) {
-        boxLine(bpp, line.second, bpp, ptrdiff_t(fx) * bpp, line.first, bpp, dstWidth,
-                1u << shiftX, shiftX);
+        boxLine(bpp, line.second, bpp, ptrdiff_t(fx) * bpp, line.first, bpp, dstWidth, 1u << shiftX, shiftX);
     });
     if (!linesDone || !goOn(callback))
         return stop();
@@ -167,8 +170,8 @@ FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, b
     for (unsigned x = 0; x < dstWidth; ++x)
         columns[x] = {FreeImage_GetBits(result) + x * bpp, FreeImage_GetBits(intermediate) + x * bpp};
     const bool columnsDone = runLines(columns, parallel, helper, callback, [&](const Line &column) {
-        boxLine(bpp, column.second, srcPitch, ptrdiff_t(fy) * srcPitch, column.first, dstPitch,
-                dstHeight, 1u << shiftY, shiftY);
+        boxLine(bpp, column.second, srcPitch, ptrdiff_t(fy) * srcPitch, column.first, dstPitch, dstHeight,
+                1u << shiftY, shiftY);
     });
     if (!columnsDone)
         return stop();
@@ -192,8 +195,8 @@ FIBITMAP *rescale(FIBITMAP *src, int width, int height, int filter, bool paralle
     const CBoxFilter box;
     const CCatmullRomFilter catmullRom;
     const CGenericFilter *kernel = filter == FILTER_CATMULLROM
-        ? static_cast<const CGenericFilter *>(&catmullRom)
-        : static_cast<const CGenericFilter *>(&box);
+                                       ? static_cast<const CGenericFilter *>(&catmullRom)
+                                       : static_cast<const CGenericFilter *>(&box);
     CResizeEngine engine(kernel, &helper);
     FIBITMAP *result = engine.rescale(src, unsigned(width), unsigned(height), parallel, inPlace);
     if (result)
@@ -215,8 +218,8 @@ bool shrinks(FIBITMAP *src, unsigned &width, unsigned &height)
 }
 
 // FreeImage's box filter down to m x r, then filter to the target unless the box already hit it.
-FIBITMAP *boxThenRescale(FIBITMAP *src, unsigned m, unsigned r, unsigned width, unsigned height,
-                         int filter, FreeImageCB *callback)
+FIBITMAP *boxThenRescale(FIBITMAP *src, unsigned m, unsigned r, unsigned width, unsigned height, int filter,
+                         FreeImageCB *callback)
 {
     FIBITMAP *reduced = FreeImage_RescaleCB(src, int(m), int(r), FILTER_BOX, callback);
     if (!reduced || sizeIs(reduced, width, height))
@@ -228,8 +231,8 @@ FIBITMAP *boxThenRescale(FIBITMAP *src, unsigned m, unsigned r, unsigned width, 
 
 } // namespace
 
-FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool parallel, bool exact,
-                    bool inPlace, int filter, FreeImageCB *callback)
+FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool parallel, bool exact, bool inPlace,
+                    int filter, FreeImageCB *callback)
 {
     if (!hasPixels(src))
         return nullptr;
@@ -267,8 +270,7 @@ FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool paralle
     } else if (filter != FILTER_BOX && srcWidth >= 600 && srcHeight >= 600) {
         result = boxThenRescale(src, m, r, width, height, filter, callback);
     } else {
-        result = FreeImage_RescaleCB(src, int(width), int(height), FREE_IMAGE_FILTER(filter),
-                                     callback);
+        result = FreeImage_RescaleCB(src, int(width), int(height), FREE_IMAGE_FILTER(filter), callback);
     }
     FreeImage_MoveCallback(result, src);
     return result;
@@ -314,9 +316,8 @@ bool isHighRangeType(FREE_IMAGE_TYPE type)
 
 // Maps one row of samples to bytes: one channel to a grey byte, or red, green and blue to
 // bytes 2, 1 and 0 and alpha to byte 3 when the output has four bytes.
-template<class Sample, class Map>
-void mapRow(const Sample *src, unsigned srcChannels, uint8_t *dst, unsigned dstBytes,
-            unsigned width, Map map)
+template <class Sample, class Map>
+void mapRow(const Sample *src, unsigned srcChannels, uint8_t *dst, unsigned dstBytes, unsigned width, Map map)
 {
     for (unsigned x = 0; x < width; ++x, src += srcChannels, dst += dstBytes) {
         if (dstBytes == 1) {
@@ -338,8 +339,8 @@ bool isHighRange(FIBITMAP *dib)
     return dib && isHighRangeType(FreeImage_GetImageType(dib));
 }
 
-FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, float gamma,
-                         int fastLookup, int keepAlpha)
+FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, float gamma, int fastLookup,
+                         int keepAlpha)
 {
     if (!hasPixels(src))
         return src;
@@ -361,8 +362,8 @@ FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, f
     else if (type == FIT_RGBA16 && keepAlpha == 1)
         out = FreeImage_Allocate(int(width), int(height), 32);
     else
-        out = FreeImage_Allocate(int(width), int(height), 24, FI_RGBA_RED_MASK,
-                                 FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+        out = FreeImage_Allocate(int(width), int(height), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                 FI_RGBA_BLUE_MASK);
     if (!out)
         return nullptr;
     const unsigned dstBytes = FreeImage_GetBPP(out) / 8;

@@ -16,14 +16,14 @@ unsigned halvingExponent(unsigned size, unsigned target);
 // Reduces the width by 2^kx and the height by 2^ky with integer box sums. Without exact only a
 // 2^ceil(k/2)-sample box of every 2^k group is read. inPlace lets the first pass overwrite the
 // left part of the source's rows. Returns src itself when kx and ky are both 0.
-FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, bool exact,
-                       bool inPlace, FreeImageCB *callback);
+FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, bool exact, bool inPlace,
+                       FreeImageCB *callback);
 
 // Scales to exactly width x height (0 counts as 1) by halving first and resampling the rest with
 // filter. Never enlarges: returns src itself when it is smaller than the target in either
 // direction or already has the target size.
-FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool parallel, bool exact,
-                    bool inPlace, int filter, FreeImageCB *callback);
+FIBITMAP *downscale(FIBITMAP *src, unsigned width, unsigned height, bool parallel, bool exact, bool inPlace,
+                    int filter, FreeImageCB *callback);
 
 // Exact resample; FILTER_CATMULLROM selects the Catmull-Rom kernel, anything else the box.
 // Bitmaps the engine cannot compute go to FreeImage's rescale with the filter unchanged.
@@ -39,7 +39,7 @@ bool isHighRange(FIBITMAP *dib);
 
 // 8-bit preview of FIT_UINT16, FIT_RGB16, FIT_RGBA16, FIT_FLOAT, FIT_RGBF and FIT_RGBAF bitmaps;
 // every other type is returned as it is. fastLookup and keepAlpha hold 0 or 1.
-FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, float gamma,
-                         int fastLookup, int keepAlpha);
+FIBITMAP *toneMapPreview(FIBITMAP *src, FreeImageCB *callback, float exposure, float gamma, int fastLookup,
+                         int keepAlpha);
 
 } // namespace FI

@@ -14,7 +14,10 @@ namespace FI {
 
 namespace {
 
-QIODevice *deviceOf(fi_handle handle) { return static_cast<QIODevice *>(handle); }
+QIODevice *deviceOf(fi_handle handle)
+{
+    return static_cast<QIODevice *>(handle);
+}
 
 // Read-only FreeImageIO over a QIODevice, for format detection.
 FreeImageIO deviceIO()

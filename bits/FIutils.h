@@ -40,7 +40,8 @@ int loadCancelCallback(void *user, double progress);
 int saveCancelCallback(void *user, double progress);
 
 // Owns an open multi-page bitmap and the stdio file behind it.
-struct Multipage {
+struct Multipage
+{
     FIMULTIBITMAP *bitmap = nullptr;
     FILE *file = nullptr;
 

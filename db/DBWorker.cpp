@@ -13,11 +13,11 @@ void registerDbEntryList()
 }
 
 DBWorker::DBWorker(FilesWatcher *watcher, const QString &dataFolder)
-    : watcher(watcher),
-      connection(QStringLiteral("id")),
-      dataFolder(dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                      : dataFolder),
-      runnable(this, &DBWorker::workOnItem, &DBWorker::onRunnableFinished)
+    : watcher(watcher)
+    , connection(QStringLiteral("id"))
+    , dataFolder(dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                      : dataFolder)
+    , runnable(this, &DBWorker::workOnItem, &DBWorker::onRunnableFinished)
 {
     registerDbEntryList();
 }

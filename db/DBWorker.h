@@ -39,7 +39,9 @@ public:
     class DBWork : public QueuedWorker::Work
     {
     public:
-        explicit DBWork(WorkType type) : type(type) {}
+        explicit DBWork(WorkType type)
+            : type(type)
+        {}
         // A fresh copy (not canceled) for a timed retry.
         virtual DBWork *clone() const = 0;
 
@@ -49,7 +51,9 @@ public:
     class UpdateWork : public DBWork
     {
     public:
-        UpdateWork() : DBWork(Update) {}
+        UpdateWork()
+            : DBWork(Update)
+        {}
         DBWork *clone() const override { return new UpdateWork(*this); }
     };
 
@@ -57,7 +61,10 @@ public:
     {
     public:
         EntriesWork(const QVariantList &items, const QStringList &columns)
-            : DBWork(Entries), items(items), columns(columns) {}
+            : DBWork(Entries)
+            , items(items)
+            , columns(columns)
+        {}
         DBWork *clone() const override { return new EntriesWork(*this); }
 
         QVariantList items; // image ids or file names; the first element decides which
@@ -67,7 +74,10 @@ public:
     class DirChangeWork : public DBWork
     {
     public:
-        explicit DirChangeWork(const QString &path) : DBWork(DirChange), path(path) {}
+        explicit DirChangeWork(const QString &path)
+            : DBWork(DirChange)
+            , path(path)
+        {}
         DBWork *clone() const override { return new DirChangeWork(*this); }
 
         QString path;
@@ -77,20 +87,28 @@ public:
     {
     public:
         ThumbsWork(const QVariantList &items, unsigned level, int formatFlags)
-            : DBWork(Thumbs), items(items), level(level), formatFlags(formatFlags) {}
+            : DBWork(Thumbs)
+            , items(items)
+            , level(level)
+            , formatFlags(formatFlags)
+        {}
         DBWork *clone() const override { return new ThumbsWork(*this); }
 
         QVariantList items; // image ids, file names or absolute paths; the first element decides
         unsigned level;
         int formatFlags;
-        bool flag = false; // stop a running batch of this receiver before reading
+        bool flag = false;                 // stop a running batch of this receiver before reading
         QPointer<QObject> guardedReceiver; // made in the GUI thread, where the receiver lives
     };
 
     class ScaledPreviewWork : public DBWork
     {
     public:
-        ScaledPreviewWork(const QString &path, const QSize &size) : DBWork(ScaledPreview), path(path), size(size) {}
+        ScaledPreviewWork(const QString &path, const QSize &size)
+            : DBWork(ScaledPreview)
+            , path(path)
+            , size(size)
+        {}
         DBWork *clone() const override { return new ScaledPreviewWork(*this); }
 
         QString path;
@@ -100,7 +118,9 @@ public:
     class FlushWork : public DBWork
     {
     public:
-        FlushWork() : DBWork(Flush) {}
+        FlushWork()
+            : DBWork(Flush)
+        {}
         DBWork *clone() const override { return new FlushWork(*this); }
     };
 
@@ -109,7 +129,9 @@ public:
     class RoutedEvent : public QEvent
     {
     public:
-        RoutedEvent() : QEvent(eventType()) {}
+        RoutedEvent()
+            : QEvent(eventType())
+        {}
         static QEvent::Type eventType();
 
         bool isFlush = false;
@@ -143,7 +165,10 @@ public:
     static constexpr int maxLevelFactor = ThumbLevels::maxLevelFactor;
     static constexpr int baseEdge = ThumbLevels::baseEdge;
     static unsigned thumbSize(unsigned level) { return ThumbLevels::thumbSize(level); }
-    static bool isLevelUseful(int level, const QSize &size) { return ThumbLevels::isLevelUseful(level, size); }
+    static bool isLevelUseful(int level, const QSize &size)
+    {
+        return ThumbLevels::isLevelUseful(level, size);
+    }
     static int levelForSize(const QSize &size) { return ThumbLevels::levelForSize(size); }
 
     // Flags of decodeScaled.
@@ -185,8 +210,9 @@ public:
     QVector<FImage> decodeScaled(FImage given, const QString &path, unsigned bw, unsigned bh, unsigned &width,
                                  unsigned &height, FreeImageCB *record, int flags, int factor) const;
     // Encodes the levels and queues their row update; isCanceled stops the level files.
-    void enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsigned width, unsigned height, int dirID,
-                                      const QVariant &imageID, const std::function<bool()> &isCanceled);
+    void enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsigned width, unsigned height,
+                                      int dirID, const QVariant &imageID,
+                                      const std::function<bool()> &isCanceled);
 
 private:
     // A step that met another process's lock runs again after this long.
@@ -266,12 +292,11 @@ private:
 
     QObject *router = nullptr;
     ParallelRunnable<DBWorker, needThumbItem> runnable;
-    QMutex batchMutex; // guards batchReceiver and the batch numbers' updates
+    QMutex batchMutex;                      // guards batchReceiver and the batch numbers' updates
     const QObject *batchReceiver = nullptr; // compared only, never used
     std::atomic<int> batchNumber{0};
     std::atomic<int> canceledBatch{0};
     std::atomic<int> loggedCancelBatch{0};
-
 
     mutable QMutex mutex; // guards currentFolder
     QString currentFolder;

@@ -14,8 +14,9 @@ const QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
 
 bool DbConnectionGuard::openName(const QString &databaseName)
 {
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.close();
     db.setDatabaseName(databaseName);
     db.setConnectOptions(connectOptions);
@@ -44,8 +45,8 @@ bool DbConnectionGuard::open(const QString &path)
 
 bool DbConnectionGuard::isOpenFor(const QString &path) const
 {
-    return openedBy == QThread::currentThread() && requestedPath == path && QSqlDatabase::contains(name)
-        && QSqlDatabase::database(name, false).isOpen();
+    return openedBy == QThread::currentThread() && requestedPath == path && QSqlDatabase::contains(name) &&
+           QSqlDatabase::database(name, false).isOpen();
 }
 
 bool DbConnectionGuard::isInMemory() const

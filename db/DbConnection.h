@@ -10,7 +10,9 @@ class QThread;
 class DbConnectionGuard
 {
 public:
-    explicit DbConnectionGuard(const QString &name) : name(name) {}
+    explicit DbConnectionGuard(const QString &name)
+        : name(name)
+    {}
 
     // Opens path, or ":memory:" when path cannot be opened; false when even that fails.
     bool open(const QString &path);

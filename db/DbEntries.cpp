@@ -21,7 +21,8 @@ QString whereClauseForItems(int dirID, const QVariantList &items)
     if (items.isEmpty())
         return clause;
     if (items.first().type() == QVariant::String)
-        return clause + QStringLiteral(" and name in( ") + DbColumns::placeholders(items.size()) + QLatin1Char(')');
+        return clause + QStringLiteral(" and name in( ") + DbColumns::placeholders(items.size()) +
+               QLatin1Char(')');
     return clause + QStringLiteral(" and imageID in( ") + DbColumns::idList(items) + QLatin1Char(')');
 }
 
@@ -41,7 +42,8 @@ QVariant DBWorker::runEntriesWork(EntriesWork *work, bool mayUpdate)
     if (result == Failed) {
         if (!mayUpdate) {
             // Failing again right after a good update: give up instead of looping.
-            qCDebug(lcDb) << "_getEntries" << "failed after update, giving up";
+            qCDebug(lcDb) << "_getEntries"
+                          << "failed after update, giving up";
             return QVariant();
         }
         const int updated = updateDb();
@@ -80,10 +82,11 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
         if (lockForReading(lock, "_getEntries") != Done)
             return Locked;
         QSqlDatabase db = connection.database();
-        const QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from  images")
-            + whereClauseForItems(dirID, items);
+        const QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                            QStringLiteral(" from  images") + whereClauseForItems(dirID, items);
         if (isCurrentCanceled()) {
-            qCDebug(lcDb) << "CANCELED" << "_getEntries";
+            qCDebug(lcDb) << "CANCELED"
+                          << "_getEntries";
             return Canceled;
         }
         QSqlQuery query(db);
@@ -105,7 +108,8 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
             if (countsPages && (value.isNull() || value.toInt() <= 0)) {
                 const int count = QImageReader(PathUtil::join(folder, name)).imageCount();
                 if (!lock.lock(LockedFile::WriteLock)) {
-                    qCDebug(lcDb) << "_getEntries" << "insert pages writelocked, retry";
+                    qCDebug(lcDb) << "_getEntries"
+                                  << "insert pages writelocked, retry";
                     return Locked;
                 }
                 pagesQueue.put({dirID, {{EntryKeys::imageId, id}, {EntryKeys::pages, count}}});
@@ -114,7 +118,8 @@ int DBWorker::getEntries(DbEntryList &entries, const QVariantList &items, QStrin
             entries.append({{EntryKeys::key, byName ? QVariant(name) : id}, {columns.at(2), value}});
             if (isCurrentCanceled()) {
                 flushEntriesQueue(pagesQueue);
-                qCDebug(lcDb) << "CANCELED" << "_getEntries";
+                qCDebug(lcDb) << "CANCELED"
+                              << "_getEntries";
                 return Canceled;
             }
         }
@@ -161,8 +166,8 @@ void DBWorker::flushEntriesQueue(LockedQueue &queue)
             QStringList sets;
             for (const QString &column : qAsConst(columns))
                 sets.append(column + QStringLiteral(" = :") + column);
-            const QString sql = QStringLiteral("update images set ") + sets.join(QLatin1Char(','))
-                + QStringLiteral(" where dirID = %1 and imageID = :id").arg(item.first);
+            const QString sql = QStringLiteral("update images set ") + sets.join(QLatin1Char(',')) +
+                                QStringLiteral(" where dirID = %1 and imageID = :id").arg(item.first);
             if (!query.prepare(sql))
                 throw SQLiteExeption(sql, query.lastError());
             for (const QString &column : qAsConst(columns))
@@ -173,7 +178,8 @@ void DBWorker::flushEntriesQueue(LockedQueue &queue)
         }
         query.clear();
         if (!db.commit())
-            throw SQLiteExeption(QStringLiteral("flushEntriesQueue") + QStringLiteral(": commint"), db.lastError());
+            throw SQLiteExeption(QStringLiteral("flushEntriesQueue") + QStringLiteral(": commint"),
+                                 db.lastError());
     } catch (const SQLiteExeption &e) {
         qCDebug(lcDb) << e.what();
         // An open transaction would keep SQLite's lock and block the other process.

@@ -13,7 +13,8 @@ DbManager2 *DbManager2::instance()
 }
 
 DbManager2::DbManager2(const QString &dataFolder, QObject *parent)
-    : QObject(parent), watcher(new FilesWatcher(this))
+    : QObject(parent)
+    , watcher(new FilesWatcher(this))
 {
     registerDbEntryList();
     worker = new DBWorker(watcher, dataFolder);
@@ -89,7 +90,8 @@ void DbManager2::doQueueThumbs(QObject *receiver, int userValue, const QVariantL
     queue->submitWork(work);
 }
 
-void DbManager2::doQueueScaledPreview(QObject *receiver, int userValue, const QString &path, const QSize &size)
+void DbManager2::doQueueScaledPreview(QObject *receiver, int userValue, const QString &path,
+                                      const QSize &size)
 {
     auto *work = new DBWorker::ScaledPreviewWork(path, size);
     work->receiver = receiver;

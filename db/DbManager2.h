@@ -31,7 +31,8 @@ public:
     // Marks receiver's works canceled (all works when null); no answer of them follows.
     static void cancelRequests(QObject *receiver) { instance()->doCancelRequests(receiver); }
     // Asks for columns of entries of the current folder, by image ids or by file names.
-    static void queueEntries(QObject *receiver, int userValue, const QVariantList &items, const QStringList &columns)
+    static void queueEntries(QObject *receiver, int userValue, const QVariantList &items,
+                             const QStringList &columns)
     {
         instance()->doQueueEntries(receiver, userValue, items, columns);
     }
@@ -70,7 +71,10 @@ public:
     // The level rules of ThumbLevels.h.
     static int levelCount() { return ThumbLevels::levelCount; }
     static unsigned thumbSize(unsigned level) { return ThumbLevels::thumbSize(level); }
-    static bool isLevelUseful(int level, const QSize &size) { return ThumbLevels::isLevelUseful(level, size); }
+    static bool isLevelUseful(int level, const QSize &size)
+    {
+        return ThumbLevels::isLevelUseful(level, size);
+    }
     static bool isSmallerThanLevel(const QSize &size, unsigned level)
     {
         return ThumbLevels::isSmallerThanLevel(size, level);
@@ -79,13 +83,18 @@ public:
     {
         return ThumbLevels::isLargerThanLevel(size, level);
     }
-    static bool reachesLevel(const QSize &size, unsigned level) { return ThumbLevels::reachesLevel(size, level); }
+    static bool reachesLevel(const QSize &size, unsigned level)
+    {
+        return ThumbLevels::reachesLevel(size, level);
+    }
     static int levelForSize(const QSize &size) { return ThumbLevels::levelForSize(size); }
 
     void doChangeDir(const QString &path);
     void doCancelRequests(QObject *receiver);
-    void doQueueEntries(QObject *receiver, int userValue, const QVariantList &items, const QStringList &columns);
-    void doQueueThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level, int formatFlags);
+    void doQueueEntries(QObject *receiver, int userValue, const QVariantList &items,
+                        const QStringList &columns);
+    void doQueueThumbs(QObject *receiver, int userValue, const QVariantList &items, unsigned level,
+                       int formatFlags);
     void doQueueScaledPreview(QObject *receiver, int userValue, const QString &path, const QSize &size);
 
     FilesWatcher *folderWatcher() const { return watcher; }

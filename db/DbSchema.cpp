@@ -22,14 +22,15 @@ constexpr int maxReopensOfBrokenFile = 3;
 QString imagesTableStatement()
 {
     using namespace EntryKeys;
-    return QStringLiteral("CREATE TABLE images (") + imageId
-        + QStringLiteral(" integer primary key, dirID integer REFERENCES dirs,") + name
-        + QStringLiteral(" text not null,") + ext + QStringLiteral(" text collate nocase,") + lastmod
-        + QStringLiteral(" datetime,") + size + QStringLiteral(" integer,") + thumb + QStringLiteral(" blob,")
-        + thumbx2 + QStringLiteral(" blob,") + thumbx4 + QStringLiteral(" text,") + thumbx8
-        + QStringLiteral(" text,") + width + QStringLiteral(" integer ,") + height + QStringLiteral(" integer ,")
-        + channels + QStringLiteral(" integer default -1,") + depth + QStringLiteral(" integer ,") + pages
-        + QStringLiteral(" integer , unique(name, dirID));");
+    return QStringLiteral("CREATE TABLE images (") + imageId +
+           QStringLiteral(" integer primary key, dirID integer REFERENCES dirs,") + name +
+           QStringLiteral(" text not null,") + ext + QStringLiteral(" text collate nocase,") + lastmod +
+           QStringLiteral(" datetime,") + size + QStringLiteral(" integer,") + thumb +
+           QStringLiteral(" blob,") + thumbx2 + QStringLiteral(" blob,") + thumbx4 +
+           QStringLiteral(" text,") + thumbx8 + QStringLiteral(" text,") + width +
+           QStringLiteral(" integer ,") + height + QStringLiteral(" integer ,") + channels +
+           QStringLiteral(" integer default -1,") + depth + QStringLiteral(" integer ,") + pages +
+           QStringLiteral(" integer , unique(name, dirID));");
 }
 
 void exec(QSqlQuery &query, const QString &sql, const char *label)
@@ -41,7 +42,8 @@ void exec(QSqlQuery &query, const QString &sql, const char *label)
 bool tableExists(QSqlQuery &query, const char *table, const char *label)
 {
     query.clear();
-    exec(query, QStringLiteral("select name from sqlite_master where name='%1'").arg(QLatin1String(table)), label);
+    exec(query, QStringLiteral("select name from sqlite_master where name='%1'").arg(QLatin1String(table)),
+         label);
     return query.next();
 }
 
@@ -50,8 +52,8 @@ bool tableExists(QSqlQuery &query, const char *table, const char *label)
 bool DbColumns::isColumn(const QString &column)
 {
     using namespace EntryKeys;
-    static const QSet<QString> columns = {imageId, name, ext,   lastmod,  size,  thumb, thumbx2,
-                                          thumbx4, thumbx8, width, height, channels, depth, pages};
+    static const QSet<QString> columns = {imageId, name,    ext,   lastmod, size,     thumb, thumbx2,
+                                          thumbx4, thumbx8, width, height,  channels, depth, pages};
     return columns.contains(column);
 }
 
@@ -114,7 +116,8 @@ int DBWorker::prepareSchema(LockedFileHolder &lock)
     };
 
     if (lock.mode() != LockedFile::WriteLock && !lock.lock(LockedFile::ReadLock)) {
-        qCDebug(lcDb) << "_updateDb" << "READ LOCKED, retry";
+        qCDebug(lcDb) << "_updateDb"
+                      << "READ LOCKED, retry";
         needsUpdate = true;
         return Locked;
     }
@@ -123,7 +126,8 @@ int DBWorker::prepareSchema(LockedFileHolder &lock)
     if (!tableExists(query, "dirs", "select dirs from sqlite_master")) {
         if (writeLocked("CREATE TABLE dirs"))
             return Locked;
-        exec(query, QStringLiteral("CREATE TABLE dirs ( dirID integer primary key , path text not null unique\t);"),
+        exec(query,
+             QStringLiteral("CREATE TABLE dirs ( dirID integer primary key , path text not null unique\t);"),
              "CREATE TABLE dirs");
     }
 
@@ -132,8 +136,10 @@ int DBWorker::prepareSchema(LockedFileHolder &lock)
             return Locked;
         query.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
         exec(query, imagesTableStatement(), "CREATE TABLE images");
-        exec(query, QStringLiteral("create index name_index on images(name);"), "CREATE name_index on images");
-        exec(query, QStringLiteral("create index dirID_index on images(dirID);"), "CREATE dirID_index on images");
+        exec(query, QStringLiteral("create index name_index on images(name);"),
+             "CREATE name_index on images");
+        exec(query, QStringLiteral("create index dirID_index on images(dirID);"),
+             "CREATE dirID_index on images");
         return Done;
     }
 
@@ -165,9 +171,10 @@ int DBWorker::handleUpdateFailure(const SQLiteExeption &e)
     qCDebug(lcDb) << e.what();
     needsUpdate = true;
     switch (e.code()) {
-    case 5:  // SQLITE_BUSY
-    case 6:  // SQLITE_LOCKED
-        qCDebug(lcDb) << "_updateDb" << "database busy, retry";
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        qCDebug(lcDb) << "_updateDb"
+                      << "database busy, retry";
         return Locked;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
@@ -194,13 +201,14 @@ bool DBWorker::moveBrokenFileAside()
     LockedFileHolder lock;
     lock.open(path);
     if (!lock.lock(LockedFile::WriteLock)) {
-        qCDebug(lcDb) << "_updateDb" << "move broken db aside writelocked, retry";
+        qCDebug(lcDb) << "_updateDb"
+                      << "move broken db aside writelocked, retry";
         return false;
     }
     connection.remove();
     // Nothing is deleted: the broken file and its journals keep one suffix.
-    const QString suffix =
-        QStringLiteral(".broken-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    const QString suffix = QStringLiteral(".broken-") +
+                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
     bool moved = QFile::rename(path, path + suffix);
     for (const char *journal : {"-journal", "-wal", "-shm"}) {
         const QString side = path + QLatin1String(journal);
@@ -208,7 +216,8 @@ bool DBWorker::moveBrokenFileAside()
             QFile::rename(side, path + suffix + QLatin1String(journal));
     }
     if (moved)
-        qCWarning(lcDb) << "Database file stays corrupt; moved aside as" << path + suffix << "and starting a new one";
+        qCWarning(lcDb) << "Database file stays corrupt; moved aside as" << path + suffix
+                        << "and starting a new one";
     else
         qCWarning(lcDb) << "Database file stays corrupt and cannot be moved aside:" << path;
     connection.open(path);

@@ -10,7 +10,8 @@ namespace {
 constexpr int debounceMs = 500;
 }
 
-FilesWatcher::FilesWatcher(QObject *parent) : QFileSystemWatcher(parent)
+FilesWatcher::FilesWatcher(QObject *parent)
+    : QFileSystemWatcher(parent)
 {
     connect(this, &QFileSystemWatcher::directoryChanged, this, &FilesWatcher::dirChanged);
     connect(this, &QFileSystemWatcher::fileChanged, this, &FilesWatcher::fileHasChanged);

@@ -74,7 +74,9 @@ class DiffFilenames : public DiffTwoListsA
 {
 public:
     DiffFilenames(const QList<ListedFile> &listing, const QList<FolderRow> &rows)
-        : listing(listing), rows(rows) {}
+        : listing(listing)
+        , rows(rows)
+    {}
 
     QFileInfoList additions;
     QList<const FolderRow *> vanished;
@@ -153,7 +155,8 @@ int DBWorker::listFolder(const QString &folder, QFileInfoList &listing)
             folderReadable = false;
     }
     if (!folderReadable && !folder.isEmpty())
-        qCDebug(lcDb) << "_updateDb" << "folder cannot be read, its rows are kept:" << folder;
+        qCDebug(lcDb) << "_updateDb"
+                      << "folder cannot be read, its rows are kept:" << folder;
     listingEmpty = listing.isEmpty();
     return Done;
 }
@@ -181,7 +184,8 @@ int DBWorker::updateDb()
             return found;
         }
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT imageID, name, lastmod, thumbx4, thumbx8 from images where dirID = %1;")
+        if (!query.exec(QStringLiteral(
+                            "SELECT imageID, name, lastmod, thumbx4, thumbx8 from images where dirID = %1;")
                             .arg(dirID)))
             throw SQLiteExeption(QStringLiteral("SELECT files"), query.lastError());
         QList<FolderRow> rows;
@@ -237,7 +241,8 @@ int DBWorker::writeFolderChanges(LockedFileHolder &lock, const QFileInfoList &ad
 {
     flushEntriesQueue(writeQueue);
     if (!lock.lock(LockedFile::WriteLock)) {
-        qCDebug(lcDb) << "_updateDb" << "writelocked, retry";
+        qCDebug(lcDb) << "_updateDb"
+                      << "writelocked, retry";
         needsUpdate = true;
         return Locked;
     }
@@ -249,8 +254,8 @@ int DBWorker::writeFolderChanges(LockedFileHolder &lock, const QFileInfoList &ad
         int deleted = 0;
         // Rows go before the new ones are written, so a replaced file never loses its new row.
         if (!vanished.isEmpty() && folderReadable) {
-            query.prepare(QStringLiteral("DELETE from images where ") + EntryKeys::imageId + QStringLiteral(" == :")
-                          + EntryKeys::imageId);
+            query.prepare(QStringLiteral("DELETE from images where ") + EntryKeys::imageId +
+                          QStringLiteral(" == :") + EntryKeys::imageId);
             for (const auto &row : vanished) {
                 removeThumbFiles(row.second.at(0), row.second.at(1));
                 query.bindValue(QStringLiteral(":") + EntryKeys::imageId, row.first);
@@ -277,9 +282,9 @@ void DBWorker::insertFileRows(QSqlQuery &query, const QFileInfoList &files, int 
         return;
     using namespace EntryKeys;
     const QStringList columns = {name, ext, lastmod, size};
-    query.prepare(QStringLiteral("INSERT or REPLACE INTO images (") + columns.join(QLatin1Char(','))
-                  + QStringLiteral(", dirID) VALUES(:") + columns.join(QStringLiteral(",:"))
-                  + QStringLiteral(", :dirID);"));
+    query.prepare(QStringLiteral("INSERT or REPLACE INTO images (") + columns.join(QLatin1Char(',')) +
+                  QStringLiteral(", dirID) VALUES(:") + columns.join(QStringLiteral(",:")) +
+                  QStringLiteral(", :dirID);"));
     for (const QFileInfo &file : files) {
         query.bindValue(QStringLiteral(":") + name, file.fileName());
         query.bindValue(QStringLiteral(":") + ext, file.suffix().toLower());
@@ -302,22 +307,26 @@ int DBWorker::getEntriesBasic(DbEntryList &entries)
         if (lockForReading(lock, "getEntriesBasic") != Done)
             return Locked;
         QSqlDatabase db = connection.database();
-        const QString sql = QStringLiteral("select ") + EntryKeys::imageId + QLatin1Char(',') + EntryKeys::name
-            + QStringLiteral(" from  images where dirID = ") + QString::number(dirID);
+        const QString sql = QStringLiteral("select ") + EntryKeys::imageId + QLatin1Char(',') +
+                            EntryKeys::name + QStringLiteral(" from  images where dirID = ") +
+                            QString::number(dirID);
         if (isCurrentCanceled()) {
-            qCDebug(lcDb) << "CANCELED" << "getEntriesBasic";
+            qCDebug(lcDb) << "CANCELED"
+                          << "getEntriesBasic";
             return Canceled;
         }
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.exec(sql))
-            throw SQLiteExeption(QStringLiteral("getEntriesBasic") + QStringLiteral(":") + sql, query.lastError());
+            throw SQLiteExeption(QStringLiteral("getEntriesBasic") + QStringLiteral(":") + sql,
+                                 query.lastError());
         QList<QPair<QString, QVariant>> pairs;
         while (query.next())
             pairs.append({query.value(1).toString(), query.value(0)});
-        std::sort(pairs.begin(), pairs.end(), [](const QPair<QString, QVariant> &a, const QPair<QString, QVariant> &b) {
-            return PathUtil::listingOrder(a.first, b.first) < 0;
-        });
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const QPair<QString, QVariant> &a, const QPair<QString, QVariant> &b) {
+                      return PathUtil::listingOrder(a.first, b.first) < 0;
+                  });
         entries.reserve(pairs.size());
         for (const auto &pair : qAsConst(pairs))
             entries.append({{EntryKeys::imageId, pair.second}, {EntryKeys::name, pair.first}});

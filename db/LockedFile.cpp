@@ -73,7 +73,7 @@ void LockedFileHolder::open(const QString &databasePath)
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
             qCWarning(lcDb) << "LockedFile: Cannont open file for locking!" << databasePath + ".lock"
-                       << "- relying on SQLite's own locking";
+                            << "- relying on SQLite's own locking";
         granting = true;
         return;
     }

@@ -17,7 +17,9 @@ public:
     using FinishFn = void (Owner::*)();
 
     ParallelRunnable(Owner *owner, WorkFn work, FinishFn finished)
-        : owner(owner), work(work), finished(finished)
+        : owner(owner)
+        , work(work)
+        , finished(finished)
     {
         setAutoDelete(false);
     }

@@ -1,9 +1,10 @@
 #include "db/SQLiteExeption.h"
 
-SQLiteExeption::SQLiteExeption(const QString &label, const QSqlError &error) : error(error)
+SQLiteExeption::SQLiteExeption(const QString &label, const QSqlError &error)
+    : error(error)
 {
-    message = (label + QStringLiteral(" : ") + error.text() + QStringLiteral(" (")
-               + QString::number(code()) + QStringLiteral(")"))
+    message = (label + QStringLiteral(" : ") + error.text() + QStringLiteral(" (") + QString::number(code()) +
+               QStringLiteral(")"))
                   .toLatin1();
 }
 

@@ -33,7 +33,8 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
         FreeImage_Unload(header);
     }
     const int wanted = qMax(work->size.width(), work->size.height());
-    const FImage picture(FI::load(FIF_JPEG, work->path, &record, qMax(wanted, 1) << 16 | JPEG_FAST | JPEG_EXIFROTATE));
+    const FImage picture(
+        FI::load(FIF_JPEG, work->path, &record, qMax(wanted, 1) << 16 | JPEG_FAST | JPEG_EXIFROTATE));
     if (isCurrentCanceled() || picture.isNull())
         return QVariant();
     if (width == 0 || height == 0) {
@@ -43,8 +44,8 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
         std::swap(width, height);
     }
     if (work->receiver) {
-        QCoreApplication::postEvent(work->receiver,
-                                    new QueuedWorker::ResultEvent(QVariant::fromValue(picture), work->userValue));
+        QCoreApplication::postEvent(
+            work->receiver, new QueuedWorker::ResultEvent(QVariant::fromValue(picture), work->userValue));
     }
 
     int folderId = -1;
@@ -61,8 +62,9 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
         folderId = groups.first().dirID;
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("select imageID, thumb, thumbx2, thumbx4, thumbx8 from images where dirID = ")
-                      + QString::number(folderId) + QStringLiteral(" and name = ?"));
+        query.prepare(
+            QStringLiteral("select imageID, thumb, thumbx2, thumbx4, thumbx8 from images where dirID = ") +
+            QString::number(folderId) + QStringLiteral(" and name = ?"));
         query.addBindValue(groups.first().names.value(0));
         if (!query.exec())
             throw SQLiteExeption(QStringLiteral("getScaledPreview select"), query.lastError());
@@ -85,7 +87,8 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     }
     lock.release();
     if (isCurrentCanceled()) {
-        qCDebug(lcDb) << "CANCELED" << "getScaledPreview";
+        qCDebug(lcDb) << "CANCELED"
+                      << "getScaledPreview";
         return QVariant();
     }
     if (!levelMissing)
@@ -95,10 +98,12 @@ QVariant DBWorker::getScaledPreview(ScaledPreviewWork *work)
     const QVector<FImage> levels =
         decodeScaled(picture, QString(), baseEdge, baseEdge, width, height, &record, flags, maxLevelFactor);
     if (isCurrentCanceled()) {
-        qCDebug(lcDb) << "CANCELED" << "getScaledPreview";
+        qCDebug(lcDb) << "CANCELED"
+                      << "getScaledPreview";
         return QVariant();
     }
-    enqueueThumbLevelsForDbWrite(levels, width, height, folderId, imageID, [this] { return isCurrentCanceled(); });
+    enqueueThumbLevelsForDbWrite(levels, width, height, folderId, imageID,
+                                 [this] { return isCurrentCanceled(); });
     flushThumbRows("getScaledPreview");
     return QVariant();
 }

@@ -26,14 +26,31 @@ FIBITMAP *turnUpright(FIBITMAP *dib, int orientation)
         }
     };
     switch (orientation) {
-    case 2: FreeImage_FlipHorizontal(dib); break;
-    case 3: replace(FreeImage_Rotate(dib, 180)); break;
-    case 4: FreeImage_FlipVertical(dib); break;
-    case 5: replace(FreeImage_Rotate(dib, 90)); FreeImage_FlipVertical(dib); break;
-    case 6: replace(FreeImage_Rotate(dib, -90)); break;
-    case 7: replace(FreeImage_Rotate(dib, -90)); FreeImage_FlipVertical(dib); break;
-    case 8: replace(FreeImage_Rotate(dib, 90)); break;
-    default: break;
+    case 2:
+        FreeImage_FlipHorizontal(dib);
+        break;
+    case 3:
+        replace(FreeImage_Rotate(dib, 180));
+        break;
+    case 4:
+        FreeImage_FlipVertical(dib);
+        break;
+    case 5:
+        replace(FreeImage_Rotate(dib, 90));
+        FreeImage_FlipVertical(dib);
+        break;
+    case 6:
+        replace(FreeImage_Rotate(dib, -90));
+        break;
+    case 7:
+        replace(FreeImage_Rotate(dib, -90));
+        FreeImage_FlipVertical(dib);
+        break;
+    case 8:
+        replace(FreeImage_Rotate(dib, 90));
+        break;
+    default:
+        break;
     }
     return dib;
 }
@@ -78,7 +95,8 @@ FImage normalizeLevel(FImage level, FreeImageCB *record)
             converted = FreeImage_ConvertTo32Bits(level.bitmap());
         else if (!hasGreyPalette(level.bitmap()))
             converted = FreeImage_ConvertTo24Bits(level.bitmap());
-        else if (FreeImage_GetBPP(level.bitmap()) != 8 || FreeImage_GetColorType(level.bitmap()) != FIC_MINISBLACK)
+        else if (FreeImage_GetBPP(level.bitmap()) != 8 ||
+                 FreeImage_GetColorType(level.bitmap()) != FIC_MINISBLACK)
             converted = FreeImage_ConvertToGreyscale(level.bitmap());
         if (converted)
             level = FImage(converted);
@@ -138,7 +156,8 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             return levels;
         const FREE_IMAGE_FORMAT format = FI::readableFormat(path);
         if (format == FIF_UNKNOWN) {
-            qCDebug(lcDb) << "decodeScaled" << "no image format for" << path;
+            qCDebug(lcDb) << "decodeScaled"
+                          << "no image format for" << path;
             return levels;
         }
         // The viewer shows JPEGs turned upright, and only those: their size and levels follow.
@@ -156,16 +175,17 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
                     orientation = FI::exifOrientation(header);
                 FIBITMAP *thumbnail = FreeImage_GetThumbnail(header);
                 // Only a thumbnail that reaches the box: a smaller one would give a short level.
-                if (thumbnail && FreeImage_HasPixels(thumbnail)
-                    && (FreeImage_GetWidth(thumbnail) >= bw * unsigned(factor)
-                        || FreeImage_GetHeight(thumbnail) >= bh * unsigned(factor))) {
+                if (thumbnail && FreeImage_HasPixels(thumbnail) &&
+                    (FreeImage_GetWidth(thumbnail) >= bw * unsigned(factor) ||
+                     FreeImage_GetHeight(thumbnail) >= bh * unsigned(factor))) {
                     if (FIBITMAP *copy = FreeImage_Clone(thumbnail))
                         source = FImage(turnUpright(copy, orientation));
                 }
                 FreeImage_Unload(header);
             } else {
                 // A reader that cannot even parse the header will not decode the pixels.
-                qCDebug(lcDb) << "decodeScaled" << "no thumbnail, the header does not decode:" << path;
+                qCDebug(lcDb) << "decodeScaled"
+                              << "no thumbnail, the header does not decode:" << path;
                 return levels;
             }
         }
@@ -178,7 +198,8 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             ++sourceReadCount;
             source = FImage(FI::load(format, path, record, loadFlags));
             if (source.isNull()) {
-                qCDebug(lcDb) << "decodeScaled" << "no thumbnail, the file does not decode:" << path;
+                qCDebug(lcDb) << "decodeScaled"
+                              << "no thumbnail, the file does not decode:" << path;
                 width = height = 0;
                 return levels;
             }
@@ -206,14 +227,16 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             fitW = qMax(1, fitW);
             fitH = qMax(1, fitH);
             // Halving serves only a level that filled its box; a smaller one is fitted anew.
-            const bool halves = !fromOriginal && int(source.width() / 2) >= fitW - 1
-                && int(source.height() / 2) >= fitH - 1;
+            const bool halves =
+                !fromOriginal && int(source.width() / 2) >= fitW - 1 && int(source.height() / 2) >= fitH - 1;
             FIBITMAP *scaled;
             if (halves) {
-                scaled = FI::resizeByHalf(source.bitmap(), 1, 1, flags & ParallelScaling, false, false, record);
+                scaled =
+                    FI::resizeByHalf(source.bitmap(), 1, 1, flags & ParallelScaling, false, false, record);
             } else {
-                scaled = FI::downscale(source.bitmap(), unsigned(fitW), unsigned(fitH), flags & ParallelScaling, true,
-                                       fromOriginal && !isGiven, f <= 2 ? FILTER_CATMULLROM : FILTER_BOX, record);
+                scaled = FI::downscale(source.bitmap(), unsigned(fitW), unsigned(fitH),
+                                       flags & ParallelScaling, true, fromOriginal && !isGiven,
+                                       f <= 2 ? FILTER_CATMULLROM : FILTER_BOX, record);
             }
             if (scaled)
                 level = scaled == source.bitmap() ? source : FImage(scaled);

@@ -95,7 +95,8 @@ bool DBWorker::isLevelFileName(const QString &name)
 QString DBWorker::thumbFilePath(const QString &name, unsigned factor) const
 {
     if (!isLevelFileName(name)) {
-        qCDebug(lcDb) << "thumbFilePath" << "not a level file name:" << name;
+        qCDebug(lcDb) << "thumbFilePath"
+                      << "not a level file name:" << name;
         return QString();
     }
     QDir dir(dataFolder);
@@ -130,7 +131,8 @@ void DBWorker::enqueueThumbLevelsForDbWrite(const QVector<FImage> &levels, unsig
     const QString fileName = levelFileName(dirID, imageID);
 
     // By index, not by looking the image up: a small picture is the same image at every level.
-    const std::function<QPair<QString, QVariant>(int)> encodeLevel = [&](int index) -> QPair<QString, QVariant> {
+    const std::function<QPair<QString, QVariant>(int)> encodeLevel =
+        [&](int index) -> QPair<QString, QVariant> {
         const FImage &level = levels.at(index);
         const int number = index + 1;
         if (level.isNull() || (number >= 3 && !isLevelUseful(number, size)))

@@ -187,7 +187,8 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
         if (missing.isEmpty())
             return Done;
         if (isCurrentCanceled()) {
-            qCDebug(lcDb) << "CANCELED" << "_getThumbs";
+            qCDebug(lcDb) << "CANCELED"
+                          << "_getThumbs";
             return Canceled;
         }
         const int index = ThumbLevels::levelOfFactor(factor) - 1;
@@ -197,7 +198,8 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
             const QVector<FImage> levels =
                 loadScaledLevels(item.path, item.formatFlags, factor, width, height, continueCallback, true);
             if (isCurrentCanceled()) {
-                qCDebug(lcDb) << "CANCELED" << "_getThumbs";
+                qCDebug(lcDb) << "CANCELED"
+                              << "_getThumbs";
                 return Canceled;
             }
             if (!(item.formatFlags & StoreOnly))
@@ -213,7 +215,8 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
         // canceled, nothing starts) or finds the batch to stop.
         QMutexLocker batchLock(&batchMutex);
         if (isCurrentCanceled()) {
-            qCDebug(lcDb) << "CANCELED" << "_getThumbs";
+            qCDebug(lcDb) << "CANCELED"
+                          << "_getThumbs";
             return Canceled;
         }
         batchReceiver = currentReceiver();
@@ -238,7 +241,8 @@ int DBWorker::ensureDirpathInDb(QSqlQuery &query, LockedFileHolder &lock, const 
     };
     if (!select()) {
         if (!lock.lock(LockedFile::WriteLock)) {
-            qCDebug(lcDb) << "ensureDirpathInDb" << "writelocked, retry";
+            qCDebug(lcDb) << "ensureDirpathInDb"
+                          << "writelocked, retry";
             return Locked;
         }
         // OR IGNORE: another process may have added the folder meanwhile; replacing its row
@@ -287,8 +291,9 @@ int DBWorker::ensureFilesInDB(LockedFileHolder &lock, const QStringList &paths, 
             if (found != Done)
                 return found;
         }
-        query.prepare(QStringLiteral("SELECT name from images where dirID = ") + QString::number(group.dirID)
-                      + QStringLiteral(" and name in(") + DbColumns::placeholders(group.names.size()) + QLatin1Char(')'));
+        query.prepare(QStringLiteral("SELECT name from images where dirID = ") +
+                      QString::number(group.dirID) + QStringLiteral(" and name in(") +
+                      DbColumns::placeholders(group.names.size()) + QLatin1Char(')'));
         for (const QString &name : qAsConst(group.names))
             query.addBindValue(name);
         if (!query.exec())
@@ -305,7 +310,8 @@ int DBWorker::ensureFilesInDB(LockedFileHolder &lock, const QStringList &paths, 
         if (absent.isEmpty())
             continue;
         if (!lock.lock(LockedFile::WriteLock)) {
-            qCDebug(lcDb) << "ensureFilesInDB" << "insertFilepaths writelocked, retry";
+            qCDebug(lcDb) << "ensureFilesInDB"
+                          << "insertFilepaths writelocked, retry";
             return Locked;
         }
         if (!db.transaction())
@@ -314,7 +320,8 @@ int DBWorker::ensureFilesInDB(LockedFileHolder &lock, const QStringList &paths, 
             insertFileRows(query, absent, group.dirID);
             query.clear();
             if (!db.commit())
-                throw SQLiteExeption(QStringLiteral("ensureFilesInDB") + QStringLiteral("COMMIT"), db.lastError());
+                throw SQLiteExeption(QStringLiteral("ensureFilesInDB") + QStringLiteral("COMMIT"),
+                                     db.lastError());
         } catch (...) {
             db.rollback();
             throw;
@@ -341,8 +348,8 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
     }
     DbColumns::require(columns, QStringLiteral("_getThumbs"));
 
-    QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from images where dirID = ")
-        + QString::number(folderId);
+    QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                  QStringLiteral(" from images where dirID = ") + QString::number(folderId);
     const bool byNames = !names.isEmpty();
     if (byNames) {
         sql += QStringLiteral(" and name in(") + DbColumns::placeholders(names.size()) + QLatin1Char(')');
@@ -350,7 +357,8 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
         sql += QStringLiteral(" and imageID in(") + DbColumns::idList(work.items) + QLatin1Char(')');
     }
     if (isCurrentCanceled()) {
-        qCDebug(lcDb) << "CANCELED" << "_getThumbs";
+        qCDebug(lcDb) << "CANCELED"
+                      << "_getThumbs";
         return Canceled;
     }
     QSqlQuery query(connection.database());
@@ -412,7 +420,8 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
         }
         const FImage image = readStoredLevel(stored, factor);
         if (isCurrentCanceled()) {
-            qCDebug(lcDb) << "CANCELED" << "_getThumbs";
+            qCDebug(lcDb) << "CANCELED"
+                          << "_getThumbs";
             return Canceled;
         }
         if (image.isNull()) {

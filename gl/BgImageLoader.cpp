@@ -105,8 +105,7 @@ void LoadTaskRunnable::execute()
 
 BgImageLoader::BgImageLoader(std::function<void(const FImage &)> ready)
     : ready(std::move(ready))
-{
-}
+{}
 
 BgImageLoader::~BgImageLoader()
 {
@@ -116,8 +115,7 @@ BgImageLoader::~BgImageLoader()
 
 BgImageLoader::Outcome BgImageLoader::load(const QString &path, FImage *image)
 {
-    if (path == loadedPath
-        && (isResource(path) || QFileInfo(path).lastModified() == loadedTime))
+    if (path == loadedPath && (isResource(path) || QFileInfo(path).lastModified() == loadedTime))
         return Current;
 
     loadedPath = path;
@@ -137,8 +135,7 @@ BgImageLoader::Outcome BgImageLoader::load(const QString &path, FImage *image)
             forget();
             return Failed;
         }
-        if (!size.isValid() || size.width() > maxSideInGuiThread
-            || size.height() > maxSideInGuiThread) {
+        if (!size.isValid() || size.width() > maxSideInGuiThread || size.height() > maxSideInGuiThread) {
             loadTask = TaskRunnable::makeShared(
                 new LoadTaskRunnable(path, [this](const QVariant &result) { onLoaded(result); }));
             loadTask->start();

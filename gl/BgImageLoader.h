@@ -50,7 +50,8 @@ public:
 
     // Background pictures decoded so far by thread; a header read that decoded the pixels too
     // counts as a decode.
-    struct Decodes {
+    struct Decodes
+    {
         int inGuiThread = 0;
         int onPool = 0;
     };

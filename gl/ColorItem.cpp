@@ -23,8 +23,8 @@ void ColorItem::draw(const QMatrix4x4 &projection)
     if (!scene)
         return;
     using Program = GLTools::ProgramManager::BasicProgramWithFill;
-    auto *program = dynamic_cast<Program *>(
-        scene->programManager.getProgram<Program>(0, nullptr, 4, nullptr));
+    auto *program =
+        dynamic_cast<Program *>(scene->programManager.getProgram<Program>(0, nullptr, 4, nullptr));
     if (!program)
         return;
     glUseProgram(program->program);

@@ -21,8 +21,8 @@ const char *const vertexTexts[] = {
 };
 
 #define LUMO_PIXEL_HEAD "#version 120\nvarying vec2 coords;uniform sampler2D tex;uniform float a;"
-#define LUMO_PIXEL_TWO_TEX_HEAD                                                                  \
-    "#version 120\nvarying vec2 coords;varying vec2 coords2;uniform sampler2D tex;"                \
+#define LUMO_PIXEL_TWO_TEX_HEAD                                                                              \
+    "#version 120\nvarying vec2 coords;varying vec2 coords2;uniform sampler2D tex;"                          \
     "uniform sampler2D tex2;uniform float a;uniform vec4 fill;"
 #define LUMO_SAMPLE "vec4 image = texture2D(tex, coords);"
 
@@ -105,8 +105,7 @@ ProgramManager::BasicProgram::BasicProgram(GLuint program, int vertexShader, int
     , alphaLoc(glGetUniformLocation(program, "a"))
     , vertexShader(vertexShader)
     , pixelShader(pixelShader)
-{
-}
+{}
 
 void ProgramManager::BasicProgram::bindBuffer(GLuint vbo)
 {
@@ -160,12 +159,10 @@ void ProgramManager::BasicProgram::setTexture(GLuint texture)
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-ProgramManager::BasicProgramWithFill::BasicProgramWithFill(GLuint program, int vertexShader,
-                                                           int pixelShader)
+ProgramManager::BasicProgramWithFill::BasicProgramWithFill(GLuint program, int vertexShader, int pixelShader)
     : BasicProgram(program, vertexShader, pixelShader)
     , fillLoc(glGetUniformLocation(program, "fill"))
-{
-}
+{}
 
 void ProgramManager::BasicProgramWithFill::setFill(const QColor &c)
 {
@@ -179,8 +176,7 @@ ProgramManager::BasicProgramWithTwoTex::BasicProgramWithTwoTex(GLuint program, i
     , coord2Loc(glGetAttribLocation(program, "Coord2"))
     , coordTrans2Loc(glGetUniformLocation(program, "coordTrans2"))
     , tex2Loc(glGetUniformLocation(program, "tex2"))
-{
-}
+{}
 
 void ProgramManager::BasicProgramWithTwoTex::bindBuffer(GLuint vbo)
 {
@@ -222,28 +218,28 @@ ProgramManager::~ProgramManager()
 GLuint ProgramManager::buildProgram(int &vertexId, const char *vertexSource, int &pixelId,
                                     const char *pixelSource)
 {
-    const GLuint vs = shader(vertexShaders, GL_VERTEX_SHADER, vertexId, vertexSource,
-                             builtInVertexCount, customVertexCount);
+    const GLuint vs = shader(vertexShaders, GL_VERTEX_SHADER, vertexId, vertexSource, builtInVertexCount,
+                             customVertexCount);
     if (!vs)
         return 0;
-    const GLuint ps = shader(pixelShaders, GL_FRAGMENT_SHADER, pixelId, pixelSource,
-                             builtInPixelCount, customPixelCount);
+    const GLuint ps =
+        shader(pixelShaders, GL_FRAGMENT_SHADER, pixelId, pixelSource, builtInPixelCount, customPixelCount);
     if (!ps)
         return 0;
     return linkProgram(vs, ps);
 }
 
-GLuint ProgramManager::shader(QHash<int, Shader> &shaders, GLenum kind, int &id,
-                              const char *source, int builtInCount, int &customCount)
+GLuint ProgramManager::shader(QHash<int, Shader> &shaders, GLenum kind, int &id, const char *source,
+                              int builtInCount, int &customCount)
 {
     const Shader known = shaders.value(id);
     if (known.first)
         return known.first;
     const bool builtIn = id >= 0 && id < builtInCount;
-    const char *text = builtIn ? (kind == GL_VERTEX_SHADER ? vertexTexts[id] : pixelTexts[id])
-                               : source;
+    const char *text = builtIn ? (kind == GL_VERTEX_SHADER ? vertexTexts[id] : pixelTexts[id]) : source;
     if (!text) {
-        qCDebug(lcGl) << "Shader compile failed" << "no source for shader" << id;
+        qCDebug(lcGl) << "Shader compile failed"
+                      << "no source for shader" << id;
         return 0;
     }
     if (!builtIn)
@@ -273,8 +269,7 @@ GLuint createQuadVBO(GLenum usage)
 
 GLuint createTexturedQuadVBO(GLenum usage)
 {
-    static const GLfloat quad[] = {0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0,
-                                   1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
+    static const GLfloat quad[] = {0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
     return createVBO(quad, sizeof(quad), usage);
 }
 
@@ -289,8 +284,7 @@ GLuint compileShader(GLenum kind, const char *source)
         return shader;
     const QByteArray log = infoLog(shader, true);
     glDeleteShader(shader);
-    qCDebug(lcGl) << "Shader compile failed" << QString::fromUtf8(log) << "\n"
-             << QString::fromUtf8(source);
+    qCDebug(lcGl) << "Shader compile failed" << QString::fromUtf8(log) << "\n" << QString::fromUtf8(source);
     return 0;
 }
 

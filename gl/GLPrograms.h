@@ -87,10 +87,9 @@ private:
     using Key = QPair<int, int>;
     using Shader = QPair<GLuint, QByteArray>; // GL name, source text
 
-    GLuint buildProgram(int &vertexId, const char *vertexSource, int &pixelId,
-                        const char *pixelSource);
-    GLuint shader(QHash<int, Shader> &shaders, GLenum kind, int &id, const char *source,
-                  int builtInCount, int &customCount);
+    GLuint buildProgram(int &vertexId, const char *vertexSource, int &pixelId, const char *pixelSource);
+    GLuint shader(QHash<int, Shader> &shaders, GLenum kind, int &id, const char *source, int builtInCount,
+                  int &customCount);
 
     QHash<Key, BasicProgram *> programs;
     QHash<int, Shader> vertexShaders;

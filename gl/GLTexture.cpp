@@ -50,18 +50,18 @@ void clearErrors()
 bool regionFits(int width, int height, QSize target, QPoint skip)
 {
     const QPoint first = skip == noSkip ? QPoint(0, 0) : skip;
-    return first.x() >= 0 && first.y() >= 0 && qint64(first.x()) + target.width() <= width
-        && qint64(first.y()) + target.height() <= height;
+    return first.x() >= 0 && first.y() >= 0 && qint64(first.x()) + target.width() <= width &&
+           qint64(first.y()) + target.height() <= height;
 }
 
-bool upload(Texture &t, const void *pixels, int width, int height, GLenum format, GLenum type,
-            bool mipmaps, bool clientStorage, QSize region, QPoint skip)
+bool upload(Texture &t, const void *pixels, int width, int height, GLenum format, GLenum type, bool mipmaps,
+            bool clientStorage, QSize region, QPoint skip)
 {
     const bool withRegion = hasRegion(region);
     const QSize target = withRegion ? region : QSize(width, height);
     if (!regionFits(width, height, target, skip)) {
         qCWarning(lcGl) << "texture region" << target << "at" << skip << "lies outside the"
-                   << QSize(width, height) << "source";
+                        << QSize(width, height) << "source";
         return false;
     }
 
@@ -93,8 +93,7 @@ bool upload(Texture &t, const void *pixels, int width, int height, GLenum format
         glBindTexture(GL_TEXTURE_2D, t.id);
         if (skip != noSkip)
             setSkip(skip);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.size.width(), t.size.height(), format, type,
-                        pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.size.width(), t.size.height(), format, type, pixels);
         resetSkip();
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -124,15 +123,13 @@ bool Texture::allocate(QSize newSize, bool mipmaps, GLenum newFormat, GLenum new
     return true;
 }
 
-bool Texture::setData(const void *pixels, int width, int height, GLenum format, GLenum type,
-                      bool mipmaps, bool clientStorage, QSize region, QPoint skip)
+bool Texture::setData(const void *pixels, int width, int height, GLenum format, GLenum type, bool mipmaps,
+                      bool clientStorage, QSize region, QPoint skip)
 {
-    return upload(*this, pixels, width, height, format, type, mipmaps, clientStorage, region,
-                  skip);
+    return upload(*this, pixels, width, height, format, type, mipmaps, clientStorage, region, skip);
 }
 
-bool Texture::setImage(const QImage &image, bool mipmaps, bool clientStorage, QSize region,
-                       QPoint skip)
+bool Texture::setImage(const QImage &image, bool mipmaps, bool clientStorage, QSize region, QPoint skip)
 {
     if (image.isNull()) {
         release();
@@ -144,8 +141,7 @@ bool Texture::setImage(const QImage &image, bool mipmaps, bool clientStorage, QS
                   GL_UNSIGNED_INT_8_8_8_8_REV, mipmaps, clientStorage, region, skip);
 }
 
-bool Texture::setImage(FIBITMAP *bitmap, bool mipmaps, bool clientStorage, QSize region,
-                       QPoint skip)
+bool Texture::setImage(FIBITMAP *bitmap, bool mipmaps, bool clientStorage, QSize region, QPoint skip)
 {
     if (!bitmap || FreeImage_GetWidth(bitmap) == 0) {
         release();
@@ -159,12 +155,11 @@ bool Texture::setImage(FIBITMAP *bitmap, bool mipmaps, bool clientStorage, QSize
     GLenum bitmapType = 0;
     formatOfBitmap(bitmap, &bitmapFormat, &bitmapType);
     return upload(*this, FreeImage_GetBits(bitmap), int(FreeImage_GetWidth(bitmap)),
-                  int(FreeImage_GetHeight(bitmap)), bitmapFormat, bitmapType, mipmaps,
-                  clientStorage, region, skip);
+                  int(FreeImage_GetHeight(bitmap)), bitmapFormat, bitmapType, mipmaps, clientStorage, region,
+                  skip);
 }
 
-bool Texture::setImage(const FImage &image, bool mipmaps, bool clientStorage, QSize region,
-                       QPoint skip)
+bool Texture::setImage(const FImage &image, bool mipmaps, bool clientStorage, QSize region, QPoint skip)
 {
     return setImage(image.bitmap(), mipmaps, clientStorage, region, skip);
 }
@@ -199,30 +194,70 @@ void formatOfBitmap(FIBITMAP *bitmap, GLenum *format, GLenum *type)
     switch (FreeImage_GetImageType(bitmap)) {
     case FIT_BITMAP:
         switch (FreeImage_GetBPP(bitmap)) {
-        case 8: f = GL_RED; t = GL_UNSIGNED_BYTE; break;
-        case 24: f = GL_BGR; t = GL_UNSIGNED_BYTE; break;
-        case 32: f = GL_BGRA; t = GL_UNSIGNED_INT_8_8_8_8_REV; break;
-        default: break;
+        case 8:
+            f = GL_RED;
+            t = GL_UNSIGNED_BYTE;
+            break;
+        case 24:
+            f = GL_BGR;
+            t = GL_UNSIGNED_BYTE;
+            break;
+        case 32:
+            f = GL_BGRA;
+            t = GL_UNSIGNED_INT_8_8_8_8_REV;
+            break;
+        default:
+            break;
         }
         break;
-    case FIT_UINT16: f = GL_RED; t = GL_UNSIGNED_SHORT; break;
-    case FIT_INT16: f = GL_RED; t = GL_SHORT; break;
-    case FIT_UINT32: f = GL_RED; t = GL_UNSIGNED_INT; break;
-    case FIT_INT32: f = GL_RED; t = GL_INT; break;
-    case FIT_FLOAT: f = GL_RED; t = GL_FLOAT; break;
-    case FIT_DOUBLE: f = GL_RED; break;
-    case FIT_RGB16: f = GL_RGB; t = GL_UNSIGNED_SHORT; break;
-    case FIT_RGBA16: f = GL_RGBA; t = GL_UNSIGNED_SHORT; break;
-    case FIT_RGBF: f = GL_RGB; t = GL_FLOAT; break;
-    case FIT_RGBAF: f = GL_RGBA; t = GL_FLOAT; break;
-    default: break;
+    case FIT_UINT16:
+        f = GL_RED;
+        t = GL_UNSIGNED_SHORT;
+        break;
+    case FIT_INT16:
+        f = GL_RED;
+        t = GL_SHORT;
+        break;
+    case FIT_UINT32:
+        f = GL_RED;
+        t = GL_UNSIGNED_INT;
+        break;
+    case FIT_INT32:
+        f = GL_RED;
+        t = GL_INT;
+        break;
+    case FIT_FLOAT:
+        f = GL_RED;
+        t = GL_FLOAT;
+        break;
+    case FIT_DOUBLE:
+        f = GL_RED;
+        break;
+    case FIT_RGB16:
+        f = GL_RGB;
+        t = GL_UNSIGNED_SHORT;
+        break;
+    case FIT_RGBA16:
+        f = GL_RGBA;
+        t = GL_UNSIGNED_SHORT;
+        break;
+    case FIT_RGBF:
+        f = GL_RGB;
+        t = GL_FLOAT;
+        break;
+    case FIT_RGBAF:
+        f = GL_RGBA;
+        t = GL_FLOAT;
+        break;
+    default:
+        break;
     }
     *format = f;
     *type = t;
 }
 
-bool initializeTexture(QSize size, bool mipmaps, GLenum format, GLenum type, const void *pixels,
-                       QPoint skip, bool clientStorage)
+bool initializeTexture(QSize size, bool mipmaps, GLenum format, GLenum type, const void *pixels, QPoint skip,
+                       bool clientStorage)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return true;
@@ -236,13 +271,14 @@ bool initializeTexture(QSize size, bool mipmaps, GLenum format, GLenum type, con
         setSkip(skip);
 
     clearErrors();
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(format), size.width(), size.height(), 0, format,
-                 type, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(format), size.width(), size.height(), 0, format, type,
+                 pixels);
     bool ok = true;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         ok = false;
-        qCDebug(lcGl) << "initializeTexture" << "error"
-                 << QString::fromLatin1(reinterpret_cast<const char *>(gluErrorString(error)));
+        qCDebug(lcGl) << "initializeTexture"
+                      << "error"
+                      << QString::fromLatin1(reinterpret_cast<const char *>(gluErrorString(error)));
     }
 
     if (GLEW_APPLE_texture_range)
@@ -274,8 +310,7 @@ bool canCreateTexture(QSize size, bool mipmaps, GLenum format, GLenum type)
         return false;
     auto proxyWidth = [&](int level, int w, int h) {
         clearErrors();
-        glTexImage2D(GL_PROXY_TEXTURE_2D, level, internalFormat(format), w, h, 0, format, type,
-                     nullptr);
+        glTexImage2D(GL_PROXY_TEXTURE_2D, level, internalFormat(format), w, h, 0, format, type, nullptr);
         if (glGetError() != GL_NO_ERROR) {
             clearErrors();
             return 0;
@@ -308,8 +343,7 @@ GLuint createTexture()
     return texture;
 }
 
-void uploadSubImage(GLuint texture, const void *pixels, QSize size, GLenum format, GLenum type,
-                    QPoint skip)
+void uploadSubImage(GLuint texture, const void *pixels, QSize size, GLenum format, GLenum type, QPoint skip)
 {
     if (!texture)
         return;

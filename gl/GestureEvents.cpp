@@ -6,19 +6,21 @@
 
 GestureEventBase::GestureEventBase(QEvent::Type type, const QPointF &pos, const int &modifiers,
                                    const int &flags)
-    : QEvent(type), pos(pos), modifiers(modifiers), flags(flags)
-{
-}
+    : QEvent(type)
+    , pos(pos)
+    , modifiers(modifiers)
+    , flags(flags)
+{}
 
-GestureScrollEvent::GestureScrollEvent(const QPointF &pos, const QPointF &delta,
-                                       const QPointF &offset, const QPointF &extra,
-                                       SwipeState state, const int &modifiers, const int &flags)
-    : GestureEventBase(eventType(), pos, modifiers, flags),
-      delta(delta),
-      offset(offset),
-      extra(extra),
-      state(state),
-      cursorPos(QCursor::pos())
+GestureScrollEvent::GestureScrollEvent(const QPointF &pos, const QPointF &delta, const QPointF &offset,
+                                       const QPointF &extra, SwipeState state, const int &modifiers,
+                                       const int &flags)
+    : GestureEventBase(eventType(), pos, modifiers, flags)
+    , delta(delta)
+    , offset(offset)
+    , extra(extra)
+    , state(state)
+    , cursorPos(QCursor::pos())
 {
     setAccepted(false);
 }
@@ -28,11 +30,11 @@ QEvent::Type GestureScrollEvent::eventType()
     return EventTypes::gestureScroll();
 }
 
-GestureSwipeEvent::GestureSwipeEvent(const QPointF &pos, const QPointF &direction,
-                                     const int &modifiers, const int &flags)
-    : GestureEventBase(eventType(), pos, modifiers, flags), direction(direction)
-{
-}
+GestureSwipeEvent::GestureSwipeEvent(const QPointF &pos, const QPointF &direction, const int &modifiers,
+                                     const int &flags)
+    : GestureEventBase(eventType(), pos, modifiers, flags)
+    , direction(direction)
+{}
 
 QEvent::Type GestureSwipeEvent::eventType()
 {
@@ -40,9 +42,9 @@ QEvent::Type GestureSwipeEvent::eventType()
 }
 
 GestureDoubleTapEvent::GestureDoubleTapEvent(const QPointF &pos)
-    : QEvent(eventType()), pos(pos)
-{
-}
+    : QEvent(eventType())
+    , pos(pos)
+{}
 
 QEvent::Type GestureDoubleTapEvent::eventType()
 {

@@ -27,9 +27,8 @@ public:
         InertiaEnd = 6
     };
 
-    GestureScrollEvent(const QPointF &pos, const QPointF &delta, const QPointF &offset,
-                       const QPointF &extra, SwipeState state, const int &modifiers,
-                       const int &flags);
+    GestureScrollEvent(const QPointF &pos, const QPointF &delta, const QPointF &offset, const QPointF &extra,
+                       SwipeState state, const int &modifiers, const int &flags);
 
     static QEvent::Type eventType();
 
@@ -48,8 +47,7 @@ public:
 class GestureSwipeEvent : public GestureEventBase
 {
 public:
-    GestureSwipeEvent(const QPointF &pos, const QPointF &direction, const int &modifiers,
-                      const int &flags);
+    GestureSwipeEvent(const QPointF &pos, const QPointF &direction, const int &modifiers, const int &flags);
 
     static QEvent::Type eventType();
 

@@ -22,16 +22,44 @@ enum class Side { Start, Centre, End };
 bool anchorSides(Qt::Alignment anchor, Side *h, Side *v)
 {
     switch (int(anchor)) {
-    case Qt::AlignTop | Qt::AlignLeft: *h = Side::Start; *v = Side::Start; return true;
-    case Qt::AlignTop: *h = Side::Centre; *v = Side::Start; return true;
-    case Qt::AlignTop | Qt::AlignRight: *h = Side::End; *v = Side::Start; return true;
-    case Qt::AlignLeft: *h = Side::Start; *v = Side::Centre; return true;
-    case Qt::AlignHCenter | Qt::AlignVCenter: *h = Side::Centre; *v = Side::Centre; return true;
-    case Qt::AlignRight: *h = Side::End; *v = Side::Centre; return true;
-    case Qt::AlignBottom | Qt::AlignLeft: *h = Side::Start; *v = Side::End; return true;
-    case Qt::AlignBottom: *h = Side::Centre; *v = Side::End; return true;
-    case Qt::AlignBottom | Qt::AlignRight: *h = Side::End; *v = Side::End; return true;
-    default: return false;
+    case Qt::AlignTop | Qt::AlignLeft:
+        *h = Side::Start;
+        *v = Side::Start;
+        return true;
+    case Qt::AlignTop:
+        *h = Side::Centre;
+        *v = Side::Start;
+        return true;
+    case Qt::AlignTop | Qt::AlignRight:
+        *h = Side::End;
+        *v = Side::Start;
+        return true;
+    case Qt::AlignLeft:
+        *h = Side::Start;
+        *v = Side::Centre;
+        return true;
+    case Qt::AlignHCenter | Qt::AlignVCenter:
+        *h = Side::Centre;
+        *v = Side::Centre;
+        return true;
+    case Qt::AlignRight:
+        *h = Side::End;
+        *v = Side::Centre;
+        return true;
+    case Qt::AlignBottom | Qt::AlignLeft:
+        *h = Side::Start;
+        *v = Side::End;
+        return true;
+    case Qt::AlignBottom:
+        *h = Side::Centre;
+        *v = Side::End;
+        return true;
+    case Qt::AlignBottom | Qt::AlignRight:
+        *h = Side::End;
+        *v = Side::End;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -43,8 +71,7 @@ GraphicsScene::GraphicsScene(QObject *parent)
         uploadBgImage(image);
         update();
     })
-{
-}
+{}
 
 GraphicsScene::~GraphicsScene()
 {
@@ -164,7 +191,7 @@ void GraphicsScene::drawBackgroundGL(const QMatrix4x4 &projection, QPointF offse
         Side v = Side::Start;
         if (anchorSides(opts.anchor, &h, &v)) {
             x = h == Side::Start ? 0 : h == Side::End ? 1 - W2 / tw : (1 - W2 / tw) * 0.5;
-            y = v == Side::Start  ? 1 - H2 / th - dy / th
+            y = v == Side::Start ? 1 - H2 / th - dy / th
                 : v == Side::End ? -dy / th
                                  : (1 - H2 / th) * 0.5 - dy / th;
         } else {
@@ -210,8 +237,8 @@ void GraphicsScene::drawBackgroundGL(const QMatrix4x4 &projection, QPointF offse
         }
         const double left = sx + (sw - iw) * 0.5;
         bgProgram->setCoordTrans(float((windowPos.x() - left) / iw),
-                                 float(1 - ((VH + windowPos.y()) - topEdge + dy) / ih),
-                                 float(VW / iw), float(VH / ih));
+                                 float(1 - ((VH + windowPos.y()) - topEdge + dy) / ih), float(VW / iw),
+                                 float(VH / ih));
     }
 
     QMatrix4x4 mv;
@@ -277,8 +304,8 @@ void GraphicsScene::updateBgProgram()
         return;
     }
     const int pixelShader = bgTexture.format == GL_RED ? 1 : opts.isgray ? 7 : 0;
-    bgProgram = programManager.getProgram<GLTools::ProgramManager::BasicProgram>(
-        0, nullptr, pixelShader, nullptr);
+    bgProgram =
+        programManager.getProgram<GLTools::ProgramManager::BasicProgram>(0, nullptr, pixelShader, nullptr);
 }
 
 bool GraphicsScene::makeCurrent()
@@ -294,12 +321,11 @@ bool GraphicsScene::makeCurrent()
 void GraphicsScene::setBgOpts(const BgOpts &o)
 {
     const bool bothEmpty = opts.imagepath.isEmpty() && o.imagepath.isEmpty();
-    const bool unchanged = opts.imagepath.isEmpty() == o.imagepath.isEmpty()
-        && opts.name == o.name && opts.bgcol == o.bgcol && opts.logotype == o.logotype
-        && opts.imagepath == o.imagepath
-        && (bothEmpty
-            || (std::abs(opts.trasp - o.trasp) <= 0.001 && opts.isgray == o.isgray
-                && opts.tileopts == o.tileopts && opts.anchor == o.anchor));
+    const bool unchanged =
+        opts.imagepath.isEmpty() == o.imagepath.isEmpty() && opts.name == o.name && opts.bgcol == o.bgcol &&
+        opts.logotype == o.logotype && opts.imagepath == o.imagepath &&
+        (bothEmpty || (std::abs(opts.trasp - o.trasp) <= 0.001 && opts.isgray == o.isgray &&
+                       opts.tileopts == o.tileopts && opts.anchor == o.anchor));
     if (unchanged)
         return;
     opts = o;

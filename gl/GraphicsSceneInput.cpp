@@ -24,8 +24,8 @@ QPointF wholePixels(const QPointF &p)
 }
 
 // The scene event as the GL item sees it: its own pixels, rounded.
-QMouseEvent itemMouseEvent(QEvent::Type type, const SimpleItemGL *item,
-                           const QGraphicsSceneMouseEvent *e, const QPointF &global)
+QMouseEvent itemMouseEvent(QEvent::Type type, const SimpleItemGL *item, const QGraphicsSceneMouseEvent *e,
+                           const QPointF &global)
 {
     return QMouseEvent(type, wholePixels(item->mapFromScene(e->scenePos())), global, e->button(),
                        e->buttons(), e->modifiers());
@@ -44,16 +44,14 @@ bool GraphicsScene::event(QEvent *e)
     if (type == GestureScrollEvent::eventType() || type == GestureSwipeEvent::eventType()) {
         auto *gesture = static_cast<GestureEventBase *>(e);
         const QPointF scenePos = gesture->pos;
-        return offerToGraphicsItems(e, scenePos, [&](QGraphicsItem *item) {
-            gesture->pos = item->mapFromScene(scenePos);
-        });
+        return offerToGraphicsItems(
+            e, scenePos, [&](QGraphicsItem *item) { gesture->pos = item->mapFromScene(scenePos); });
     }
     if (type == GestureDoubleTapEvent::eventType()) {
         auto *tap = static_cast<GestureDoubleTapEvent *>(e);
         const QPointF scenePos = tap->pos;
-        return offerToGraphicsItems(e, scenePos, [&](QGraphicsItem *item) {
-            tap->pos = item->mapFromScene(scenePos);
-        });
+        return offerToGraphicsItems(e, scenePos,
+                                    [&](QGraphicsItem *item) { tap->pos = item->mapFromScene(scenePos); });
     }
     if (type == ToolTipEvent::eventType())
         return toolTipEvent(static_cast<ToolTipEvent *>(e));
@@ -112,11 +110,10 @@ bool GraphicsScene::offerToGraphicsItems(QEvent *e, const QPointF &scenePos,
                                          const std::function<void(QGraphicsItem *)> &placePos)
 {
     // Gestures carry the sender's accepted state; Qt's own events are taken unless refused.
-    const bool gesture = e->type() == GestureScrollEvent::eventType()
-        || e->type() == GestureSwipeEvent::eventType()
-        || e->type() == GestureDoubleTapEvent::eventType();
-    const QList<QGraphicsItem *> candidates =
-        items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    const bool gesture = e->type() == GestureScrollEvent::eventType() ||
+                         e->type() == GestureSwipeEvent::eventType() ||
+                         e->type() == GestureDoubleTapEvent::eventType();
+    const QList<QGraphicsItem *> candidates = items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem *item : candidates) {
         placePos(item);
         if (!item->isEnabled())
@@ -134,9 +131,8 @@ bool GraphicsScene::offerToGraphicsItems(QEvent *e, const QPointF &scenePos,
 void GraphicsScene::contextMenuEvent(QGraphicsSceneContextMenuEvent *e)
 {
     e->ignore();
-    offerToGraphicsItems(e, e->scenePos(), [e](QGraphicsItem *item) {
-        e->setPos(item->mapFromScene(e->scenePos()));
-    });
+    offerToGraphicsItems(e, e->scenePos(),
+                         [e](QGraphicsItem *item) { e->setPos(item->mapFromScene(e->scenePos())); });
 }
 
 void GraphicsScene::keyPressEvent(QKeyEvent *e)
@@ -148,8 +144,7 @@ void GraphicsScene::keyPressEvent(QKeyEvent *e)
 void GraphicsScene::mouseMoveEvent(QGraphicsSceneMouseEvent *e)
 {
     if (grabberItem) {
-        QMouseEvent move = itemMouseEvent(QEvent::MouseMove, grabberItem, e,
-                                          wholePixels(e->scenePos()));
+        QMouseEvent move = itemMouseEvent(QEvent::MouseMove, grabberItem, e, wholePixels(e->scenePos()));
         grabberItem->mouseMoveEvent(&move);
         return;
     }
@@ -195,11 +190,10 @@ void GraphicsScene::mousePressEvent(QGraphicsSceneMouseEvent *e)
     for (int i = glItems.size() - 1; i >= 0; --i) {
         SimpleItemGL *item = glItems.at(i);
         // A hidden item must not take what is meant for the items below it.
-        if (!(item->acceptedButtons & e->button()) || item->opacity <= 0 || !item->visible
-            || !under(item, e->scenePos()))
+        if (!(item->acceptedButtons & e->button()) || item->opacity <= 0 || !item->visible ||
+            !under(item, e->scenePos()))
             continue;
-        QMouseEvent press = itemMouseEvent(QEvent::MouseButtonPress, item, e,
-                                           wholePixels(e->scenePos()));
+        QMouseEvent press = itemMouseEvent(QEvent::MouseButtonPress, item, e, wholePixels(e->scenePos()));
         item->mousePressEvent(&press);
         if (press.isAccepted()) {
             grabberItem = item;
@@ -231,8 +225,7 @@ void GraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *e)
         QGraphicsScene::mouseReleaseEvent(e);
         return;
     }
-    QMouseEvent release = itemMouseEvent(QEvent::MouseButtonRelease, grabberItem, e,
-                                         e->screenPos());
+    QMouseEvent release = itemMouseEvent(QEvent::MouseButtonRelease, grabberItem, e, e->screenPos());
     grabberItem->mouseReleaseEvent(&release);
     grabberItem = nullptr;
     e->accept();
@@ -240,17 +233,15 @@ void GraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *e)
 
 void GraphicsScene::wheelEvent(QGraphicsSceneWheelEvent *e)
 {
-    if (offerToGraphicsItems(e, e->scenePos(), [e](QGraphicsItem *item) {
-            e->setPos(item->mapFromScene(e->scenePos()));
-        }))
+    if (offerToGraphicsItems(e, e->scenePos(),
+                             [e](QGraphicsItem *item) { e->setPos(item->mapFromScene(e->scenePos())); }))
         return;
     for (int i = glItems.size() - 1; i >= 0; --i) {
         SimpleItemGL *item = glItems.at(i);
         if (!item->visible || !under(item, e->scenePos()))
             continue;
-        QWheelEvent wheel(wholePixels(item->mapFromScene(e->scenePos())), e->screenPos(),
-                          QPoint(), QPoint(0, e->delta()), e->buttons(), e->modifiers(),
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(wholePixels(item->mapFromScene(e->scenePos())), e->screenPos(), QPoint(),
+                          QPoint(0, e->delta()), e->buttons(), e->modifiers(), Qt::NoScrollPhase, false);
         wheel.setAccepted(false);
         QCoreApplication::sendEvent(item, &wheel);
         if (wheel.isAccepted()) {

@@ -189,8 +189,7 @@ void ImageItemGL::uploadTiles(const FImage &image, bool mipmaps)
     }
     if (!tileBuffer) {
         const QVector<GLfloat> vertices = ImageTiles::vertices(grid);
-        tileBuffer = GLTools::createVBO(vertices.constData(),
-                                        int(vertices.size() * int(sizeof(GLfloat))),
+        tileBuffer = GLTools::createVBO(vertices.constData(), int(vertices.size() * int(sizeof(GLfloat))),
                                         GL_STATIC_DRAW);
         tileGeometrySize = imageSize;
     }
@@ -278,16 +277,14 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
     if (imageShown && tiled) {
         drawTiles(*program, projection);
     } else {
-        const Drawn drawn = !imageShown ? Drawn::Preview : isMovieFrame ? Drawn::MovieFrame
-                                                                        : Drawn::Image;
+        const Drawn drawn = !imageShown ? Drawn::Preview : isMovieFrame ? Drawn::MovieFrame : Drawn::Image;
         drawQuad(*program, *source, drawn, projection);
     }
     program->unbindBuffer();
 }
 
-void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program,
-                           const GLTools::Texture &source, Drawn drawn,
-                           const QMatrix4x4 &projection)
+void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source,
+                           Drawn drawn, const QMatrix4x4 &projection)
 {
     program.bindBuffer(quadBuffer);
     program.setPosPointer(ImageTiles::vertexStride, 0);
@@ -302,8 +299,7 @@ void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program,
     glDrawArrays(GL_TRIANGLES, 0, ImageTiles::verticesPerTile);
 }
 
-void ImageItemGL::drawTiles(GLTools::ProgramManager::BasicProgram &program,
-                            const QMatrix4x4 &projection)
+void ImageItemGL::drawTiles(GLTools::ProgramManager::BasicProgram &program, const QMatrix4x4 &projection)
 {
     const int tileBytes = ImageTiles::verticesPerTile * ImageTiles::vertexStride;
     const Filters f = filtersFor(Drawn::Tile, scale);
@@ -359,11 +355,9 @@ void ImageItemGL::onScaledPreview(const FImage &preview)
         return;
     setPreview(preview);
     const QSize previewSize(int(preview.width()), int(preview.height()));
-    if (_pendingEnsureLevel >= 1
-        && DbManager2::reachesLevel(previewSize, unsigned(_pendingEnsureLevel))) {
-        qCDebug(lcGl) << "cancel _pendingEnsureLevel"
-                 << DbManager2::thumbSize(unsigned(_pendingEnsureLevel))
-                 << largerSide(previewSize);
+    if (_pendingEnsureLevel >= 1 && DbManager2::reachesLevel(previewSize, unsigned(_pendingEnsureLevel))) {
+        qCDebug(lcGl) << "cancel _pendingEnsureLevel" << DbManager2::thumbSize(unsigned(_pendingEnsureLevel))
+                      << largerSide(previewSize);
         _pendingEnsureLevel = 0;
     }
 }
@@ -372,7 +366,8 @@ void ImageItemGL::onThumbAnswer(int tag, const QVariant &result)
 {
     const DbEntryList entries = result.value<DbEntryList>();
     if (entries.isEmpty()) {
-        qCDebug(lcGl) << "virtual bool ImageItemGL::event(QEvent*)" << "entries empty";
+        qCDebug(lcGl) << "virtual bool ImageItemGL::event(QEvent*)"
+                      << "entries empty";
         return;
     }
     const DbEntry &entry = entries.first();
@@ -423,8 +418,7 @@ void ImageItemGL::onScaleChanged(qreal)
 
 bool ImageItemGL::previewCoversView() const
 {
-    return previewShown && previewTexture.id
-        && previewTexture.size.width() >= int(size.width() * scale);
+    return previewShown && previewTexture.id && previewTexture.size.width() >= int(size.width() * scale);
 }
 
 void ImageItemGL::setEnsureLevel(int level)
@@ -447,8 +441,7 @@ void ImageItemGL::setPreview(const FImage &image)
 
 void ImageItemGL::chooseEnsureLevel()
 {
-    int level = DbManager2::levelForSize(
-        QSize(int(size.width() * scale), int(size.height() * scale)));
+    int level = DbManager2::levelForSize(QSize(int(size.width() * scale), int(size.height() * scale)));
     while (level > 1 && !DbManager2::isLevelUseful(level, size))
         --level;
     _pendingEnsureLevel = level;
@@ -476,8 +469,7 @@ QSize ImageItemGL::previewRequestSize(int level) const
 
 bool ImageItemGL::needBetterPreview(int level) const
 {
-    return !previewCoversView()
-        && largerSide(previewTexture.size) < largerSide(previewRequestSize(level));
+    return !previewCoversView() && largerSide(previewTexture.size) < largerSide(previewRequestSize(level));
 }
 
 bool ImageItemGL::shouldRequestLevel(int level) const

@@ -80,8 +80,8 @@ private:
     void uploadTiles(const FImage &image, bool mipmaps);
     void releaseTiles();
     bool fastMipmaps() const;
-    void drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source,
-                  Drawn drawn, const QMatrix4x4 &projection);
+    void drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source, Drawn drawn,
+                  const QMatrix4x4 &projection);
     void drawTiles(GLTools::ProgramManager::BasicProgram &program, const QMatrix4x4 &projection);
     void resetShown();
 

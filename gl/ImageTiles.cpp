@@ -52,8 +52,7 @@ QVector<GLfloat> vertices(const Grid &grid)
         const GLfloat x1 = GLfloat(r.x() + r.width());
         const GLfloat y1 = GLfloat(r.y() + r.height());
         const GLfloat quad[verticesPerTile][floatsPerVertex] = {
-            {x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y0, 1, 0},
-            {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1},
+            {x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y0, 1, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1},
         };
         for (const auto &vertex : quad)
             for (GLfloat f : vertex)

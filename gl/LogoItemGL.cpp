@@ -31,8 +31,7 @@ LogoItemGL::LogoItemGL()
     activeAnimation.setTargetObject(this);
     activeAnimation.setPropertyName("activeStrength");
     activeAnimation.setDuration(150);
-    connect(&activeAnimation, &QPropertyAnimation::finished, this,
-            &LogoItemGL::onAnimActiveFinished);
+    connect(&activeAnimation, &QPropertyAnimation::finished, this, &LogoItemGL::onAnimActiveFinished);
 }
 
 void LogoItemGL::setActiveStrength(qreal value)
@@ -227,8 +226,8 @@ void LogoItemGL::loadImages()
         itemSize = upload(logoImage, QStringLiteral(":/lumo.png"));
     } else if (type == LogoSmallInset || type == LogoSmall) {
         upload(activeImage, QStringLiteral(":/lu32.png"));
-        itemSize = upload(logoImage, QStringLiteral(":/lu32-logo.png"))
-            + QSize(smallLogoMargin, smallLogoMargin);
+        itemSize =
+            upload(logoImage, QStringLiteral(":/lu32-logo.png")) + QSize(smallLogoMargin, smallLogoMargin);
     }
     background = QImage(itemSize, QImage::Format_ARGB32);
     setSize(itemSize);
@@ -284,12 +283,11 @@ void LogoItemGL::animateBackward(qreal end)
 
 bool LogoItemGL::runsBackward() const
 {
-    return activeAnimation.state() == QAbstractAnimation::Running
-        && activeAnimation.direction() == QAbstractAnimation::Backward;
+    return activeAnimation.state() == QAbstractAnimation::Running &&
+           activeAnimation.direction() == QAbstractAnimation::Backward;
 }
 
 void LogoItemGL::centreIn(const QSizeF &area)
 {
-    setPos(int(area.width() * 0.5 - size.width() * 0.5),
-           int(area.height() * 0.5 - size.height() * 0.5));
+    setPos(int(area.width() * 0.5 - size.width() * 0.5), int(area.height() * 0.5 - size.height() * 0.5));
 }

@@ -65,20 +65,44 @@ PanZoom::~PanZoom()
 
 // ---- content access ------------------------------------------------------------------------
 
-qreal PanZoom::contentX() const { return m_content->pos.x(); }
-qreal PanZoom::contentY() const { return m_content->pos.y(); }
-qreal PanZoom::contentScale() const { return m_content->scale; }
-qreal PanZoom::contentWidth() const { return m_content->size.width() * m_content->scale; }
-qreal PanZoom::contentHeight() const { return m_content->size.height() * m_content->scale; }
-int PanZoom::contentSourceWidth() const { return m_content->size.width(); }
-int PanZoom::contentSourceHeight() const { return m_content->size.height(); }
+qreal PanZoom::contentX() const
+{
+    return m_content->pos.x();
+}
+qreal PanZoom::contentY() const
+{
+    return m_content->pos.y();
+}
+qreal PanZoom::contentScale() const
+{
+    return m_content->scale;
+}
+qreal PanZoom::contentWidth() const
+{
+    return m_content->size.width() * m_content->scale;
+}
+qreal PanZoom::contentHeight() const
+{
+    return m_content->size.height() * m_content->scale;
+}
+int PanZoom::contentSourceWidth() const
+{
+    return m_content->size.width();
+}
+int PanZoom::contentSourceHeight() const
+{
+    return m_content->size.height();
+}
 
 bool PanZoom::contentIsValid() const
 {
     return m_content->size.width() > 0 && m_content->size.height() > 0;
 }
 
-QPointF PanZoom::contentPos() const { return m_content->pos; }
+QPointF PanZoom::contentPos() const
+{
+    return m_content->pos;
+}
 
 QRectF PanZoom::contentRect() const
 {
@@ -97,7 +121,10 @@ void PanZoom::setContentY(qreal y)
     m_positionStale = true;
 }
 
-void PanZoom::setContentScale(qreal s) { m_content->setScale(s); }
+void PanZoom::setContentScale(qreal s)
+{
+    m_content->setScale(s);
+}
 
 void PanZoom::setInteractive(bool on)
 {
@@ -122,7 +149,10 @@ bool PanZoom::contentContains(const QPointF &p) const
     return contentIsValid() && m_content->contains(p);
 }
 
-QPointF PanZoom::mapToContent(const QPointF &p) const { return m_content->mapFromScene(p); }
+QPointF PanZoom::mapToContent(const QPointF &p) const
+{
+    return m_content->mapFromScene(p);
+}
 
 QRectF PanZoom::boundingRect() const
 {
@@ -158,7 +188,10 @@ void PanZoom::setContent(SimpleItemGL *item)
     update();
 }
 
-void PanZoom::onContentSourceSizeChanged(const QSize &) { onContentChanged(); }
+void PanZoom::onContentSourceSizeChanged(const QSize &)
+{
+    onContentChanged();
+}
 
 void PanZoom::onContentChanged()
 {
@@ -342,15 +375,42 @@ void PanZoom::changeMode(Mode m)
     relayout(true);
 }
 
-void PanZoom::setMode(Mode m) { changeMode(m); }
-void PanZoom::setModeFit(bool on) { changeMode(on ? ModeFit : ModeFree); }
-void PanZoom::setModeFit() { setModeFit(true); }
-void PanZoom::setModeFill(bool on) { changeMode(on ? ModeFill : ModeFree); }
-void PanZoom::setModeFill() { setModeFill(true); }
-void PanZoom::setModeFree(bool on) { changeMode(on ? ModeFree : ModeFit); }
-void PanZoom::setModeFree() { setModeFree(true); }
-void PanZoom::toggleModeFit() { changeMode(m_mode == ModeFit ? ModeFree : ModeFit); }
-void PanZoom::toggleModeFill() { changeMode(m_mode == ModeFill ? ModeFree : ModeFill); }
+void PanZoom::setMode(Mode m)
+{
+    changeMode(m);
+}
+void PanZoom::setModeFit(bool on)
+{
+    changeMode(on ? ModeFit : ModeFree);
+}
+void PanZoom::setModeFit()
+{
+    setModeFit(true);
+}
+void PanZoom::setModeFill(bool on)
+{
+    changeMode(on ? ModeFill : ModeFree);
+}
+void PanZoom::setModeFill()
+{
+    setModeFill(true);
+}
+void PanZoom::setModeFree(bool on)
+{
+    changeMode(on ? ModeFree : ModeFit);
+}
+void PanZoom::setModeFree()
+{
+    setModeFree(true);
+}
+void PanZoom::toggleModeFit()
+{
+    changeMode(m_mode == ModeFit ? ModeFree : ModeFit);
+}
+void PanZoom::toggleModeFill()
+{
+    changeMode(m_mode == ModeFill ? ModeFree : ModeFill);
+}
 
 // ---- placement -----------------------------------------------------------------------------
 
@@ -366,8 +426,8 @@ PanZoom::Target PanZoom::placementTarget()
 
     // One axis at a new scale: the remembered point stays at the view centre; when the centre
     // was beside the content, the near edge of the content stays where it was.
-    auto anchored = [s](qreal rel, qreal viewStart, qreal viewExtent, qreal at, qreal oldExtent,
-                        qreal extent, qreal scale) {
+    auto anchored = [s](qreal rel, qreal viewStart, qreal viewExtent, qreal at, qreal oldExtent, qreal extent,
+                        qreal scale) {
         if (rel < 0)
             return at;
         if (rel > 1)
@@ -443,8 +503,8 @@ void PanZoom::relayout(bool animated)
 
 void PanZoom::setGeometry(const QRectF &r)
 {
-    if (nearlyEqual(r.x(), pos().x()) && nearlyEqual(r.y(), pos().y())
-        && nearlyEqual(r.width(), vw()) && nearlyEqual(r.height(), vh()))
+    if (nearlyEqual(r.x(), pos().x()) && nearlyEqual(r.y(), pos().y()) && nearlyEqual(r.width(), vw()) &&
+        nearlyEqual(r.height(), vh()))
         return;
     const QRectF oldRect(pos(), m_viewSize);
     prepareGeometryChange();
@@ -709,7 +769,10 @@ bool PanZoom::isCenterVisible() const
     return !contentRect().intersects(QRectF(QPointF(left, top), QPointF(right, bottom)));
 }
 
-void PanZoom::emitCenterVisible() { emit centerVisibleChanged(isCenterVisible()); }
+void PanZoom::emitCenterVisible()
+{
+    emit centerVisibleChanged(isCenterVisible());
+}
 
 void PanZoom::onAnimationStateChanged(QAbstractAnimation::State newState, QAbstractAnimation::State)
 {
@@ -732,7 +795,8 @@ QVariant PanZoom::itemChange(GraphicsItemChange change, const QVariant &value)
             setInteractive(false);
         } else if (next > 0 && opacity() <= 0) {
             emitCenterVisible();
-            setInteractive(contentIsValid() && (!m_yAnimation || m_yAnimation->state() != QAbstractAnimation::Running));
+            setInteractive(contentIsValid() &&
+                           (!m_yAnimation || m_yAnimation->state() != QAbstractAnimation::Running));
         }
     } else if (change == ItemSceneHasChanged) {
         updateEdgeBounds();

@@ -176,12 +176,14 @@ private slots:
     void onFitChanged();
 
 private:
-    struct Target {
+    struct Target
+    {
         qreal scale;
         qreal x;
         qreal y;
     };
-    struct EdgeFractions {
+    struct EdgeFractions
+    {
         qreal left = 0, top = 0, right = 1, bottom = 1;
     };
 
@@ -228,7 +230,8 @@ private:
     void endPan();
     bool bounceBack();
     bool forwardsToContent() const;
-    bool forwardMouse(QGraphicsSceneMouseEvent *e, QEvent::Type type, void (SimpleItemGL::*handler)(QMouseEvent *));
+    bool forwardMouse(QGraphicsSceneMouseEvent *e, QEvent::Type type,
+                      void (SimpleItemGL::*handler)(QMouseEvent *));
     QRect logoRect() const;
     bool hitsLogo(const QPointF &pos) const;
     bool isGestureEvent(const QEvent *e) const;

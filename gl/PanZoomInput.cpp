@@ -17,7 +17,8 @@
 
 namespace {
 
-struct LogParts {
+struct LogParts
+{
     qreal integral;
     qreal fraction; // same sign as the logarithm
 };
@@ -82,7 +83,10 @@ void PanZoom::zooming(qreal factor, const QPointF &origin)
     stepZoom(factor * m_zoomStartScale, origin.isNull() ? viewCenter() : origin);
 }
 
-void PanZoom::zooming(qreal factor) { zooming(factor, viewCenter()); }
+void PanZoom::zooming(qreal factor)
+{
+    zooming(factor, viewCenter());
+}
 
 void PanZoom::endZoom()
 {
@@ -97,7 +101,10 @@ void PanZoom::zoomIn(const QPointF &origin)
     endZoom();
 }
 
-void PanZoom::zoomIn() { zoomIn(viewCenter()); }
+void PanZoom::zoomIn()
+{
+    zoomIn(viewCenter());
+}
 
 void PanZoom::zoomOut(const QPointF &origin)
 {
@@ -106,7 +113,10 @@ void PanZoom::zoomOut(const QPointF &origin)
     endZoom();
 }
 
-void PanZoom::zoomOut() { zoomOut(viewCenter()); }
+void PanZoom::zoomOut()
+{
+    zoomOut(viewCenter());
+}
 
 QPointF PanZoom::zoomOriginPos(const QPointF &origin, qreal newScale) const
 {
@@ -240,7 +250,10 @@ void PanZoom::scrollByFraction(qreal fx, qreal fy)
 
 // ---- mouse ---------------------------------------------------------------------------------
 
-bool PanZoom::forwardsToContent() const { return contentMouse && !spacePan; }
+bool PanZoom::forwardsToContent() const
+{
+    return contentMouse && !spacePan;
+}
 
 bool PanZoom::forwardMouse(QGraphicsSceneMouseEvent *e, QEvent::Type type,
                            void (SimpleItemGL::*handler)(QMouseEvent *))
@@ -268,8 +281,8 @@ bool PanZoom::hitsLogo(const QPointF &p) const
 
 void PanZoom::mousePressEvent(QGraphicsSceneMouseEvent *e)
 {
-    if (forwardsToContent() && (m_content->acceptedButtons & e->button())
-        && forwardMouse(e, QEvent::MouseButtonPress, &SimpleItemGL::mousePressEvent))
+    if (forwardsToContent() && (m_content->acceptedButtons & e->button()) &&
+        forwardMouse(e, QEvent::MouseButtonPress, &SimpleItemGL::mousePressEvent))
         return;
     if (!m_interactive || hitsLogo(e->pos())) {
         e->ignore();
@@ -292,7 +305,7 @@ void PanZoom::mouseMoveEvent(QGraphicsSceneMouseEvent *e)
             m_swipeMask = SwipeNone;
             m_swipeCommitted = false;
             m_panning = true;
-                startPanHere(e->pos());
+            startPanHere(e->pos());
         }
     }
     if (m_panning)
@@ -301,8 +314,7 @@ void PanZoom::mouseMoveEvent(QGraphicsSceneMouseEvent *e)
 
 void PanZoom::mouseReleaseEvent(QGraphicsSceneMouseEvent *e)
 {
-    if (forwardsToContent()
-        && forwardMouse(e, QEvent::MouseButtonRelease, &SimpleItemGL::mouseReleaseEvent))
+    if (forwardsToContent() && forwardMouse(e, QEvent::MouseButtonRelease, &SimpleItemGL::mouseReleaseEvent))
         return;
     if (!m_panning)
         emit clicked(e);
@@ -314,8 +326,8 @@ void PanZoom::mouseReleaseEvent(QGraphicsSceneMouseEvent *e)
 
 void PanZoom::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e)
 {
-    if (forwardsToContent() && (m_content->acceptedButtons & e->button())
-        && forwardMouse(e, QEvent::MouseButtonDblClick, &SimpleItemGL::mouseDoubleClickEvent))
+    if (forwardsToContent() && (m_content->acceptedButtons & e->button()) &&
+        forwardMouse(e, QEvent::MouseButtonDblClick, &SimpleItemGL::mouseDoubleClickEvent))
         return;
     if (hitsLogo(e->pos())) {
         e->ignore();
@@ -392,8 +404,8 @@ void PanZoom::hoverEnterEvent(QGraphicsSceneHoverEvent *e)
 {
     if (forwardsToContent()) {
         const QPointF local = m_content->mapFromScene(e->scenePos());
-        QMouseEvent me(QEvent::MouseMove, QPointF(qRound(local.x()), qRound(local.y())),
-                       e->scenePos(), Qt::NoButton, Qt::NoButton, e->modifiers());
+        QMouseEvent me(QEvent::MouseMove, QPointF(qRound(local.x()), qRound(local.y())), e->scenePos(),
+                       Qt::NoButton, Qt::NoButton, e->modifiers());
         m_content->hoverEnterEvent(&me);
     }
     setContinueHover(!spacePan);
@@ -407,8 +419,8 @@ void PanZoom::hoverMoveEvent(QGraphicsSceneHoverEvent *e)
         return;
     }
     const QPointF local = m_content->mapFromScene(e->scenePos());
-    QMouseEvent me(QEvent::MouseMove, QPointF(qRound(local.x()), qRound(local.y())),
-                   e->scenePos(), Qt::NoButton, Qt::NoButton, e->modifiers());
+    QMouseEvent me(QEvent::MouseMove, QPointF(qRound(local.x()), qRound(local.y())), e->scenePos(),
+                   Qt::NoButton, Qt::NoButton, e->modifiers());
     m_content->hoverMoveEvent(&me);
     if (me.isAccepted())
         return;
@@ -430,8 +442,8 @@ void PanZoom::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
 bool PanZoom::isGestureEvent(const QEvent *e) const
 {
     const QEvent::Type t = e->type();
-    return t == QEvent::Gesture || t == GestureScrollEvent::eventType()
-        || t == GestureDoubleTapEvent::eventType() || t == GestureSwipeEvent::eventType();
+    return t == QEvent::Gesture || t == GestureScrollEvent::eventType() ||
+           t == GestureDoubleTapEvent::eventType() || t == GestureSwipeEvent::eventType();
 }
 
 bool PanZoom::gestureEvent(QEvent *e)

@@ -30,8 +30,7 @@ void PanZoom::onFitChanged()
     m_boundsTimer.start(350, this);
 }
 
-void PanZoom::setSwipeIcons(const QIcon &next, const QIcon &prev, const QIcon &back,
-                            const QIcon &forward)
+void PanZoom::setSwipeIcons(const QIcon &next, const QIcon &prev, const QIcon &back, const QIcon &forward)
 {
     m_nextIcon = next;
     m_prevIcon = prev;
@@ -129,8 +128,8 @@ void PanZoom::onSwipe(qreal value, GestureScrollEvent::SwipeState state)
         break;
     case GestureScrollEvent::ScrollUpdate:
         m_swipeCommitted = true;
-        if (m_mode == ModeFree || (m_mode == ModeFill && m_fit == FitWidth && vertical)
-            || (m_mode == ModeFill && m_fit == FitHeight && !vertical))
+        if (m_mode == ModeFree || (m_mode == ModeFill && m_fit == FitWidth && vertical) ||
+            (m_mode == ModeFill && m_fit == FitHeight && !vertical))
             setMode(ModeFit);
         if (toNext) {
             m_commitStrength = m_nextStrength;
@@ -221,22 +220,20 @@ void PanZoom::paintBounds(QPainter *p)
         const int y = int(contentY());
         const int h = int(contentHeight() + 2);
         p->fillRect(QRect(0, y, int(e), h), gradient(QPointF(0, 0), QPointF(e, 0)));
-        p->fillRect(QRect(int(vw() - e), y, int(vw()), h),
-                    gradient(QPointF(vw(), 0), QPointF(vw() - e, 0)));
+        p->fillRect(QRect(int(vw() - e), y, int(vw()), h), gradient(QPointF(vw(), 0), QPointF(vw() - e, 0)));
     } else if (m_fit == FitHeight) {
         const qreal e = qMax<qreal>(0.02 * vh(), 5);
         const int x = int(contentX());
         const int w = int(contentWidth() + 2);
         p->fillRect(QRect(x, 0, w, int(e)), gradient(QPointF(0, 0), QPointF(0, e)));
-        p->fillRect(QRect(x, int(vh() - e), w, int(vh())),
-                    gradient(QPointF(0, vh()), QPointF(0, vh() - e)));
+        p->fillRect(QRect(x, int(vh() - e), w, int(vh())), gradient(QPointF(0, vh()), QPointF(0, vh() - e)));
     }
 }
 
 void PanZoom::paintIndicator(QPainter *p, bool right)
 {
-    const QIcon &icon = m_fromHistory ? (right ? m_forwardIcon : m_backIcon)
-                                      : (right ? m_nextIcon : m_prevIcon);
+    const QIcon &icon =
+        m_fromHistory ? (right ? m_forwardIcon : m_backIcon) : (right ? m_nextIcon : m_prevIcon);
     QIcon::Mode mode = QIcon::Normal;
     if (m_swipeCommitted) {
         mode = QIcon::Active;

@@ -129,8 +129,7 @@ QRectF SimpleItemGL::mapRectFromScene(const QRectF &r) const
 
 QRectF SimpleItemGL::mapRectToScene(const QRectF &r) const
 {
-    return QRectF(scale * r.x() + pos.x(), scale * r.y() + pos.y(), scale * r.width(),
-                  scale * r.height());
+    return QRectF(scale * r.x() + pos.x(), scale * r.y() + pos.y(), scale * r.width(), scale * r.height());
 }
 
 bool SimpleItemGL::isUnderMouse() const

@@ -18,21 +18,20 @@ void DbThumbRequests::cancelRequests(QObject *receiver)
     database()->doCancelRequests(receiver);
 }
 
-void DbThumbRequests::requestThumbs(QObject *receiver, int userValue, const QVariantList &keys,
-                                    int level, int flags)
+void DbThumbRequests::requestThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
+                                    int flags)
 {
     database()->doCancelRequests(receiver);
     database()->doQueueThumbs(receiver, userValue, keys, unsigned(level), flags);
 }
 
-void DbThumbRequests::queueThumbs(QObject *receiver, int userValue, const QVariantList &keys,
-                                  int level, int flags)
+void DbThumbRequests::queueThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
+                                  int flags)
 {
     database()->doQueueThumbs(receiver, userValue, keys, unsigned(level), flags);
 }
 
-void DbThumbRequests::requestScaledPreview(QObject *receiver, int userValue, const QString &path,
-                                           QSize size)
+void DbThumbRequests::requestScaledPreview(QObject *receiver, int userValue, const QString &path, QSize size)
 {
     database()->doCancelRequests(receiver);
     database()->doQueueScaledPreview(receiver, userValue, path, size);

@@ -15,14 +15,13 @@ public:
     // Marks every work of receiver canceled; answers already posted stay queued.
     virtual void cancelRequests(QObject *receiver) = 0;
     // Cancels receiver's works first, then asks for the level of each key.
-    virtual void requestThumbs(QObject *receiver, int userValue, const QVariantList &keys,
-                               int level, int flags) = 0;
+    virtual void requestThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
+                               int flags) = 0;
     // The same work behind the earlier ones, canceling nothing.
-    virtual void queueThumbs(QObject *receiver, int userValue, const QVariantList &keys,
-                             int level, int flags) = 0;
+    virtual void queueThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
+                             int flags) = 0;
     // Cancels receiver's works first; the answer is an FImage of the file scaled for size.
-    virtual void requestScaledPreview(QObject *receiver, int userValue, const QString &path,
-                                      QSize size) = 0;
+    virtual void requestScaledPreview(QObject *receiver, int userValue, const QString &path, QSize size) = 0;
 };
 
 class DbManager2;
@@ -31,7 +30,9 @@ class DbThumbRequests : public ThumbRequests
 {
 public:
     // A null manager stands for the singleton.
-    explicit DbThumbRequests(DbManager2 *manager) : manager(manager) {}
+    explicit DbThumbRequests(DbManager2 *manager)
+        : manager(manager)
+    {}
     // Over the database singleton, which it creates on first use.
     static DbThumbRequests *shared();
 
@@ -40,8 +41,7 @@ public:
                        int flags) override;
     void queueThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
                      int flags) override;
-    void requestScaledPreview(QObject *receiver, int userValue, const QString &path,
-                              QSize size) override;
+    void requestScaledPreview(QObject *receiver, int userValue, const QString &path, QSize size) override;
 
 private:
     DbManager2 *database() const;

@@ -16,12 +16,11 @@ public:
     // each destination pixel position to the source position it samples (rows bottom-up);
     // only its 2-D affine part is used. Pixels from outside the source are zero when the
     // background's alpha is 0 and the background colour otherwise.
-    virtual FIBITMAP *transformed(FIBITMAP const *source, QMatrix4x4 const &matrix,
-                                  QSize const &size, QColor const &background) const = 0;
+    virtual FIBITMAP *transformed(FIBITMAP const *source, QMatrix4x4 const &matrix, QSize const &size,
+                                  QColor const &background) const = 0;
     // A new bitmap of exactly `size`, same type and depth, scaled with an OpenCV
     // interpolation code (1 is bilinear), or null.
-    virtual FIBITMAP *resized(FIBITMAP const *source, QSize const &size,
-                              int interpolation) const = 0;
+    virtual FIBITMAP *resized(FIBITMAP const *source, QSize const &size, int interpolation) const = 0;
 };
 
 #define IEdit_iid "com.brellmont.Lumovira.IEdit/1.0"

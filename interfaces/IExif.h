@@ -21,12 +21,11 @@ public:
 
     // Turns and mirrors the JPEG at source as the EXIF orientation (1..8) describes and
     // writes it to target without re-encoding.
-    virtual bool rotateLossless(QString const &source, QString const &target,
-                                int orientation) const = 0;
+    virtual bool rotateLossless(QString const &source, QString const &target, int orientation) const = 0;
     // Writes the JPEG at source turned by `orientation` (1, 6, 3 or 8) and cropped to the
     // rectangle, given in pixels of the turned image with right and bottom exclusive.
-    virtual bool cropLossless(QString const &source, QString const &target, int &left, int &top,
-                              int &right, int &bottom, int orientation) const = 0;
+    virtual bool cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
+                              int &bottom, int orientation) const = 0;
     // Moves the rectangle's edges so that cropLossless can cut exactly that rectangle.
     virtual bool fixupRect(QString const &path, int &left, int &top, int &right, int &bottom,
                            int orientation) const = 0;

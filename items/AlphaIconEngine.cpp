@@ -28,8 +28,8 @@ bool isShadowMask(const QString &path)
 // do not make two rendered pixmaps interchangeable.
 bool sameRendering(const AlphaIconEngine::Entry &a, const AlphaIconEngine::Entry &b)
 {
-    return a.color == b.color
-        && (!isShadowMask(a.path) || (a.mode == QIcon::Selected) == (b.mode == QIcon::Selected));
+    return a.color == b.color &&
+           (!isShadowMask(a.path) || (a.mode == QIcon::Selected) == (b.mode == QIcon::Selected));
 }
 
 // One entry per mode and state; shades[i] is the colour of allModes[i].
@@ -65,8 +65,7 @@ QImage AlphaIconEngine::maskImage(const QString &path)
     return *it;
 }
 
-void AlphaIconEngine::addMask(const QString &path, const QColor &color, QIcon::Mode mode,
-                              QIcon::State state)
+void AlphaIconEngine::addMask(const QString &path, const QColor &color, QIcon::Mode mode, QIcon::State state)
 {
     Entry entry;
     entry.path = path;
@@ -77,8 +76,7 @@ void AlphaIconEngine::addMask(const QString &path, const QColor &color, QIcon::M
     entries.insert(keyOf(mode, state), entry);
 }
 
-void AlphaIconEngine::addMask(const QImage &mask, const QColor &color, QIcon::Mode mode,
-                              QIcon::State state)
+void AlphaIconEngine::addMask(const QImage &mask, const QColor &color, QIcon::Mode mode, QIcon::State state)
 {
     Entry entry;
     entry.mask = mask;
@@ -104,8 +102,7 @@ QPixmap AlphaIconEngine::pixmap(const QSize &, QIcon::Mode mode, QIcon::State st
         return entry.pixmap;
     if (entry.mask.isNull()) {
         for (const Entry &other : qAsConst(entries)) {
-            if (&other == &entry || other.path.isNull() || other.path != entry.path
-                || other.mask.isNull())
+            if (&other == &entry || other.path.isNull() || other.path != entry.path || other.mask.isNull())
                 continue;
             entry.mask = other.mask;
             if (sameRendering(other, entry) && !other.pixmap.isNull()) {
@@ -154,8 +151,7 @@ QSize AlphaIconEngine::actualSize(const QSize &size, QIcon::Mode mode, QIcon::St
     return pixmap(size, mode, state).size();
 }
 
-void AlphaIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
-                            QIcon::State state)
+void AlphaIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state)
 {
     painter->drawPixmap(QRectF(rect), pixmap(rect.size(), mode, state), QRectF());
 }

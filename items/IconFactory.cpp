@@ -101,47 +101,71 @@ QIcon build(int kind, const QColor &c)
 {
     using namespace IconKind;
     switch (kind) {
-    case App: return sameFileEverywhere(":/lu20.png");
-    case Close16: return sameFileEverywhere(":/close16.png");
+    case App:
+        return sameFileEverywhere(":/lu20.png");
+    case Close16:
+        return sameFileEverywhere(":/close16.png");
     case CheckBox:
         return readyImages({":/states/bool_off.png", ":/states/bool_off_h.png", ":/states/bool_d.png",
                             ":/states/bool_on.png", ":/states/bool_on_h.png", ":/states/bool_d.png"});
     case Radio:
-        return readyImages({":/states/radio_off.png", ":/states/radio_off_h.png",
-                            ":/states/radio_d.png", ":/states/radio_on.png",
-                            ":/states/radio_on_h.png", ":/states/radio_on_d.png"});
+        return readyImages({":/states/radio_off.png", ":/states/radio_off_h.png", ":/states/radio_d.png",
+                            ":/states/radio_on.png", ":/states/radio_on_h.png", ":/states/radio_on_d.png"});
     case SmallRadio:
         return readyImages({":/states/radio-s_off.png", ":/states/radio-s_off_h.png",
                             ":/states/radio-s_off.png", ":/states/radio-s_on.png",
                             ":/states/radio-s_on_h.png", ":/states/radio-s_on.png"});
     case SmallCheckBox:
-        return readyImages({":/states/bool-s_off.png", ":/states/bool-s_off_h.png",
-                            ":/states/bool-s_off.png", ":/states/bool-s_on.png",
-                            ":/states/bool-s_on_h.png", ":/states/bool-s_on.png"});
-    case Close: return closeIcon();
-    case MenuOpt: return menuShaded(":/alphas/arrMenuOpt.png", c);
-    case SaveSmall: return menuShaded(":/alphas/save-small-m.png", c);
-    case SaveSmallOk: return menuShaded(":/alphas/save-small-ok-m.png", c);
-    case BackMirrored: return mirrored(":/alphas/arrBack.png", c);
-    case NextMirrored: return mirrored(":/alphas/arrNext.png", c);
-    case MenuMirrored: return mirrored(":/alphas/arrMenu.png", c);
-    case Megaphone: return megaphone(c);
-    case Fit: return shaded(":/alphas/fit.png", c);
-    case FitWindow: return shaded(":/alphas/fitWin-m.png", c);
-    case Back: return shaded(":/alphas/arrBack.png", c);
-    case Next: return shaded(":/alphas/arrNext.png", c);
-    case Menu: return shaded(":/alphas/arrMenu.png", c);
-    case MenuDown: return shaded(":/alphas/arrMenuDown.png", c);
-    case UpDown: return shaded(":/alphas/arrUpdown.png", c);
-    case Delete: return shaded(":/alphas/del.png", c);
-    case CopyName: return shaded(":/alphas/copyName.png", c);
-    case Reveal: return shaded(":/alphas/reveal.png", c);
-    case Album: return shaded(":/alphas/album.png", c);
-    case BgOpts: return shaded(":/alphas/bgopts-m.png", c);
-    case CloseShadow: return shaded(":/alphas/close-m-d.png", c);
-    case Say: return shaded(":/alphas/say-m-d.png", c);
-    case SayFull: return shaded(":/alphas/sayfull-m-d.png", c);
-    default: return kind < 0 ? QIcon() : QIcon(new AlphaIconEngine);
+        return readyImages({":/states/bool-s_off.png", ":/states/bool-s_off_h.png", ":/states/bool-s_off.png",
+                            ":/states/bool-s_on.png", ":/states/bool-s_on_h.png", ":/states/bool-s_on.png"});
+    case Close:
+        return closeIcon();
+    case MenuOpt:
+        return menuShaded(":/alphas/arrMenuOpt.png", c);
+    case SaveSmall:
+        return menuShaded(":/alphas/save-small-m.png", c);
+    case SaveSmallOk:
+        return menuShaded(":/alphas/save-small-ok-m.png", c);
+    case BackMirrored:
+        return mirrored(":/alphas/arrBack.png", c);
+    case NextMirrored:
+        return mirrored(":/alphas/arrNext.png", c);
+    case MenuMirrored:
+        return mirrored(":/alphas/arrMenu.png", c);
+    case Megaphone:
+        return megaphone(c);
+    case Fit:
+        return shaded(":/alphas/fit.png", c);
+    case FitWindow:
+        return shaded(":/alphas/fitWin-m.png", c);
+    case Back:
+        return shaded(":/alphas/arrBack.png", c);
+    case Next:
+        return shaded(":/alphas/arrNext.png", c);
+    case Menu:
+        return shaded(":/alphas/arrMenu.png", c);
+    case MenuDown:
+        return shaded(":/alphas/arrMenuDown.png", c);
+    case UpDown:
+        return shaded(":/alphas/arrUpdown.png", c);
+    case Delete:
+        return shaded(":/alphas/del.png", c);
+    case CopyName:
+        return shaded(":/alphas/copyName.png", c);
+    case Reveal:
+        return shaded(":/alphas/reveal.png", c);
+    case Album:
+        return shaded(":/alphas/album.png", c);
+    case BgOpts:
+        return shaded(":/alphas/bgopts-m.png", c);
+    case CloseShadow:
+        return shaded(":/alphas/close-m-d.png", c);
+    case Say:
+        return shaded(":/alphas/say-m-d.png", c);
+    case SayFull:
+        return shaded(":/alphas/sayfull-m-d.png", c);
+    default:
+        return kind < 0 ? QIcon() : QIcon(new AlphaIconEngine);
     }
 }
 

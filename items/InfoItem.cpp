@@ -7,7 +7,8 @@ namespace {
 constexpr qreal margin = 8;
 }
 
-InfoItem::InfoItem() : textItem(new QGraphicsTextItem(this))
+InfoItem::InfoItem()
+    : textItem(new QGraphicsTextItem(this))
 {
     textItem->setDefaultTextColor(Qt::white);
     textItem->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

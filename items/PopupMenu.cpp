@@ -3,7 +3,8 @@
 #include <QEvent>
 
 PopupMenu::PopupMenu(Qt::Alignment placement, QWidget *parent)
-    : QMenu(parent), placement(placement)
+    : QMenu(parent)
+    , placement(placement)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MacNoShadow);

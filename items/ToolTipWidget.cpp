@@ -23,13 +23,14 @@ QRect screenOf(const QPoint &p)
 }
 } // namespace
 
-ToolTipWidget::ToolTipWidget() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+ToolTipWidget::ToolTipWidget()
+    : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MacNoShadow);
-    setStyleSheet(QStringLiteral(
-        "QLabel {font-size: 13px;padding-top: 4px;padding-bottom: 6px;padding-left: 6px;"
-        "padding-right: 6px;background-color: transparent;}"));
+    setStyleSheet(
+        QStringLiteral("QLabel {font-size: 13px;padding-top: 4px;padding-bottom: 6px;padding-left: 6px;"
+                       "padding-right: 6px;background-color: transparent;}"));
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setOpenExternalLinks(false);

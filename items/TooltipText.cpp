@@ -1,8 +1,7 @@
 #include "items/TooltipText.h"
 
 namespace {
-const QString tableStart =
-    QStringLiteral("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
+const QString tableStart = QStringLiteral("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
 const QString rowStart = QStringLiteral("<tr><td style=\"padding:0 24 0 0;\">");
 const QString shortcutCell = QStringLiteral("</td><td style=\"padding:0px;text-align:right;\">");
 const QString rowEnd = QStringLiteral("</td></tr>");
@@ -17,15 +16,15 @@ namespace TooltipText {
 
 QString withShortcut(const QString &text, const QString &shortcut, int paddingLeft)
 {
-    return tableStart + QStringLiteral("<tr><td style=\"padding:0px\">") + text
-           + QStringLiteral("</td><td style=\"padding-left:") + QString::number(paddingLeft)
-           + QStringLiteral("px\">") + shortcut + rowEnd + QStringLiteral("</table>");
+    return tableStart + QStringLiteral("<tr><td style=\"padding:0px\">") + text +
+           QStringLiteral("</td><td style=\"padding-left:") + QString::number(paddingLeft) +
+           QStringLiteral("px\">") + shortcut + rowEnd + QStringLiteral("</table>");
 }
 
 QString withHint(const QString &image, const QString &hint)
 {
-    return QStringLiteral("<br><br><img src=\"") + image + QStringLiteral("\"> <i>") + hint
-           + QStringLiteral("</i>");
+    return QStringLiteral("<br><br><img src=\"") + image + QStringLiteral("\"> <i>") + hint +
+           QStringLiteral("</i>");
 }
 
 QString shortcutRows(const QString &t1, const QString &s1, const QString &t2, const QString &s2)

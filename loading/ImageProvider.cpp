@@ -32,7 +32,9 @@ ImageProvider *ImageProvider::instance()
 }
 
 ImageProvider::ImageProvider(QObject *parent)
-    : QObject(parent), loader(new ListLoader(this, this)), watcher(new FilesWatcher(this))
+    : QObject(parent)
+    , loader(new ListLoader(this, this))
+    , watcher(new FilesWatcher(this))
 {
     qRegisterMetaType<FImage>("FImage");
     registerDbEntryList();
@@ -320,7 +322,7 @@ void ImageProvider::onLoadStarted(const QString &previousPath, const QString &na
     }
     if (imageShown)
         watcher->unwatch(QDir::toNativeSeparators(previousPath));
-    FImage dropped;  // released outside the lock
+    FImage dropped; // released outside the lock
     {
         QWriteLocker lock(&imageLock);
         dropped.swap(image);
@@ -392,7 +394,7 @@ void ImageProvider::onDbDirChanged()
 void ImageProvider::onUpdatedDb(const DbEntryList &entries)
 {
     if (awaitingDbDir)
-        return;  // a listing of the folder left before
+        return; // a listing of the folder left before
     emit dirUpdated(entries);
     if (entries.isEmpty() && dirReadable)
         emit infoMessage(folderName + tr(" contains no image files"));

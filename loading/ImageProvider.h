@@ -156,7 +156,7 @@ private:
     bool historyStep = false;
     QString folderPath;
     QString folderName;
-    bool dirReadable = true;  // no folder yet: nothing to report as unreadable
+    bool dirReadable = true; // no folder yet: nothing to report as unreadable
     bool imageShown = false;
     bool loading = false;
     // An update that arrives between a folder change and the database's answer to it lists
@@ -164,7 +164,7 @@ private:
     bool awaitingDbDir = false;
     bool playable = false;
 
-    mutable QReadWriteLock imageLock;  // guards the two fields below
+    mutable QReadWriteLock imageLock; // guards the two fields below
     QString imagePath;
     FImage image;
 

@@ -39,7 +39,8 @@ void DLL_CALLCONV logFreeImageOutput(FREE_IMAGE_FORMAT fif, const char *message)
         return;
     const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
     qCDebug(lcLoading).noquote() << QStringLiteral("FreeImage Error: (%1) - %2")
-                              .arg(QString::fromLatin1(format ? format : "unknown"), QString::fromLocal8Bit(message));
+                                        .arg(QString::fromLatin1(format ? format : "unknown"),
+                                             QString::fromLocal8Bit(message));
 }
 
 struct TagDeleter
@@ -58,7 +59,8 @@ struct ImageWorker::Taken
     InfoFunc onInfo;
 };
 
-ImageWorker::ImageWorker(QObject *parent) : QThread(parent)
+ImageWorker::ImageWorker(QObject *parent)
+    : QThread(parent)
 {
     qRegisterMetaType<ResultFunc>("ImageWorker::ResultFunc");
     qRegisterMetaType<ResultFunc>("ResultFunc");
@@ -182,8 +184,8 @@ bool ImageWorker::aborted() const
 void ImageWorker::postResult(const FImage &img, bool isLast, const ResultFunc &callback)
 {
     QMutexLocker lock(&mutex);
-    QMetaObject::invokeMethod(this, "result", Qt::QueuedConnection, Q_ARG(FImage, img),
-                              Q_ARG(bool, isLast), Q_ARG(bool, abortFlag), Q_ARG(ResultFunc, callback));
+    QMetaObject::invokeMethod(this, "result", Qt::QueuedConnection, Q_ARG(FImage, img), Q_ARG(bool, isLast),
+                              Q_ARG(bool, abortFlag), Q_ARG(ResultFunc, callback));
 }
 
 void ImageWorker::postMessage(const QString &msg)
@@ -259,10 +261,17 @@ void ImageWorker::run()
         if (take(job)) {
             Result res;
             switch (job.request.kind) {
-            case RequestKind::Load: res = _load(job); break;
-            case RequestKind::AllFrames: res = loadAllFrames(job); break;
-            case RequestKind::HdrPreview: res = makeHdrPreview(job); break;
-            case RequestKind::None: break;  // never taken
+            case RequestKind::Load:
+                res = _load(job);
+                break;
+            case RequestKind::AllFrames:
+                res = loadAllFrames(job);
+                break;
+            case RequestKind::HdrPreview:
+                res = makeHdrPreview(job);
+                break;
+            case RequestKind::None:
+                break; // never taken
             }
             postResult(res.img, res.isLast, res.callback);
         }
@@ -321,17 +330,18 @@ bool ImageWorker::withinPreloadLimit(int format, const QString &path)
 {
     QSize size;
     if (format == FIF_GIF) {
-        size = QImageReader(path, "gif").size();  // from the header
+        size = QImageReader(path, "gif").size(); // from the header
     } else if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format))) {
-        if (FIBITMAP *header = FreeImage_LoadCBU(FREE_IMAGE_FORMAT(format), path, nullptr, FIF_LOAD_NOPIXELS)) {
+        if (FIBITMAP *header =
+                FreeImage_LoadCBU(FREE_IMAGE_FORMAT(format), path, nullptr, FIF_LOAD_NOPIXELS)) {
             size = QSize(int(FreeImage_GetWidth(header)), int(FreeImage_GetHeight(header)));
             FreeImage_Unload(header);
         }
     }
     // Other formats decode the whole file even for the header: their size is unknown, and an
     // unknown size counts as too large rather than paying for two decodes.
-    return !size.isEmpty() && unsigned(size.width()) <= PreloadLimit
-           && unsigned(size.height()) <= PreloadLimit;
+    return !size.isEmpty() && unsigned(size.width()) <= PreloadLimit &&
+           unsigned(size.height()) <= PreloadLimit;
 }
 
 ImageWorker::Result ImageWorker::_load(Taken &job)
@@ -382,7 +392,7 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
         return res;
 
     if (needsHdrPreview(res.img))
-        return res;  // the preview is made on request
+        return res; // the preview is made on request
     if (res.img.qimage().isNull())
         res.img = FImage(res.img.bitmap() ? FreeImage_ConvertTo32Bits(res.img.bitmap()) : nullptr);
     else if (FreeImage_GetImageType(res.img.bitmap()) == FIT_BITMAP)
@@ -424,7 +434,7 @@ ImageWorker::Result ImageWorker::loadAllFrames(Taken &job)
             return res;
         FIBITMAP *bitmap = bitmapFromFrame(frame);
         if (bitmap && tag) {
-            const DWORD delay = DWORD(reader.nextImageDelay());  // milliseconds
+            const DWORD delay = DWORD(reader.nextImageDelay()); // milliseconds
             FreeImage_SetTagValue(tag.get(), &delay);
             FreeImage_SetMetadata(FIMD_ANIMATION, bitmap, "FrameTime", tag.get());
         }
@@ -450,10 +460,11 @@ ImageWorker::Result ImageWorker::makeHdrPreview(Taken &job)
 
     FIBITMAP *source = res.img.bitmap();
     FreeImageCB cb = record();
-    FIBITMAP *preview = FI::toneMapPreview(source, &cb, opt.exposure, opt.gamma, opt.fastLookup, opt.keepAlpha);
+    FIBITMAP *preview =
+        FI::toneMapPreview(source, &cb, opt.exposure, opt.gamma, opt.fastLookup, opt.keepAlpha);
     FreeImage_MoveCallback(preview, source);
     if (preview == source)
-        return res;  // not a high-range image: nothing to map
+        return res; // not a high-range image: nothing to map
     if (aborted()) {
         if (preview)
             FreeImage_Unload(preview);

@@ -53,8 +53,8 @@ public:
 
     // Decodes one file. limitSize (preloads) first measures the image and skips large ones;
     // waitTask is a running save of the same file to wait for.
-    void requestLoad(const QString &path, const ResultFunc &result, bool limitSize,
-                     ITaskWeak waitTask, VoidFunc started, InfoFunc info);
+    void requestLoad(const QString &path, const ResultFunc &result, bool limitSize, ITaskWeak waitTask,
+                     VoidFunc started, InfoFunc info);
     // Decodes every frame of an animated GIF; one result per frame, isLast on the final one.
     void requestAllFrames(const QString &path, const ResultFunc &result, VoidFunc started);
     // Makes the 8-bit preview of a 16-bit or floating-point image.
@@ -85,11 +85,11 @@ private:
     struct Request
     {
         RequestKind kind = RequestKind::None;
-        QString path;                  // load, all frames
-        bool limitSize = false;        // load
-        ITaskWeak waitTask;            // load
-        FImage image;                  // HDR preview
-        PreviewHDROpt previewOptions;  // HDR preview, always the defaults
+        QString path;                 // load, all frames
+        bool limitSize = false;       // load
+        ITaskWeak waitTask;           // load
+        FImage image;                 // HDR preview
+        PreviewHDROpt previewOptions; // HDR preview, always the defaults
     };
     struct Taken;
 
@@ -116,7 +116,7 @@ private:
     static int continueTest(void *user, double progress);
     static void decoderMessage(void *user, const char *text, int code, int format);
 
-    Request request;  // the pending one, kind None when none waits; under mutex
+    Request request; // the pending one, kind None when none waits; under mutex
     bool quitRequested = false;
     mutable QMutex mutex;
     QWaitCondition wakeUp;
@@ -128,7 +128,7 @@ private:
     bool abortFlag = false;
 
     QAtomicInt decodes;
-    DecodeHook decodeHook;  // under mutex
+    DecodeHook decodeHook; // under mutex
 };
 
 Q_DECLARE_METATYPE(ImageWorker::ResultFunc)

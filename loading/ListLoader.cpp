@@ -27,18 +27,17 @@ class DiffFilenames : public DiffTwoListsA
 {
 public:
     DiffFilenames(const QStringList &newNames, const QStringList &oldNames, int position, int &shift)
-        : newNames(newNames), oldNames(oldNames), position(position), shift(shift)
-    {
-    }
+        : newNames(newNames)
+        , oldNames(oldNames)
+        , position(position)
+        , shift(shift)
+    {}
 
 protected:
     int sizeFirst() override { return newNames.size(); }
     int sizeSecond() override { return oldNames.size(); }
     // The walk needs the order the folder database sorts its listing in.
-    int compare(int i, int j) override
-    {
-        return PathUtil::listingOrder(newNames.at(i), oldNames.at(j));
-    }
+    int compare(int i, int j) override { return PathUtil::listingOrder(newNames.at(i), oldNames.at(j)); }
     bool onlyInFirst(int) override
     {
         if (posSecond < position)
@@ -67,8 +66,8 @@ ITaskWeak ListLoader::writerOf(const QString &path) const
 }
 
 ListLoader::ListLoader(IListOwner *owner, QObject *workerParent)
-    : owner(owner),
-      worker(new ImageWorker(workerParent))
+    : owner(owner)
+    , worker(new ImageWorker(workerParent))
 {
     worker->messageFunc = [this](const QString &text) { onMessage(text); };
 }
@@ -94,8 +93,8 @@ bool ListLoader::isCurrentPreloaded() const
     const int pos = current.index;
     if (pos < 0)
         return false;
-    return (preloaded.index == pos && !preloaded.image.isNull())
-           || (previous.index == pos && !previous.image.isNull());
+    return (preloaded.index == pos && !preloaded.image.isNull()) ||
+           (previous.index == pos && !previous.image.isNull());
 }
 
 void ListLoader::setDir(const QString &folder)
@@ -314,11 +313,14 @@ void ListLoader::requestDecode(const QString &path, bool preload, ITaskWeak wait
     ++requestSerial;
     ImageWorker::ResultFunc result;
     if (preload)
-        result = [this](const FImage &img, bool isLast, bool canceled) { onPreloaded(img, isLast, canceled); };
+        result = [this](const FImage &img, bool isLast, bool canceled) {
+            onPreloaded(img, isLast, canceled);
+        };
     else
         result = [this](const FImage &img, bool isLast, bool canceled) { onLoaded(img, isLast, canceled); };
-    worker->requestLoad(path, result, preload, std::move(waitTask), [this] { ++pending; },
-                        [this](bool playable, int count) { onInfo(playable, count); });
+    worker->requestLoad(
+        path, result, preload, std::move(waitTask), [this] { ++pending; },
+        [this](bool playable, int count) { onInfo(playable, count); });
 }
 
 void ListLoader::requestPreview(const FImage &image, bool preload)
@@ -419,7 +421,7 @@ void ListLoader::preloadNeighbour(const FImage &shown)
     preloaded.index = neighbour;
     const QString path = PathUtil::join(dir, names.at(neighbour));
     if (!writerOf(path).expired())
-        return;  // being written
+        return; // being written
     state = Preloading;
     requestDecode(path, true, ITaskWeak());
 }
@@ -516,16 +518,17 @@ void ListLoader::startAllFramesLoad()
         return;
     if (isBusy()) {
         if (state == LoadingCurrent)
-            return;  // the image itself is still loading
+            return; // the image itself is still loading
         cancelLoad();
     }
     owner->emitAllFramesLoadStarted();
     state = LoadingFrames;
     messageSeen = false;
     ++requestSerial;
-    worker->requestAllFrames(currentFilepath(),
-                             [this](const FImage &frame, bool isLast, bool canceled) { onFrame(frame, isLast, canceled); },
-                             [this] { ++pending; });
+    worker->requestAllFrames(
+        currentFilepath(),
+        [this](const FImage &frame, bool isLast, bool canceled) { onFrame(frame, isLast, canceled); },
+        [this] { ++pending; });
 }
 
 void ListLoader::onFrame(const FImage &frame, bool isLast, bool wasCanceled)

@@ -25,10 +25,10 @@ public:
     struct Slot
     {
         FImage image;
-        int index = -1;    // list position the image belongs to
-        QString message;   // decoder message of its load
+        int index = -1;  // list position the image belongs to
+        QString message; // decoder message of its load
         bool playable = false;
-        int count = -1;    // frames or pages; -1 when not reported
+        int count = -1; // frames or pages; -1 when not reported
     };
 
     // The kind of the last request; whether it still runs is isBusy().
@@ -112,12 +112,12 @@ private:
     int lastIndex = -1;
     Slot current;
     bool forward = true;
-    int pending = 0;  // requests started by the worker whose final result is not handled yet
+    int pending = 0; // requests started by the worker whose final result is not handled yet
     State state = Idle;
     bool listReceived = false;
     Slot preloaded;
     Slot previous;
     ImageWorker *worker;
     bool messageSeen = false;
-    unsigned requestSerial = 0;  // tells a preview result whether a newer request replaced it
+    unsigned requestSerial = 0; // tells a preview result whether a newer request replaced it
 };

@@ -84,8 +84,8 @@ bool NavHistory::hasForw() const
 {
     if (m_dirIndex < 0)
         return false;
-    return m_dirIndex + 1 < int(m_entries.size())
-        || m_itemIndex < int(m_entries[m_dirIndex].visits.size()) - 1;
+    return m_dirIndex + 1 < int(m_entries.size()) ||
+           m_itemIndex < int(m_entries[m_dirIndex].visits.size()) - 1;
 }
 
 NavHistory::Place NavHistory::current() const

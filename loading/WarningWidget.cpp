@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-WarningWidget::WarningWidget(int kind, QWidget *parent) : QDialog(parent)
+WarningWidget::WarningWidget(int kind, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -13,8 +14,9 @@ WarningWidget::WarningWidget(int kind, QWidget *parent) : QDialog(parent)
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("warningPanel"));
-    panel->setStyleSheet(QStringLiteral("#warningPanel { background: rgba(0, 0, 0, 200); border-radius: 6px; }"
-                                        "QLabel { color: white; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#warningPanel { background: rgba(0, 0, 0, 200); border-radius: 6px; }"
+                       "QLabel { color: white; }"));
     auto *label = new QLabel(panel);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->addWidget(label);

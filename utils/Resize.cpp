@@ -18,7 +18,7 @@ using LineRunner::Line;
 
 // One line of output: each destination pixel is the weighted sum of its contributors, which lie
 // srcStep bytes apart; destination pixels lie dstStep bytes apart.
-template<int Bpp>
+template <int Bpp>
 void filterLine(const uint8_t *src, ptrdiff_t srcStep, uint8_t *dst, ptrdiff_t dstStep,
                 const FixedContribution *weights, unsigned count)
 {
@@ -40,8 +40,8 @@ void filterLine(const uint8_t *src, ptrdiff_t srcStep, uint8_t *dst, ptrdiff_t d
     }
 }
 
-void filterLine(unsigned bpp, const uint8_t *src, ptrdiff_t srcStep, uint8_t *dst,
-                ptrdiff_t dstStep, const std::vector<FixedContribution> &weights)
+void filterLine(unsigned bpp, const uint8_t *src, ptrdiff_t srcStep, uint8_t *dst, ptrdiff_t dstStep,
+                const std::vector<FixedContribution> &weights)
 {
     if (bpp == 4)
         filterLine<4>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
@@ -87,8 +87,7 @@ double CCatmullRomFilter::value(double x) const
     return 0;
 }
 
-ContributionTable::ContributionTable(const CGenericFilter &filter, unsigned dstLength,
-                                     unsigned srcLength)
+ContributionTable::ContributionTable(const CGenericFilter &filter, unsigned dstLength, unsigned srcLength)
 {
     const double scale = double(dstLength) / double(srcLength);
     double width = filter.width();
@@ -154,9 +153,9 @@ std::vector<FixedContribution> fixedContributions(const ContributionTable &table
 }
 
 CResizeEngine::CResizeEngine(const CGenericFilter *filter, CallbackHelper *progress)
-    : m_filter(filter), m_progress(progress)
-{
-}
+    : m_filter(filter)
+    , m_progress(progress)
+{}
 
 bool CResizeEngine::canceled() const
 {
@@ -190,9 +189,8 @@ void CResizeEngine::drop(FIBITMAP *&dst, bool dstIsSrc)
     dst = nullptr;
 }
 
-void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned srcHeight,
-                                     FIBITMAP *&dst, unsigned dstWidth, unsigned dstHeight,
-                                     bool parallel, bool dstIsSrc)
+void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned srcHeight, FIBITMAP *&dst,
+                                     unsigned dstWidth, unsigned dstHeight, bool parallel, bool dstIsSrc)
 {
     Q_UNUSED(srcHeight);
     if (canceled()) {
@@ -235,14 +233,13 @@ void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned 
     for (unsigned y = 0; y < dstHeight; ++y)
         rows[y] = {FreeImage_GetBits(dst) + y * dstPitch, FreeImage_GetBits(src) + y * srcPitch};
 
-    if (!LineRunner::run(rows, parallel, doRow, [this](int y) { return reportStep(y); },
-                         [this] { return !canceled(); }))
+    if (!LineRunner::run(
+            rows, parallel, doRow, [this](int y) { return reportStep(y); }, [this] { return !canceled(); }))
         drop(dst, dstIsSrc);
 }
 
-void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned srcHeight,
-                                   FIBITMAP *&dst, unsigned dstWidth, unsigned dstHeight,
-                                   bool parallel, bool dstIsSrc)
+void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned srcHeight, FIBITMAP *&dst,
+                                   unsigned dstWidth, unsigned dstHeight, bool parallel, bool dstIsSrc)
 {
     Q_UNUSED(srcWidth);
     if (dstHeight == srcHeight && FreeImage_GetWidth(dst) == FreeImage_GetWidth(src)) {
@@ -279,16 +276,16 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
     for (unsigned x = 0; x < dstWidth; ++x)
         columns[x] = {FreeImage_GetBits(dst) + x * bpp, FreeImage_GetBits(src) + x * bpp};
 
-    if (!LineRunner::run(columns, parallel, doColumn, [this](int x) { return reportStep(x); },
-                         [this] { return !canceled(); })) {
+    if (!LineRunner::run(
+            columns, parallel, doColumn, [this](int x) { return reportStep(x); },
+            [this] { return !canceled(); })) {
         if (parallel)
             qCDebug(lcUtils) << "caaaaaaaaaancel v";
         drop(dst, dstIsSrc);
     }
 }
 
-FIBITMAP *CResizeEngine::rescale(FIBITMAP *src, unsigned width, unsigned height, bool parallel,
-                                 bool inPlace)
+FIBITMAP *CResizeEngine::rescale(FIBITMAP *src, unsigned width, unsigned height, bool parallel, bool inPlace)
 {
     if (!src || !width || !height || !isSupported(src))
         return nullptr;
@@ -320,8 +317,7 @@ FIBITMAP *CResizeEngine::rescale(FIBITMAP *src, unsigned width, unsigned height,
             return fail(nullptr);
         if (!report(0.1))
             return fail(intermediate);
-        horizontalFilter(src, srcWidth, srcHeight, intermediate, width, srcHeight, parallel,
-                         inPlace);
+        horizontalFilter(src, srcWidth, srcHeight, intermediate, width, srcHeight, parallel, inPlace);
         if (!intermediate)
             return fail(nullptr);
         verticalFilter(intermediate, width, srcHeight, result, width, height, parallel, false);
@@ -336,8 +332,7 @@ FIBITMAP *CResizeEngine::rescale(FIBITMAP *src, unsigned width, unsigned height,
         return fail(nullptr);
     if (!report(0.1))
         return fail(intermediate);
-    verticalFilter(src, srcWidth, srcHeight, intermediate, srcWidth, height, parallel,
-                   firstInPlace);
+    verticalFilter(src, srcWidth, srcHeight, intermediate, srcWidth, height, parallel, firstInPlace);
     if (!intermediate || canceled())
         return fail(intermediate);
     horizontalFilter(intermediate, srcWidth, height, result, width, height, parallel, false);

@@ -10,7 +10,9 @@ class CallbackHelper;
 class CGenericFilter
 {
 public:
-    explicit CGenericFilter(double width) : m_width(width) {}
+    explicit CGenericFilter(double width)
+        : m_width(width)
+    {}
     virtual ~CGenericFilter() = default;
 
     // Support half-width in source pixels at scale 1.
@@ -24,14 +26,18 @@ private:
 class CBoxFilter : public CGenericFilter
 {
 public:
-    CBoxFilter() : CGenericFilter(0.5) {}
+    CBoxFilter()
+        : CGenericFilter(0.5)
+    {}
     double value(double x) const override;
 };
 
 class CCatmullRomFilter : public CGenericFilter
 {
 public:
-    CCatmullRomFilter() : CGenericFilter(2.0) {}
+    CCatmullRomFilter()
+        : CGenericFilter(2.0)
+    {}
     double value(double x) const override;
 };
 

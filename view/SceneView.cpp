@@ -36,28 +36,28 @@ QAction *namedAction(const char *name, QObject *parent, const QString &text = QS
 
 SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
                      QAction *bgAction, QWidget *parent)
-    : QGraphicsView(parent),
-      provider(provider),
-      simpleProvider(std::make_unique<SimpleProvider>(provider)),
-      cycleFitAction(namedAction("cycleFitAction", this)),
-      freeModeAction(namedAction("freeModeAction", this)),
-      fitModeAction(namedAction("fitModeAction", this)),
-      fillModeAction(namedAction("fillModeAction", this)),
-      fitModeGroup(new QActionGroup(this)),
-      fitWindowAction(namedAction("fitWindowAction", this)),
-      zoom100Action(namedAction("zoom100Action", this)),
-      prevAction(namedAction("prevAction", this)),
-      nextAction(namedAction("nextAction", this)),
-      backAction(namedAction("backAction", this, tr("back"))),
-      forwAction(namedAction("forwAction", this)),
-      bgAction(bgAction),
-      optionsAction(optionsAction),
-      openAction(namedAction("openAction", this, tr("Open..."))),
-      cdUpAction(namedAction("cdUpAction", this, tr("Up one folder"))),
-      rotate90Action(namedAction("rotate90Action", this)),
-      cropAction(namedAction("cropAction", this)),
-      saveAction(namedAction("saveAction", this)),
-      alwaysFitAction(namedAction("alwaysFitAction", this))
+    : QGraphicsView(parent)
+    , provider(provider)
+    , simpleProvider(std::make_unique<SimpleProvider>(provider))
+    , cycleFitAction(namedAction("cycleFitAction", this))
+    , freeModeAction(namedAction("freeModeAction", this))
+    , fitModeAction(namedAction("fitModeAction", this))
+    , fillModeAction(namedAction("fillModeAction", this))
+    , fitModeGroup(new QActionGroup(this))
+    , fitWindowAction(namedAction("fitWindowAction", this))
+    , zoom100Action(namedAction("zoom100Action", this))
+    , prevAction(namedAction("prevAction", this))
+    , nextAction(namedAction("nextAction", this))
+    , backAction(namedAction("backAction", this, tr("back")))
+    , forwAction(namedAction("forwAction", this))
+    , bgAction(bgAction)
+    , optionsAction(optionsAction)
+    , openAction(namedAction("openAction", this, tr("Open...")))
+    , cdUpAction(namedAction("cdUpAction", this, tr("Up one folder")))
+    , rotate90Action(namedAction("rotate90Action", this))
+    , cropAction(namedAction("cropAction", this))
+    , saveAction(namedAction("saveAction", this))
+    , alwaysFitAction(namedAction("alwaysFitAction", this))
 {
     provider->attachWindow(this, Fn<bool()>::bind<&SceneView::canClose>(this),
                            [this](const QString &path) { return ITaskWeak(savingQueue.find(path)); });
@@ -101,8 +101,8 @@ bool SceneView::canClose()
 bool SceneView::event(QEvent *e)
 {
     const QEvent::Type type = e->type();
-    if (type == GestureScrollEvent::eventType() || type == GestureSwipeEvent::eventType()
-        || type == GestureDoubleTapEvent::eventType()) {
+    if (type == GestureScrollEvent::eventType() || type == GestureSwipeEvent::eventType() ||
+        type == GestureDoubleTapEvent::eventType()) {
         QCoreApplication::sendEvent(scene, e);
         return true;
     }
@@ -182,8 +182,8 @@ void SceneView::windowMenu(QContextMenuEvent *e)
     menu.addAction(optionsAction);
     if (isFullScreen()) {
         menu.addSeparator();
-        QAction *close = menu.addAction(IconFactory::icon(IconKind::Close16, QColor("#ffffff")),
-                                        tr("Close Lumovira"));
+        QAction *close =
+            menu.addAction(IconFactory::icon(IconKind::Close16, QColor("#ffffff")), tr("Close Lumovira"));
         close->setToolTip(tr("<b>Close</b> the application.<br><i>Will open in Fullscreen next "
                              "time.</i>"));
         connect(close, &QAction::triggered, this, &QWidget::close);
@@ -208,8 +208,7 @@ void SceneView::checkOpenGL()
 {
     const GLCheck::Result result = GLCheck::check(qobject_cast<QGLWidget *>(viewport()));
     if (result.kind == GLCheck::Result::GlewFailed) {
-        QMessageBox::critical(nullptr, QStringLiteral("GLEW init Error:"), result.glewError,
-                              QMessageBox::Ok);
+        QMessageBox::critical(nullptr, QStringLiteral("GLEW init Error:"), result.glewError, QMessageBox::Ok);
         std::exit(1);
     }
     if (result.kind == GLCheck::Result::NoOpenGL21) {

@@ -32,8 +32,8 @@ class SceneView : public QGraphicsView
     Q_OBJECT
 
 public:
-    SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
-              QAction *bgAction, QWidget *parent = nullptr);
+    SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction, QAction *bgAction,
+              QWidget *parent = nullptr);
     ~SceneView() override;
 
     ISimpleProvider *imageSource() const { return simpleProvider.get(); }
@@ -84,8 +84,8 @@ private:
     void polish();
     void checkOpenGL();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
-    void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect,
-                     int margin, int padW, int padH);
+    void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect, int margin,
+                     int padW, int padH);
     // Window placement, full screen, Escape and closing (SceneViewWindow.cpp).
     void initPlacement(int width, int height);
     void placeFirst();

@@ -76,8 +76,7 @@ void SceneView::buildCommands(QSettings &settings)
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                     QKeySequence(Qt::CTRL | Qt::Key_Enter),
-                                     QKeySequence(Qt::Key_F11)}) {
+                                     QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::Key_F11)}) {
         QShortcut *fullScreen = windowShortcut(keys);
         fullScreen->setAutoRepeat(false);
         connect(fullScreen, &QShortcut::activated, this, &SceneView::toggleFullScreen);
@@ -129,7 +128,8 @@ void SceneView::buildCommands(QSettings &settings)
 
     const QList<QKeySequence> upKeys{QKeySequence(Qt::ALT | Qt::Key_Up)};
     triggerOnKeys(cdUpAction, upKeys);
-    cdUpAction->setToolTip(TooltipText::withShortcut(tr("<b>Up one Folder</b>"), joinedKeys(upKeys), tipPadding));
+    cdUpAction->setToolTip(
+        TooltipText::withShortcut(tr("<b>Up one Folder</b>"), joinedKeys(upKeys), tipPadding));
     connect(provider, &ImageProvider::hasCdUpChanged, cdUpAction, &QAction::setEnabled);
     connect(cdUpAction, &QAction::triggered, provider, &ImageProvider::cdUp);
 
@@ -146,7 +146,8 @@ void SceneView::buildCommands(QSettings &settings)
 
     saveAction->setAutoRepeat(false);
     saveAction->setVisible(false);
-    saveAction->setShortcuts({QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    saveAction->setShortcuts(
+        {QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     saveAction->setProperty("override", false);
     saveAction->setData(QVariant::fromValue<QObject *>(&savingQueue));
     addAction(saveAction);
@@ -259,10 +260,10 @@ void SceneView::buildEditAndBrowseCommands()
         tr("<b>Prev.</b> image in folder"),
         joinedKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
         firstAction->toolTip(), joinedKeys(firstAction->shortcuts())));
-    nextAction->setToolTip(TooltipText::shortcutRows(
-        tr("<b>Next</b> image in folder"),
-        joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
-        lastAction->toolTip(), joinedKeys(lastAction->shortcuts())));
+    nextAction->setToolTip(
+        TooltipText::shortcutRows(tr("<b>Next</b> image in folder"),
+                                  joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
+                                  lastAction->toolTip(), joinedKeys(lastAction->shortcuts())));
 }
 
 void SceneView::cycleFit()

@@ -76,12 +76,12 @@ void SceneView::placeAgainWhenFramed()
     firstPlacement = QSize();
 }
 
-void SceneView::placeWindow(int width, int height, int screen, bool centre, bool keepAspect,
-                            int margin, int padW, int padH)
+void SceneView::placeWindow(int width, int height, int screen, bool centre, bool keepAspect, int margin,
+                            int padW, int padH)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const int index = WindowPlacement::screenIndex(
-        screen, screens.size(), screens.indexOf(QGuiApplication::primaryScreen()));
+    const int index = WindowPlacement::screenIndex(screen, screens.size(),
+                                                   screens.indexOf(QGuiApplication::primaryScreen()));
     if (index < 0)
         return;
     WindowPlacement::Request request;
@@ -119,12 +119,12 @@ void SceneView::placeForImage()
     const bool toWidth = fit == PanZoom::FitWidth;
     const bool toHeight = fit == PanZoom::FitHeight;
     if (panZoom->mode() == PanZoom::ModeFill) {
-        placeWindow(panZoom->contentSourceWidth(), panZoom->contentSourceHeight(), screenId, false,
-                    false, 10, toHeight ? 2 : 0, toWidth ? 2 : 0);
+        placeWindow(panZoom->contentSourceWidth(), panZoom->contentSourceHeight(), screenId, false, false, 10,
+                    toHeight ? 2 : 0, toWidth ? 2 : 0);
         return;
     }
-    placeWindow(int(panZoom->contentWidth()), int(panZoom->contentHeight()), screenId, false, false,
-                10, toWidth ? 2 : 25, toHeight ? 2 : 25);
+    placeWindow(int(panZoom->contentWidth()), int(panZoom->contentHeight()), screenId, false, false, 10,
+                toWidth ? 2 : 25, toHeight ? 2 : 25);
     if (panZoom->isContentCentered(120, 120))
         panZoom->centerContent(true);
 }

@@ -7,7 +7,9 @@ class ImageProvider;
 class SimpleProvider final : public ISimpleProvider
 {
 public:
-    explicit SimpleProvider(ImageProvider *provider) : provider(provider) {}
+    explicit SimpleProvider(ImageProvider *provider)
+        : provider(provider)
+    {}
 
     PathImage current() const override;
     QString currentDirNative() const override;

@@ -13,11 +13,12 @@
 
 #include <cstdio>
 
-TaskAutoRot::TaskAutoRot(const IExif &exif, const QString &path, int orientation,
-                         FnVariant onFailure)
-    : exif(exif), path(path), orientation(orientation), onFailure(onFailure)
-{
-}
+TaskAutoRot::TaskAutoRot(const IExif &exif, const QString &path, int orientation, FnVariant onFailure)
+    : exif(exif)
+    , path(path)
+    , orientation(orientation)
+    , onFailure(onFailure)
+{}
 
 TaskAutoRot::~TaskAutoRot() = default;
 
@@ -37,8 +38,8 @@ bool TaskAutoRot::rewrite() const
 {
     const QFileInfo info(path);
     // The rewritten file is made beside the original, so the final rename stays on one disk.
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                        + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
         qCWarning(lcView) << "Apply orientation: cannot write into" << info.absolutePath();
         return false;
@@ -50,8 +51,7 @@ bool TaskAutoRot::rewrite() const
         return false;
     }
     QFile::setPermissions(tempPath, QFile::permissions(path));
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData())
-        != 0) {
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
         qCWarning(lcView) << "Apply orientation: cannot replace" << path;
         return false;
     }

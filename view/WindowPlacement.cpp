@@ -39,8 +39,8 @@ QSize clientSize(const QRect &available, const QSize &frameExtras, const Request
     return QSize(bounded(int(ratio * ch) + 2 * padW, minWidth, maxW), ch);
 }
 
-QPoint position(const QRect &available, const QSize &oldFrame, const QSize &newFrame,
-                const QPoint &windowPos, const Request &r)
+QPoint position(const QRect &available, const QSize &oldFrame, const QSize &newFrame, const QPoint &windowPos,
+                const Request &r)
 {
     const QRect &a = available;
     int x, y;

@@ -10,10 +10,10 @@ namespace WindowPlacement {
 
 struct Request
 {
-    QSize content;          // pixel size of what the window is to show
-    int margin = 0;         // kept free left and right inside the available area
-    QSize pad;              // added on each side of the content
-    bool centre = false;    // centre on the area, else keep the window where it stands
+    QSize content;           // pixel size of what the window is to show
+    int margin = 0;          // kept free left and right inside the available area
+    QSize pad;               // added on each side of the content
+    bool centre = false;     // centre on the area, else keep the window where it stands
     bool keepAspect = false; // shrink content larger than the area by its aspect ratio
 };
 
@@ -23,8 +23,8 @@ QSize clientSize(const QRect &available, const QSize &frameExtras, const Request
 
 // Frame position once the frame went from oldFrame to newFrame in size; windowPos is where the
 // frame stood. Kept inside the area, and snapped to its top when less than 20 pixels below it.
-QPoint position(const QRect &available, const QSize &oldFrame, const QSize &newFrame,
-                const QPoint &windowPos, const Request &request);
+QPoint position(const QRect &available, const QSize &oldFrame, const QSize &newFrame, const QPoint &windowPos,
+                const Request &request);
 
 // Index into a screen list of count screens for a stored screen id: -1 and ids of screens that
 // are gone give the primary screen.

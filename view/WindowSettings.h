@@ -4,9 +4,9 @@ class QSettings;
 
 struct WindowSettings
 {
-    int screenId = -1;       // screen under the window centre; -1 is the primary screen
+    int screenId = -1; // screen under the window centre; -1 is the primary screen
     bool fullscreen = false;
-    bool leftClosed = false; // the View panel was not open
+    bool leftClosed = false;  // the View panel was not open
     bool rightClosed = false; // the Edit panel was not open
     bool alwaysFit = false;
 

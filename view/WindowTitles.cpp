@@ -27,8 +27,7 @@ QString loaded(const QString &fileName, const QSize &imageSize, const QString &d
         return fileName;
     // One pass of arg(): a '%' in a file name stays as it is.
     return QStringLiteral("%1 (%2x%3) in %4")
-        .arg(fileName, QString::number(imageSize.width()), QString::number(imageSize.height()),
-             dirName);
+        .arg(fileName, QString::number(imageSize.width()), QString::number(imageSize.height()), dirName);
 }
 
 } // namespace WindowTitles

@@ -34,44 +34,74 @@ Layout layoutOf(FIBITMAP *dib)
     switch (FreeImage_GetImageType(dib)) {
     case FIT_BITMAP:
         switch (FreeImage_GetBPP(dib)) {
-        case 8: l.type = CV_8UC1; l.palette = FreeImage_GetPalette(dib) != nullptr; break;
-        case 24: l.type = CV_8UC3; break;
-        case 32: l.type = CV_8UC4; break;
-        default: break; // sub-8-bit and 16-bit packed pixels
+        case 8:
+            l.type = CV_8UC1;
+            l.palette = FreeImage_GetPalette(dib) != nullptr;
+            break;
+        case 24:
+            l.type = CV_8UC3;
+            break;
+        case 32:
+            l.type = CV_8UC4;
+            break;
+        default:
+            break; // sub-8-bit and 16-bit packed pixels
         }
         break;
-    case FIT_UINT16: l.type = CV_16UC1; l.sixteenBit = true; break;
-    case FIT_INT16: l.type = CV_16SC1; l.sixteenBit = true; break;
-    case FIT_RGB16: l.type = CV_16UC3; l.sixteenBit = true; break;
-    case FIT_RGBA16: l.type = CV_16UC4; l.sixteenBit = true; break;
-    case FIT_FLOAT: l.type = CV_32FC1; l.floating = true; break;
-    case FIT_RGBF: l.type = CV_32FC3; l.floating = true; break;
-    case FIT_RGBAF: l.type = CV_32FC4; l.floating = true; break;
-    case FIT_DOUBLE: l.type = CV_64FC1; l.floating = true; break;
-    default: break;
+    case FIT_UINT16:
+        l.type = CV_16UC1;
+        l.sixteenBit = true;
+        break;
+    case FIT_INT16:
+        l.type = CV_16SC1;
+        l.sixteenBit = true;
+        break;
+    case FIT_RGB16:
+        l.type = CV_16UC3;
+        l.sixteenBit = true;
+        break;
+    case FIT_RGBA16:
+        l.type = CV_16UC4;
+        l.sixteenBit = true;
+        break;
+    case FIT_FLOAT:
+        l.type = CV_32FC1;
+        l.floating = true;
+        break;
+    case FIT_RGBF:
+        l.type = CV_32FC3;
+        l.floating = true;
+        break;
+    case FIT_RGBAF:
+        l.type = CV_32FC4;
+        l.floating = true;
+        break;
+    case FIT_DOUBLE:
+        l.type = CV_64FC1;
+        l.floating = true;
+        break;
+    default:
+        break;
     }
     return l;
 }
 
 cv::Mat wrap(FIBITMAP *dib, int type)
 {
-    return cv::Mat(int(FreeImage_GetHeight(dib)), int(FreeImage_GetWidth(dib)), type,
-                   FreeImage_GetBits(dib), size_t(FreeImage_GetPitch(dib)));
+    return cv::Mat(int(FreeImage_GetHeight(dib)), int(FreeImage_GetWidth(dib)), type, FreeImage_GetBits(dib),
+                   size_t(FreeImage_GetPitch(dib)));
 }
 
 // A zero-filled bitmap like `source`, with its palette, transparency and resolution.
 FIBITMAP *allocateLike(FIBITMAP *source, QSize const &size)
 {
-    FIBITMAP *dib = FreeImage_AllocateT(FreeImage_GetImageType(source), size.width(),
-                                        size.height(), int(FreeImage_GetBPP(source)),
-                                        FreeImage_GetRedMask(source),
-                                        FreeImage_GetGreenMask(source),
-                                        FreeImage_GetBlueMask(source));
+    FIBITMAP *dib = FreeImage_AllocateT(FreeImage_GetImageType(source), size.width(), size.height(),
+                                        int(FreeImage_GetBPP(source)), FreeImage_GetRedMask(source),
+                                        FreeImage_GetGreenMask(source), FreeImage_GetBlueMask(source));
     if (!dib)
         return nullptr;
     if (RGBQUAD *palette = FreeImage_GetPalette(source))
-        std::memcpy(FreeImage_GetPalette(dib), palette,
-                    FreeImage_GetColorsUsed(source) * sizeof(RGBQUAD));
+        std::memcpy(FreeImage_GetPalette(dib), palette, FreeImage_GetColorsUsed(source) * sizeof(RGBQUAD));
     if (FreeImage_GetTransparencyCount(source) > 0)
         FreeImage_SetTransparencyTable(dib, FreeImage_GetTransparencyTable(source),
                                        int(FreeImage_GetTransparencyCount(source)));
@@ -109,8 +139,7 @@ cv::Scalar fillValue(FIBITMAP *dib, Layout const &l, QColor const &c)
         return cv::Scalar::all(nearestPaletteIndex(dib, c));
     if (l.sixteenBit) {
         const double k = 255.0 * 255.0;
-        return cv::Scalar(int(c.redF() * k), int(c.greenF() * k), int(c.blueF() * k),
-                          int(c.alphaF() * k));
+        return cv::Scalar(int(c.redF() * k), int(c.greenF() * k), int(c.blueF() * k), int(c.alphaF() * k));
     }
     if (l.floating)
         return cv::Scalar(c.redF(), c.greenF(), c.blueF(), c.alphaF());
@@ -150,28 +179,24 @@ FIBITMAP *intoNewBitmap(const char *what, FIBITMAP *source, QSize const &size, W
 
 } // namespace
 
-FIBITMAP *transformed(FIBITMAP *source, QMatrix4x4 const &matrix, QSize const &size,
-                      QColor const &background)
+FIBITMAP *transformed(FIBITMAP *source, QMatrix4x4 const &matrix, QSize const &size, QColor const &background)
 {
-    return intoNewBitmap("warp", source, size,
-                         [&](Layout const &l, cv::Mat const &in, cv::Mat &out) {
+    return intoNewBitmap("warp", source, size, [&](Layout const &l, cv::Mat const &in, cv::Mat &out) {
         // The matrix maps pixel positions; OpenCV samples at integer indices. Going through
         // the pixel centres keeps quarter turns exact instead of shifting by half a pixel.
         const double a = matrix(0, 0), b = matrix(0, 1), c = matrix(0, 3);
         const double d = matrix(1, 0), e = matrix(1, 1), f = matrix(1, 3);
-        const cv::Matx23d m(a, b, c + 0.5 * (a + b) - 0.5,
-                            d, e, f + 0.5 * (d + e) - 0.5);
+        const cv::Matx23d m(a, b, c + 0.5 * (a + b) - 0.5, d, e, f + 0.5 * (d + e) - 0.5);
         // Interpolated palette indices would be unrelated colours.
         const int interpolation = l.palette ? cv::INTER_NEAREST : cv::INTER_LINEAR;
-        cv::warpAffine(in, out, m, out.size(), interpolation | cv::WARP_INVERSE_MAP,
-                       cv::BORDER_CONSTANT, fillValue(source, l, background));
+        cv::warpAffine(in, out, m, out.size(), interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                       fillValue(source, l, background));
     });
 }
 
 FIBITMAP *resized(FIBITMAP *source, QSize const &size, int interpolation)
 {
-    return intoNewBitmap("resize", source, size,
-                         [&](Layout const &l, cv::Mat const &in, cv::Mat &out) {
+    return intoNewBitmap("resize", source, size, [&](Layout const &l, cv::Mat const &in, cv::Mat &out) {
         cv::resize(in, out, out.size(), 0, 0, l.palette ? int(cv::INTER_NEAREST) : interpolation);
     });
 }

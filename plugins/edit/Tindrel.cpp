@@ -3,8 +3,8 @@
 #include "plugins/edit/BitmapWarp.h"
 
 // FreeImage's getters take non-const bitmaps; the source is only read.
-FIBITMAP *Tindrel::transformed(FIBITMAP const *source, QMatrix4x4 const &matrix,
-                               QSize const &size, QColor const &background) const
+FIBITMAP *Tindrel::transformed(FIBITMAP const *source, QMatrix4x4 const &matrix, QSize const &size,
+                               QColor const &background) const
 {
     return BitmapWarp::transformed(const_cast<FIBITMAP *>(source), matrix, size, background);
 }

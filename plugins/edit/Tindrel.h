@@ -13,6 +13,5 @@ class Tindrel : public QObject, public IEdit
 public:
     FIBITMAP *transformed(FIBITMAP const *source, QMatrix4x4 const &matrix, QSize const &size,
                           QColor const &background) const override;
-    FIBITMAP *resized(FIBITMAP const *source, QSize const &size,
-                      int interpolation) const override;
+    FIBITMAP *resized(FIBITMAP const *source, QSize const &size, int interpolation) const override;
 };

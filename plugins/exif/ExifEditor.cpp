@@ -55,8 +55,7 @@ ExifEditor::ExifEditor(QByteArray const &raw)
     // Keep every tag as it is, maker and unknown ones included.
     exif_data_unset_option(data, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
     exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data, reinterpret_cast<const unsigned char *>(raw.constData()),
-                        unsigned(raw.size()));
+    exif_data_load_data(data, reinterpret_cast<const unsigned char *>(raw.constData()), unsigned(raw.size()));
 }
 
 ExifEditor::~ExifEditor()

@@ -26,8 +26,7 @@ const Matrix matrices[8] = {
 
 Matrix multiply(Matrix const &l, Matrix const &r)
 {
-    return {l.a * r.a + l.b * r.c, l.a * r.b + l.b * r.d, l.c * r.a + l.d * r.c,
-            l.c * r.b + l.d * r.d};
+    return {l.a * r.a + l.b * r.c, l.a * r.b + l.b * r.d, l.c * r.a + l.d * r.c, l.c * r.b + l.d * r.d};
 }
 
 int snapDown(int value, int origin, int step)
@@ -40,14 +39,22 @@ int snapDown(int value, int origin, int step)
 Op opForOrientation(int orientation)
 {
     switch (orientation) {
-    case 2: return HFlip;
-    case 3: return Rot180;
-    case 4: return VFlip;
-    case 5: return Transpose;
-    case 6: return Rot90;
-    case 7: return Transverse;
-    case 8: return Rot270;
-    default: return None;
+    case 2:
+        return HFlip;
+    case 3:
+        return Rot180;
+    case 4:
+        return VFlip;
+    case 5:
+        return Transpose;
+    case 6:
+        return Rot90;
+    case 7:
+        return Transverse;
+    case 8:
+        return Rot270;
+    default:
+        return None;
     }
 }
 
@@ -85,10 +92,14 @@ Placement place(int storedWidth, int storedHeight, int mcuWidth, int mcuHeight, 
     p.mcuWidth = swap ? mcuHeight : mcuWidth;
     p.mcuHeight = swap ? mcuWidth : mcuHeight;
     // A stored axis that the operation reverses carries its partial MCU to the leading edge.
-    if (m.a < 0) p.bandX = partialX;
-    if (m.c < 0) p.bandY = partialX;
-    if (m.b < 0) p.bandX = partialY;
-    if (m.d < 0) p.bandY = partialY;
+    if (m.a < 0)
+        p.bandX = partialX;
+    if (m.c < 0)
+        p.bandY = partialX;
+    if (m.b < 0)
+        p.bandX = partialY;
+    if (m.d < 0)
+        p.bandY = partialY;
     return p;
 }
 

@@ -24,7 +24,7 @@ bool swapsAxes(Op op);
 // band (bandX, bandY) that the output cannot contain.
 struct Placement
 {
-    int width = 0, height = 0; // displayed size
+    int width = 0, height = 0;       // displayed size
     int mcuWidth = 8, mcuHeight = 8; // the output's MCU
     int bandX = 0, bandY = 0;
 };

@@ -46,9 +46,8 @@ struct Source
         bytes = file.readAll();
         Handle h(tjInitDecompress());
         int subsamp = -1, colorspace = 0;
-        if (!h || tjDecompressHeader3(h.get(), data(), size(), &width, &height, &subsamp,
-                                      &colorspace) != 0
-            || subsamp < 0 || subsamp >= TJ_NUMSAMP) {
+        if (!h || tjDecompressHeader3(h.get(), data(), size(), &width, &height, &subsamp, &colorspace) != 0 ||
+            subsamp < 0 || subsamp >= TJ_NUMSAMP) {
             qCDebug(lcExif) << "not a JPEG that can be transformed:" << path;
             return false;
         }
@@ -65,8 +64,7 @@ struct Source
 // The source's EXIF block for the transformed picture: Orientation 1, the new pixel size and
 // a thumbnail made from the output, since the old one shows the old picture. An empty result
 // with `ok` set means the source had no usable block.
-QByteArray exifFor(QByteArray const &sourceExif, QByteArray const &output, int width,
-                   int height, bool &ok)
+QByteArray exifFor(QByteArray const &sourceExif, QByteArray const &output, int width, int height, bool &ok)
 {
     ok = true;
     ExifEditor exif(sourceExif);
@@ -112,8 +110,8 @@ bool transform(Source const &source, QString const &target, Op op, QRect const &
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
     // A damaged source would give a damaged output: stop at the first warning.
-    if (tjTransform(h.get(), source.data(), source.size(), 1, &out, &outSize, &xf,
-                    TJFLAG_STOPONWARNING) != 0) {
+    if (tjTransform(h.get(), source.data(), source.size(), 1, &out, &outSize, &xf, TJFLAG_STOPONWARNING) !=
+        0) {
         qCDebug(lcExif) << "lossless transform failed:" << tjGetErrorStr2(h.get());
         tjFree(out);
         return false;
@@ -158,8 +156,8 @@ bool rotate(QString const &source, QString const &target, int orientation)
     return transform(s, target, op, QRect(p.bandX, p.bandY, p.width - p.bandX, p.height - p.bandY));
 }
 
-bool crop(QString const &source, QString const &target, int &left, int &top, int &right,
-          int &bottom, int turn)
+bool crop(QString const &source, QString const &target, int &left, int &top, int &right, int &bottom,
+          int turn)
 {
     Source s;
     if (!s.read(source))

@@ -7,8 +7,8 @@
 namespace LosslessJpeg {
 
 bool rotate(QString const &source, QString const &target, int orientation);
-bool crop(QString const &source, QString const &target, int &left, int &top, int &right,
-          int &bottom, int turn);
+bool crop(QString const &source, QString const &target, int &left, int &top, int &right, int &bottom,
+          int turn);
 bool fixupRect(QString const &path, int &left, int &top, int &right, int &bottom, int turn);
 
 } // namespace LosslessJpeg

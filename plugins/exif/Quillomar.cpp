@@ -12,8 +12,8 @@ bool Quillomar::rotateLossless(QString const &source, QString const &target, int
     return LosslessJpeg::rotate(source, target, orientation);
 }
 
-bool Quillomar::cropLossless(QString const &source, QString const &target, int &left, int &top,
-                             int &right, int &bottom, int orientation) const
+bool Quillomar::cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
+                             int &bottom, int orientation) const
 {
     return LosslessJpeg::crop(source, target, left, top, right, bottom, orientation);
 }
@@ -24,8 +24,7 @@ bool Quillomar::fixupRect(QString const &path, int &left, int &top, int &right, 
     return LosslessJpeg::fixupRect(path, left, top, right, bottom, orientation);
 }
 
-ExifBlock Quillomar::rebuildExif(ExifBlock const &raw, int width, int height,
-                                 FIBITMAP const *thumbnail) const
+ExifBlock Quillomar::rebuildExif(ExifBlock const &raw, int width, int height, FIBITMAP const *thumbnail) const
 {
     if (!raw.data || raw.size == 0)
         return ExifBlock();

@@ -11,10 +11,9 @@ class Quillomar : public QObject, public IExif
     Q_INTERFACES(IExif)
 
 public:
-    bool rotateLossless(QString const &source, QString const &target,
-                        int orientation) const override;
-    bool cropLossless(QString const &source, QString const &target, int &left, int &top,
-                      int &right, int &bottom, int orientation) const override;
+    bool rotateLossless(QString const &source, QString const &target, int orientation) const override;
+    bool cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
+                      int &bottom, int orientation) const override;
     bool fixupRect(QString const &path, int &left, int &top, int &right, int &bottom,
                    int orientation) const override;
     ExifBlock rebuildExif(ExifBlock const &raw, int width, int height,

@@ -38,8 +38,8 @@ FIBITMAP *fromJpeg(QByteArray const &jpeg)
 {
     // FreeImage's reader takes every sampling, also the transposed 4:1:1 that TurboJPEG 2.1
     // cannot name, and decodes at a reduced scale when asked for a size.
-    FIMEMORY *memory = FreeImage_OpenMemory(
-        reinterpret_cast<BYTE *>(const_cast<char *>(jpeg.constData())), DWORD(jpeg.size()));
+    FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(const_cast<char *>(jpeg.constData())),
+                                            DWORD(jpeg.size()));
     if (!memory)
         return nullptr;
     Bitmap dib(FreeImage_LoadFromMemory(FIF_JPEG, memory, JPEG_FAST | (side << 16)));
@@ -69,11 +69,9 @@ QByteArray encode(FIBITMAP const *bitmap, int quality)
         return QByteArray();
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
-    const int ok = tjCompress2(h.get(), FreeImage_GetBits(rgb.get()),
-                               int(FreeImage_GetWidth(rgb.get())),
-                               int(FreeImage_GetPitch(rgb.get())),
-                               int(FreeImage_GetHeight(rgb.get())), TJPF_BGR, &out, &outSize,
-                               TJSAMP_420, quality, TJFLAG_BOTTOMUP);
+    const int ok = tjCompress2(h.get(), FreeImage_GetBits(rgb.get()), int(FreeImage_GetWidth(rgb.get())),
+                               int(FreeImage_GetPitch(rgb.get())), int(FreeImage_GetHeight(rgb.get())),
+                               TJPF_BGR, &out, &outSize, TJSAMP_420, quality, TJFLAG_BOTTOMUP);
     QByteArray jpeg;
     if (ok == 0)
         jpeg = QByteArray(reinterpret_cast<const char *>(out), int(outSize));

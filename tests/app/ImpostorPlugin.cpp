@@ -15,8 +15,7 @@ public:
     ImpostorPlugin() { qDebug("impostor created"); }
     ~ImpostorPlugin() override { qDebug("impostor destroyed"); }
 
-    FIBITMAP *transformed(FIBITMAP const *, QMatrix4x4 const &, QSize const &,
-                          QColor const &) const override
+    FIBITMAP *transformed(FIBITMAP const *, QMatrix4x4 const &, QSize const &, QColor const &) const override
     {
         return nullptr;
     }

@@ -82,8 +82,8 @@ void press(QWidget *w)
 {
     const QPoint local = w->rect().center();
     QCursor::setPos(w->mapToGlobal(local));
-    QMouseEvent e(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -195,8 +195,8 @@ private slots:
             press(second);
         } else if (kind == 1) {
             const QPoint local(5, 150);
-            QWheelEvent wheel(local, second->mapToGlobal(local), QPoint(), QPoint(0, -120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(local, second->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(second, &wheel);
         } else if (kind == 2) {
             QEvent activate(QEvent::WindowActivate);
@@ -258,8 +258,8 @@ private slots:
         ToolTipWidget::widget()->installEventFilter(&onTip);
         menu.installEventFilter(&onMenu);
         auto wheelAt = [&menu](const QPoint &global) {
-            QWheelEvent wheel(menu.mapFromGlobal(global), global, QPoint(), QPoint(0, 120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(menu.mapFromGlobal(global), global, QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(&menu, &wheel);
         };
         const QPoint tipPoint(705, 505);
@@ -275,8 +275,8 @@ private slots:
             menu.popup(QPoint(100, 400));
         QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
         ToolTipWidget::showText("<a href=\"pref:x\">link</a>", QPoint(700, 500));
-        QMouseEvent press(QEvent::MouseButtonPress, menu.mapFromGlobal(tipPoint), tipPoint,
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, menu.mapFromGlobal(tipPoint), tipPoint, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&menu, &press);
         QCOMPARE(onTip.presses, 1);
         QCOMPARE(onMenu.presses, 0);

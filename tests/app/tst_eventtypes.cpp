@@ -34,9 +34,9 @@ private slots:
     void registeredBeforeMain()
     {
         // Qt hands out numbers from MaxUser downwards: earlier registrations are larger.
-        for (QEvent::Type type : {EventTypes::gestureScroll(), EventTypes::gestureDoubleTap(),
-                                  EventTypes::gestureSwipe(), EventTypes::queuedWorkerResult(),
-                                  EventTypes::toolTip()})
+        for (QEvent::Type type :
+             {EventTypes::gestureScroll(), EventTypes::gestureDoubleTap(), EventTypes::gestureSwipe(),
+              EventTypes::queuedWorkerResult(), EventTypes::toolTip()})
             QVERIFY(type > firstAfterStart);
     }
 };

@@ -16,8 +16,7 @@ private slots:
         QTest::addColumn<QStringList>("extensions");
         QTest::addColumn<QString>("filter");
         QTest::newRow("two") << QStringList{"bmp", "png"} << "Images (*.bmp *.png)";
-        QTest::newRow("repeats stay") << QStringList{"tif", "tiff", "tif"}
-                                      << "Images (*.tif *.tiff *.tif)";
+        QTest::newRow("repeats stay") << QStringList{"tif", "tiff", "tif"} << "Images (*.tif *.tiff *.tif)";
         QTest::newRow("none") << QStringList() << "Images ()";
     }
     void filter()

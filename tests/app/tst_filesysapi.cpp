@@ -22,7 +22,7 @@ class TestFilesysApi : public QObject
     Q_OBJECT
 
     QString root;
-    QStringList prompts;  // what the injected prompts were asked
+    QStringList prompts; // what the injected prompts were asked
 
 private slots:
     void initTestCase()
@@ -47,21 +47,25 @@ private slots:
     void trashMovesFileWithInfo()
     {
         const QString path = writeFile(root + QStringLiteral("/photo one.jpg"), "jpeg bytes");
-        ShellPrompts::setConfirmTrash([this](const QString &p, WId) { prompts << p; return true; });
+        ShellPrompts::setConfirmTrash([this](const QString &p, WId) {
+            prompts << p;
+            return true;
+        });
 
         const QString result = FilesysAPI::moveToRecycleBin(QDir::toNativeSeparators(path), 0);
         QVERIFY2(result.isNull(), qPrintable(result));
         QCOMPARE(prompts, QStringList{path});
         QVERIFY(!QFile::exists(path));
 
-        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                              + QStringLiteral("/Trash");
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
         QCOMPARE(readFile(trash + QStringLiteral("/files/photo one.jpg")), QByteArray("jpeg bytes"));
         const QByteArray info = readFile(trash + QStringLiteral("/info/photo one.jpg.trashinfo"));
         QVERIFY(info.startsWith("[Trash Info]"));
         // The path may be written plain or percent-encoded.
         const QRegularExpression pathLine(QStringLiteral("^Path=(.*)$"), QRegularExpression::MultilineOption);
-        QCOMPARE(QUrl::fromPercentEncoding(pathLine.match(QString::fromUtf8(info)).captured(1).toUtf8()), path);
+        QCOMPARE(QUrl::fromPercentEncoding(pathLine.match(QString::fromUtf8(info)).captured(1).toUtf8()),
+                 path);
     }
 
     void trashDeclinedKeepsFile()
@@ -85,17 +89,21 @@ private slots:
         QTest::addColumn<bool>("move");
         QTest::addColumn<ShellPrompts::Collision>("answer");
         QTest::addColumn<QString>("result");
-        QTest::addColumn<QByteArray>("target");   // a.jpg in the destination afterwards
-        QTest::addColumn<bool>("sourceKept");     // a.jpg still in the source folder
-        QTest::addColumn<bool>("secondDone");     // b.jpg, listed after a.jpg, arrived
+        QTest::addColumn<QByteArray>("target"); // a.jpg in the destination afterwards
+        QTest::addColumn<bool>("sourceKept");   // a.jpg still in the source folder
+        QTest::addColumn<bool>("secondDone");   // b.jpg, listed after a.jpg, arrived
 
         using C = ShellPrompts::Collision;
-        QTest::newRow("move replace") << true << C::Replace << QString() << QByteArray("new") << false << true;
+        QTest::newRow("move replace")
+            << true << C::Replace << QString() << QByteArray("new") << false << true;
         QTest::newRow("move skip") << true << C::Skip << QString() << QByteArray("old") << true << true;
-        QTest::newRow("move cancel") << true << C::Cancel << QStringLiteral("canceled") << QByteArray("old") << true << false;
-        QTest::newRow("copy replace") << false << C::Replace << QString() << QByteArray("new") << true << true;
+        QTest::newRow("move cancel") << true << C::Cancel << QStringLiteral("canceled") << QByteArray("old")
+                                     << true << false;
+        QTest::newRow("copy replace")
+            << false << C::Replace << QString() << QByteArray("new") << true << true;
         QTest::newRow("copy skip") << false << C::Skip << QString() << QByteArray("old") << true << true;
-        QTest::newRow("copy cancel") << false << C::Cancel << QStringLiteral("canceled") << QByteArray("old") << true << false;
+        QTest::newRow("copy cancel") << false << C::Cancel << QStringLiteral("canceled") << QByteArray("old")
+                                     << true << false;
     }
 
     void collision()
@@ -116,8 +124,8 @@ private slots:
             return answer;
         });
 
-        const QString got = move ? FilesysAPI::moveFiles({a, b}, dest, 0)
-                                 : FilesysAPI::copyFiles({a, b}, dest, 0);
+        const QString got =
+            move ? FilesysAPI::moveFiles({a, b}, dest, 0) : FilesysAPI::copyFiles({a, b}, dest, 0);
         QCOMPARE(got, result);
         QCOMPARE(got.isNull(), result.isNull());
         QCOMPARE(prompts, (QStringList{a, dest + QStringLiteral("/a.jpg")}));
@@ -140,7 +148,9 @@ private slots:
             return ShellPrompts::Collision::Skip;
         });
 
-        QVERIFY(FilesysAPI::copyFiles({root + QStringLiteral("/src/album")}, root + QStringLiteral("/dest"), 0).isNull());
+        QVERIFY(
+            FilesysAPI::copyFiles({root + QStringLiteral("/src/album")}, root + QStringLiteral("/dest"), 0)
+                .isNull());
         QCOMPARE(readFile(root + QStringLiteral("/dest/album/one.jpg")), QByteArray("1"));
         QCOMPARE(readFile(root + QStringLiteral("/dest/album/.hidden")), QByteArray("h"));
         QCOMPARE(readFile(root + QStringLiteral("/dest/album/sub/two.jpg")), QByteArray("old"));
@@ -153,11 +163,12 @@ private slots:
         writeFile(root + QStringLiteral("/src/album/one.jpg"), "1");
         writeFile(root + QStringLiteral("/src/album/two.jpg"), "new");
         writeFile(root + QStringLiteral("/dest/album/two.jpg"), "old");
-        ShellPrompts::setAskCollision([](const QString &, const QString &, WId) {
-            return ShellPrompts::Collision::Skip;
-        });
+        ShellPrompts::setAskCollision(
+            [](const QString &, const QString &, WId) { return ShellPrompts::Collision::Skip; });
 
-        QVERIFY(FilesysAPI::moveFiles({root + QStringLiteral("/src/album")}, root + QStringLiteral("/dest"), 0).isNull());
+        QVERIFY(
+            FilesysAPI::moveFiles({root + QStringLiteral("/src/album")}, root + QStringLiteral("/dest"), 0)
+                .isNull());
         QCOMPARE(readFile(root + QStringLiteral("/dest/album/one.jpg")), QByteArray("1"));
         QCOMPARE(readFile(root + QStringLiteral("/dest/album/two.jpg")), QByteArray("old"));
         QVERIFY(!QFile::exists(root + QStringLiteral("/src/album/one.jpg")));
@@ -184,11 +195,14 @@ private slots:
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("suffix");
 
-        QTest::newRow("missing destination") << true << QStringLiteral("a.jpg")
-                                             << QStringLiteral("/nonexistent/x") << QStringLiteral(": Move to /nonexistent/x failed");
-        QTest::newRow("copy, %1 in the name") << false << QStringLiteral("100%1.jpg")
-                                               << QStringLiteral("/nonexistent/x") << QStringLiteral(": Copy to /nonexistent/x failed");
-        QTest::newRow("missing source") << true << QStringLiteral("gone.jpg") << QString() << QStringLiteral(": Move to %1 failed");
+        QTest::newRow("missing destination")
+            << true << QStringLiteral("a.jpg") << QStringLiteral("/nonexistent/x")
+            << QStringLiteral(": Move to /nonexistent/x failed");
+        QTest::newRow("copy, %1 in the name")
+            << false << QStringLiteral("100%1.jpg") << QStringLiteral("/nonexistent/x")
+            << QStringLiteral(": Copy to /nonexistent/x failed");
+        QTest::newRow("missing source")
+            << true << QStringLiteral("gone.jpg") << QString() << QStringLiteral(": Move to %1 failed");
     }
 
     void failureMessages()
@@ -207,7 +221,8 @@ private slots:
         }
         const QString firstPath = root + QLatin1Char('/') + first;
         const QString second = writeFile(root + QStringLiteral("/second.jpg"), "2");
-        const QString expected = firstPath + (suffix.contains(QLatin1String("%1")) ? suffix.arg(dest) : suffix);
+        const QString expected =
+            firstPath + (suffix.contains(QLatin1String("%1")) ? suffix.arg(dest) : suffix);
         QCOMPARE(move ? FilesysAPI::moveFiles({firstPath, second}, dest, 0)
                       : FilesysAPI::copyFiles({firstPath, second}, dest, 0),
                  expected);
@@ -248,16 +263,17 @@ private slots:
     {
         QFETCH(QString, name);
         const QString out = root + QStringLiteral("/args.txt");
-        const QString script = writeFile(root + QStringLiteral("/bin dir/record"),
-                                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                             + QFile::encodeName(out) + ".tmp\"\nmv \"" + QFile::encodeName(out)
-                                             + ".tmp\" \"" + QFile::encodeName(out) + "\"\n");
+        const QString script = writeFile(
+            root + QStringLiteral("/bin dir/record"),
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(out) +
+                ".tmp\"\nmv \"" + QFile::encodeName(out) + ".tmp\" \"" + QFile::encodeName(out) + "\"\n");
         QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString file = writeFile(root + QLatin1Char('/') + name, "x");
 
         FilesysAPI::launchWithFile(QLatin1Char('"') + script + QStringLiteral("\" --open %f"), file);
         QTRY_VERIFY(QFile::exists(out));
-        QCOMPARE(QString::fromLocal8Bit(readFile(out)), QStringLiteral("--open\n") + file + QLatin1Char('\n'));
+        QCOMPARE(QString::fromLocal8Bit(readFile(out)),
+                 QStringLiteral("--open\n") + file + QLatin1Char('\n'));
     }
 };
 

@@ -83,8 +83,10 @@ void TestFImage::qimageFormat_data()
 
     QTest::newRow("1") << 1 << 0u << int(FIT_BITMAP) << int(QImage::Format_Mono);
     QTest::newRow("8") << 8 << 0u << int(FIT_BITMAP) << int(QImage::Format_Indexed8);
-    QTest::newRow("16 555") << 16 << unsigned(FI16_555_RED_MASK) << int(FIT_BITMAP) << int(QImage::Format_RGB555);
-    QTest::newRow("16 565") << 16 << unsigned(FI16_565_RED_MASK) << int(FIT_BITMAP) << int(QImage::Format_RGB16);
+    QTest::newRow("16 555") << 16 << unsigned(FI16_555_RED_MASK) << int(FIT_BITMAP)
+                            << int(QImage::Format_RGB555);
+    QTest::newRow("16 565") << 16 << unsigned(FI16_565_RED_MASK) << int(FIT_BITMAP)
+                            << int(QImage::Format_RGB16);
     QTest::newRow("24") << 24 << 0u << int(FIT_BITMAP) << int(QImage::Format_RGB888);
     QTest::newRow("32") << 32 << 0u << int(FIT_BITMAP) << int(QImage::Format_ARGB32);
     QTest::newRow("uint16") << 16 << 0u << int(FIT_UINT16) << int(QImage::Format_Invalid);

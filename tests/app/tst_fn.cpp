@@ -98,7 +98,7 @@ private slots:
         QFETCH(QRect, expected);
         RectSink sink;
         const auto typed = Fn<void(const QRect &)>::bind<&RectSink::set>(&sink);
-        variantAdapter(&typed)(value);
+        variantAdapter (&typed)(value);
         QCOMPARE(sink.calls, 1);
         QCOMPARE(sink.rect, expected);
         if (expected.isNull())
@@ -122,7 +122,7 @@ private slots:
         QFETCH(double, expected);
         DoubleSink sink;
         const auto typed = Fn<void(double)>::bind<&DoubleSink::set>(&sink);
-        variantAdapter(&typed)(value);
+        variantAdapter (&typed)(value);
         QCOMPARE(sink.calls, 1);
         QCOMPARE(sink.value, expected);
     }

@@ -14,7 +14,8 @@
 namespace {
 
 // What the callbacks saw; the continue test answers 0 from its stopAt-th call on (0: never).
-struct Probe {
+struct Probe
+{
     int stopAt = 0;
     int asked = 0;
     QVector<double> progress;
@@ -395,7 +396,8 @@ void TestFreeImageCB::helperSteps()
 
 void TestFreeImageCB::helperIsCheapAndThreadSafe()
 {
-    struct Flag {
+    struct Flag
+    {
         std::atomic<bool> stop{false};
         std::atomic<int> asked{0};
         static int test(void *user, double)

@@ -64,10 +64,12 @@ void TestImageFormats::formatExtensions_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("extensions");
     QTest::addColumn<QStringList>("filters");
-    QTest::newRow("jpeg") << int(FIF_JPEG) << "jpg,jif,jpeg,jpe" << QStringList{"*.jpg", "*.jif", "*.jpeg", "*.jpe"};
+    QTest::newRow("jpeg") << int(FIF_JPEG) << "jpg,jif,jpeg,jpe"
+                          << QStringList{"*.jpg", "*.jif", "*.jpeg", "*.jpe"};
     QTest::newRow("tiff") << int(FIF_TIFF) << "tif,tiff" << QStringList{"*.tif", "*.tiff"};
     QTest::newRow("png") << int(FIF_PNG) << "png" << QStringList{"*.png"};
-    QTest::newRow("sgi") << int(FIF_SGI) << "sgi,rgb,rgba,bw" << QStringList{"*.sgi", "*.rgb", "*.rgba", "*.bw"};
+    QTest::newRow("sgi") << int(FIF_SGI) << "sgi,rgb,rgba,bw"
+                         << QStringList{"*.sgi", "*.rgb", "*.rgba", "*.bw"};
     QTest::newRow("no format") << -1 << QString() << QStringList();
     QTest::newRow("past the last") << FreeImage_GetFIFCount() << QString() << QStringList();
 }
@@ -149,7 +151,8 @@ void TestImageFormats::loadsByContentAndName()
 
 void TestImageFormats::loadsUnderUnicodeFolders()
 {
-    const QString dir = QDir(TestSupport::makeTempDir()).filePath(QStringLiteral("Urlaub Sommer ü ß/日本 фото"));
+    const QString dir =
+        QDir(TestSupport::makeTempDir()).filePath(QStringLiteral("Urlaub Sommer ü ß/日本 фото"));
     const QString path = writeFixture(dir, QStringLiteral("Straße am Meer ø.png"), FIF_PNG);
     QVERIFY(!path.isEmpty());
     QVERIFY(QFile::exists(path));
@@ -175,21 +178,17 @@ void TestImageFormats::pngMatchesQt_data()
 {
     // Files without gAMA, iCCP, sRGB or cHRM: FreeImage applies a file gamma, Qt does not.
     QTest::addColumn<QString>("name");
-    for (const char *name : {"deb-golang-1.19-src/png/testdata/benchRGB-interlace.png",
-                             "deb-golang-1.19-src/png/testdata/gray-gradient.png",
-                             "deb-golang-1.19-src/png/testdata/pngsuite/basn3p04-31i.png",
-                             "deb-golang-1.19-src/png/testdata/pngsuite/ftbbn0g01.png",
-                             "deb-golang-1.19-src/testdata/video-005.gray.png",
-                             "deb-golang-golang-x-image-dev/testdata/yellow_rose-small.png",
-                             "deb-golang-golang-x-image-dev/testdata/tux.png",
-                             "deb-python3-skimage/data/palette_color.png",
-                             "deb-python3-skimage/data/palette_gray.png",
-                             "deb-python3-skimage/data/foo3x5x4indexed.png",
-                             "deb-python3-skimage/data/camera.png",
-                             "deb-python3-skimage/data/coffee.png",
-                             "deb-python3-skimage/data/horse.png",
-                             "npm-gifwrap/rosewithtrans.png",
-                             "npm-ij-test/BW11x11.png"})
+    for (const char *name :
+         {"deb-golang-1.19-src/png/testdata/benchRGB-interlace.png",
+          "deb-golang-1.19-src/png/testdata/gray-gradient.png",
+          "deb-golang-1.19-src/png/testdata/pngsuite/basn3p04-31i.png",
+          "deb-golang-1.19-src/png/testdata/pngsuite/ftbbn0g01.png",
+          "deb-golang-1.19-src/testdata/video-005.gray.png",
+          "deb-golang-golang-x-image-dev/testdata/yellow_rose-small.png",
+          "deb-golang-golang-x-image-dev/testdata/tux.png", "deb-python3-skimage/data/palette_color.png",
+          "deb-python3-skimage/data/palette_gray.png", "deb-python3-skimage/data/foo3x5x4indexed.png",
+          "deb-python3-skimage/data/camera.png", "deb-python3-skimage/data/coffee.png",
+          "deb-python3-skimage/data/horse.png", "npm-gifwrap/rosewithtrans.png", "npm-ij-test/BW11x11.png"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -204,7 +203,9 @@ void TestImageFormats::pngMatchesQt()
     for (int y = 0; y < ours.height(); ++y) {
         for (int x = 0; x < ours.width(); ++x) {
             if (ours.pixel(x, y) != reference.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 against %4").arg(x).arg(y)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 against %4")
+                                     .arg(x)
+                                     .arg(y)
                                      .arg(ours.pixel(x, y), 8, 16, QLatin1Char('0'))
                                      .arg(reference.pixel(x, y), 8, 16, QLatin1Char('0'))));
         }
@@ -235,7 +236,8 @@ void TestImageFormats::largeJpegStopsEarly()
     QCOMPARE(asked, 2);
 
     // The same through the record: what had been read when the answer came.
-    struct Stop {
+    struct Stop
+    {
         double lastProgress = -1;
         static int test(void *user, double progress)
         {
@@ -254,13 +256,13 @@ void TestImageFormats::largeJpegStopsEarly()
 void TestImageFormats::brokenFilesGiveNull_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"deb-golang-1.19-src/png/testdata/invalid-crc32.png",
-                             "deb-golang-1.19-src/png/testdata/invalid-noend.png",
-                             "deb-golang-1.19-src/png/testdata/invalid-trunc.png",
-                             "deb-golang-1.19-src/png/testdata/invalid-zlib.png",
-                             "deb-python3-skimage/data/truncated.jpg",
-                             "deb-golang-github-bep-gowebp-dev/test_data/images/invalid.webp",
-                             "deb-libjxl-testdata/oss-fuzz/clusterfuzz-testcase-minimized-djxl_fuzzer-4546077333782528"})
+    for (const char *name :
+         {"deb-golang-1.19-src/png/testdata/invalid-crc32.png",
+          "deb-golang-1.19-src/png/testdata/invalid-noend.png",
+          "deb-golang-1.19-src/png/testdata/invalid-trunc.png",
+          "deb-golang-1.19-src/png/testdata/invalid-zlib.png", "deb-python3-skimage/data/truncated.jpg",
+          "deb-golang-github-bep-gowebp-dev/test_data/images/invalid.webp",
+          "deb-libjxl-testdata/oss-fuzz/clusterfuzz-testcase-minimized-djxl_fuzzer-4546077333782528"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -33,15 +33,11 @@ private slots:
         InstanceChannel first(freshId());
         QVERIFY(!first.isRunning());
         const QFile::Permissions p = QFileInfo(first.socketPath()).permissions();
-        QVERIFY(!(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
-                       | QFile::WriteOther)));
+        QVERIFY(!(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
         QVERIFY(first.socketPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
     }
 
-    void defaultIdHasUser()
-    {
-        QVERIFY(InstanceChannel::defaultId().contains(QString::number(getuid())));
-    }
+    void defaultIdHasUser() { QVERIFY(InstanceChannel::defaultId().contains(QString::number(getuid()))); }
 
     void messageIsAcknowledged_data()
     {
@@ -60,16 +56,17 @@ private slots:
         first->moveToThread(&thread);
         QStringList received;
         QMutex mutex;
-        connect(first, &InstanceChannel::messageReceived, first,
-                [&](const QString &m) {
-                    QMutexLocker lock(&mutex);
-                    received << m;
-                },
-                Qt::DirectConnection);
+        connect(
+            first, &InstanceChannel::messageReceived, first,
+            [&](const QString &m) {
+                QMutexLocker lock(&mutex);
+                received << m;
+            },
+            Qt::DirectConnection);
         thread.start();
         bool owner = false;
-        QMetaObject::invokeMethod(first, [&] { owner = !first->isRunning(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            first, [&] { owner = !first->isRunning(); }, Qt::BlockingQueuedConnection);
         QVERIFY(owner);
 
         InstanceChannel second(id);
@@ -81,7 +78,8 @@ private slots:
             return received;
         };
         QTRY_COMPARE(receivedSoFar(), QStringList{message});
-        QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            first, [first] { delete first; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }

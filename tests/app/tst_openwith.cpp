@@ -17,8 +17,8 @@ void writeFile(const QString &path, const QByteArray &content)
 QByteArray entry(const QByteArray &name, const QByteArray &exec, const QByteArray &mime,
                  const QByteArray &extra = QByteArray())
 {
-    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nMimeType=" + mime
-           + "\n" + extra + "\n[Desktop Action new]\nName=Other\nExec=other\n";
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nMimeType=" + mime +
+           "\n" + extra + "\n[Desktop Action new]\nName=Other\nExec=other\n";
 }
 
 QStringList names(const QList<FilesysAPI::OpenWithItem> &items)
@@ -35,9 +35,9 @@ class TestOpenWith : public QObject
 {
     Q_OBJECT
 
-    QString home;     // XDG_DATA_HOME
-    QString system;   // the one XDG_DATA_DIRS folder
-    QString config;   // XDG_CONFIG_HOME
+    QString home;   // XDG_DATA_HOME
+    QString system; // the one XDG_DATA_DIRS folder
+    QString config; // XDG_CONFIG_HOME
 
 private slots:
     void initTestCase()
@@ -116,14 +116,16 @@ private slots:
     void otherTypes()
     {
         const QString dir = TestSupport::makeTempDir();
-        QCOMPARE(names(FilesysAPI::openWithList(dir + QStringLiteral("/a.png"))), QStringList{QStringLiteral("paint")});
+        QCOMPARE(names(FilesysAPI::openWithList(dir + QStringLiteral("/a.png"))),
+                 QStringList{QStringLiteral("paint")});
         QVERIFY(FilesysAPI::openWithList(dir + QStringLiteral("/no.extension/file")).isEmpty());
         QVERIFY(FilesysAPI::openWithList(dir + QStringLiteral("/movie.webm")).isEmpty());
     }
 
     void defaultHandler()
     {
-        QCOMPARE(FilesysAPI::defaultHandler(QStringLiteral(".jpeg")).data.id, QStringLiteral("vendor-zed.desktop"));
+        QCOMPARE(FilesysAPI::defaultHandler(QStringLiteral(".jpeg")).data.id,
+                 QStringLiteral("vendor-zed.desktop"));
         const auto paint = FilesysAPI::defaultHandler(QStringLiteral("paint.desktop"));
         QCOMPARE(paint.name, QStringLiteral("paint"));
         QCOMPARE(paint.data.command, QStringLiteral("paint %F"));
@@ -147,34 +149,50 @@ private slots:
         QTest::addColumn<QStringList>("args");
 
         const QString dir = QStringLiteral("/pics");
-        QTest::newRow("quotes in the name") << QStringLiteral("viewer %f") << dir + QStringLiteral("/a\" --evil \"b.jpg")
-                                            << QStringList{QStringLiteral("viewer"), dir + QStringLiteral("/a\" --evil \"b.jpg")};
-        QTest::newRow("spaces in name and program") << QStringLiteral("\"/opt/My App/view\" --new %U") << dir + QStringLiteral("/my photo.jpg")
-                                                    << QStringList{QStringLiteral("/opt/My App/view"), QStringLiteral("--new"),
-                                                                   QStringLiteral("file:///pics/my%20photo.jpg")};
-        QTest::newRow("no field code appends") << QStringLiteral("viewer --fullscreen") << dir + QStringLiteral("/-rf.jpg")
-                                               << QStringList{QStringLiteral("viewer"), QStringLiteral("--fullscreen"), dir + QStringLiteral("/-rf.jpg")};
-        QTest::newRow("relative name made absolute") << QStringLiteral("viewer %f") << QStringLiteral("-rf.jpg")
-                                                     << QStringList{QStringLiteral("viewer"), QDir::current().absoluteFilePath(QStringLiteral("-rf.jpg"))};
-        QTest::newRow("quoted field code alone") << QStringLiteral("viewer \"%f\"") << dir + QStringLiteral("/x y.jpg")
-                                                 << QStringList{QStringLiteral("viewer"), dir + QStringLiteral("/x y.jpg")};
-        QTest::newRow("field code inside quotes stays") << QStringLiteral("sh -c \"view %f\"") << dir + QStringLiteral("/a;b.jpg")
-                                                        << QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("view %f"),
-                                                                       dir + QStringLiteral("/a;b.jpg")};
-        QTest::newRow("code inside an argument") << QStringLiteral("viewer --file=%f") << dir + QStringLiteral("/a b.jpg")
-                                                 << QStringList{QStringLiteral("viewer"), QStringLiteral("--file=/pics/a b.jpg")};
-        QTest::newRow("other codes dropped") << QStringLiteral("viewer %i %c %k %f") << dir + QStringLiteral("/a.jpg")
-                                             << QStringList{QStringLiteral("viewer"), dir + QStringLiteral("/a.jpg")};
+        QTest::newRow("quotes in the name")
+            << QStringLiteral("viewer %f") << dir + QStringLiteral("/a\" --evil \"b.jpg")
+            << QStringList{QStringLiteral("viewer"), dir + QStringLiteral("/a\" --evil \"b.jpg")};
+        QTest::newRow("spaces in name and program")
+            << QStringLiteral("\"/opt/My App/view\" --new %U") << dir + QStringLiteral("/my photo.jpg")
+            << QStringList{QStringLiteral("/opt/My App/view"), QStringLiteral("--new"),
+                           QStringLiteral("file:///pics/my%20photo.jpg")};
+        QTest::newRow("no field code appends")
+            << QStringLiteral("viewer --fullscreen") << dir + QStringLiteral("/-rf.jpg")
+            << QStringList{QStringLiteral("viewer"), QStringLiteral("--fullscreen"),
+                           dir + QStringLiteral("/-rf.jpg")};
+        QTest::newRow("relative name made absolute")
+            << QStringLiteral("viewer %f") << QStringLiteral("-rf.jpg")
+            << QStringList{QStringLiteral("viewer"),
+                           QDir::current().absoluteFilePath(QStringLiteral("-rf.jpg"))};
+        QTest::newRow("quoted field code alone")
+            << QStringLiteral("viewer \"%f\"") << dir + QStringLiteral("/x y.jpg")
+            << QStringList{QStringLiteral("viewer"), dir + QStringLiteral("/x y.jpg")};
+        QTest::newRow("field code inside quotes stays")
+            << QStringLiteral("sh -c \"view %f\"") << dir + QStringLiteral("/a;b.jpg")
+            << QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("view %f"),
+                           dir + QStringLiteral("/a;b.jpg")};
+        QTest::newRow("code inside an argument")
+            << QStringLiteral("viewer --file=%f") << dir + QStringLiteral("/a b.jpg")
+            << QStringList{QStringLiteral("viewer"), QStringLiteral("--file=/pics/a b.jpg")};
+        QTest::newRow("other codes dropped")
+            << QStringLiteral("viewer %i %c %k %f") << dir + QStringLiteral("/a.jpg")
+            << QStringList{QStringLiteral("viewer"), dir + QStringLiteral("/a.jpg")};
         QTest::newRow("percent") << QStringLiteral("viewer --zoom=100%% %f") << dir + QStringLiteral("/a.jpg")
-                                 << QStringList{QStringLiteral("viewer"), QStringLiteral("--zoom=100%"), dir + QStringLiteral("/a.jpg")};
-        QTest::newRow("escapes in quotes") << QStringLiteral("viewer \"a \\\"b\\\" \\$HOME \\\\ c\" \"\" %f") << dir + QStringLiteral("/a.jpg")
-                                           << QStringList{QStringLiteral("viewer"), QStringLiteral("a \"b\" $HOME \\ c"), QString(),
-                                                          dir + QStringLiteral("/a.jpg")};
-        QTest::newRow("url stays a url") << QStringLiteral("browser %u") << QStringLiteral("mailto:someone@example.org")
-                                         << QStringList{QStringLiteral("browser"), QStringLiteral("mailto:someone@example.org")};
-        QTest::newRow("url for a path code") << QStringLiteral("browser %f") << QStringLiteral("file:///pics/a.jpg")
-                                             << QStringList{QStringLiteral("browser"), QStringLiteral("/pics/a.jpg")};
-        QTest::newRow("unterminated quote") << QStringLiteral("viewer \"%f") << dir + QStringLiteral("/a.jpg") << QStringList();
+                                 << QStringList{QStringLiteral("viewer"), QStringLiteral("--zoom=100%"),
+                                                dir + QStringLiteral("/a.jpg")};
+        QTest::newRow("escapes in quotes")
+            << QStringLiteral("viewer \"a \\\"b\\\" \\$HOME \\\\ c\" \"\" %f")
+            << dir + QStringLiteral("/a.jpg")
+            << QStringList{QStringLiteral("viewer"), QStringLiteral("a \"b\" $HOME \\ c"), QString(),
+                           dir + QStringLiteral("/a.jpg")};
+        QTest::newRow("url stays a url")
+            << QStringLiteral("browser %u") << QStringLiteral("mailto:someone@example.org")
+            << QStringList{QStringLiteral("browser"), QStringLiteral("mailto:someone@example.org")};
+        QTest::newRow("url for a path code")
+            << QStringLiteral("browser %f") << QStringLiteral("file:///pics/a.jpg")
+            << QStringList{QStringLiteral("browser"), QStringLiteral("/pics/a.jpg")};
+        QTest::newRow("unterminated quote")
+            << QStringLiteral("viewer \"%f") << dir + QStringLiteral("/a.jpg") << QStringList();
         QTest::newRow("empty") << QStringLiteral("  ") << dir + QStringLiteral("/a.jpg") << QStringList();
     }
 
@@ -191,7 +209,8 @@ private slots:
         // A file's "\\\\" is one backslash after both the string and the quoting rules.
         QCOMPARE(DesktopEntry::unescape(QStringLiteral("my\\sapp \\\\\\\\ \\n\\t\\q")),
                  QStringLiteral("my app \\\\ \n\t\\q"));
-        QCOMPARE(DesktopEntry::execArguments(DesktopEntry::unescape(QStringLiteral("\"a\\\\\\\\b\"")), QStringLiteral("/f")),
+        QCOMPARE(DesktopEntry::execArguments(DesktopEntry::unescape(QStringLiteral("\"a\\\\\\\\b\"")),
+                                             QStringLiteral("/f")),
                  (QStringList{QStringLiteral("a\\b"), QStringLiteral("/f")}));
     }
 };

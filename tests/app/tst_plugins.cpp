@@ -74,15 +74,15 @@ int childImpostor(int argc, char **argv)
     int l = 0, t = 0, r = 16, b = 16;
     const ExifBlock raw{reinterpret_cast<uchar *>(const_cast<char *>("Exif\0\0")), 6};
     const ExifBlock block = exif.rebuildExif(raw, 4, 4, nullptr);
-    if (exif.cropLossless("a.jpg", "b.jpg", l, t, r, b, 1) || exif.fixupRect("a.jpg", l, t, r, b, 1)
-        || block.data || block.size)
+    if (exif.cropLossless("a.jpg", "b.jpg", l, t, r, b, 1) || exif.fixupRect("a.jpg", l, t, r, b, 1) ||
+        block.data || block.size)
         ++succeeded;
     const QString path = Plugins::pluginFolder() + QStringLiteral("/libQuillomar.so");
     QFile maps(QStringLiteral("/proc/self/maps"));
     maps.open(QIODevice::ReadOnly);
     const bool mapped = maps.readAll().contains(QFile::encodeName(path));
-    fprintf(stdout, "created=%d destroyed=%d succeeded=%d loaded=%d mapped=%d\n",
-            impostorsCreated.load(), impostorsDestroyed.load(), succeeded.load(), int(QPluginLoader(path).isLoaded()), int(mapped));
+    fprintf(stdout, "created=%d destroyed=%d succeeded=%d loaded=%d mapped=%d\n", impostorsCreated.load(),
+            impostorsDestroyed.load(), succeeded.load(), int(QPluginLoader(path).isLoaded()), int(mapped));
     return 0;
 }
 
@@ -159,8 +159,7 @@ private slots:
         const QString dir = TestSupport::makeTempDir(QStringLiteral("noplugins"));
         const ChildResult r = runChild(QStringLiteral("missing-edit"), dir);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains("Edit plug-in not found! The application will now exit!"),
-                 r.err.constData());
+        QVERIFY2(r.err.contains("Edit plug-in not found! The application will now exit!"), r.err.constData());
         QCOMPARE(r.out.trimmed(), QByteArray("null result"));
     }
 };

@@ -14,8 +14,8 @@ namespace {
 struct Journal
 {
     QMutex mutex;
-    QList<int> started;            // work ids in the order doWork began
-    QHash<int, int> startStamp;    // work id -> stamp when doWork began
+    QList<int> started;         // work ids in the order doWork began
+    QHash<int, int> startStamp; // work id -> stamp when doWork began
     QSet<int> deleted;
     QAtomicInt stamp;
     int created = 0;
@@ -27,7 +27,9 @@ class TestWork : public QueuedWorker::Work
 {
 public:
     TestWork(Journal *journal, int id, QObject *receiver, QVariant result = QVariant())
-        : journal(journal), id(id), result(result.isValid() ? result : QVariant(id))
+        : journal(journal)
+        , id(id)
+        , result(result.isValid() ? result : QVariant(id))
     {
         this->receiver = receiver;
         userValue = id;
@@ -43,9 +45,9 @@ public:
     Journal *journal;
     int id;
     QVariant result;
-    QSemaphore *gate = nullptr;       // doWork waits here when set
-    QSemaphore *entered = nullptr;    // released when doWork begins
-    int followUp = 0;                 // a timed work with this id is scheduled from doWork
+    QSemaphore *gate = nullptr;    // doWork waits here when set
+    QSemaphore *entered = nullptr; // released when doWork begins
+    int followUp = 0;              // a timed work with this id is scheduled from doWork
     bool returnInvalid = false;
 };
 
@@ -53,7 +55,9 @@ class TestWorker : public QueuedWorker::Worker
 {
 public:
     TestWorker(Journal *journal, QAtomicInt *destroyed = nullptr)
-        : journal(journal), destroyed(destroyed) {}
+        : journal(journal)
+        , destroyed(destroyed)
+    {}
     ~TestWorker() override
     {
         if (destroyed)
@@ -90,7 +94,7 @@ class Receiver : public TestSupport::ResultReceiver
 {
 public:
     QList<int> values;
-    int fence = -1;          // results of works up to this id must not arrive any more
+    int fence = -1; // results of works up to this id must not arrive any more
     QList<int> lateResults;
 
 protected:
@@ -317,7 +321,12 @@ void TestQueuedWorker::stressSubmitAndCancel()
     Journal journal;
     Receiver receivers[receiverCount];
     QHash<int, int> receiverOfWork;
-    struct Cancel { int receiver; int fence; int stamp; };
+    struct Cancel
+    {
+        int receiver;
+        int fence;
+        int stamp;
+    };
     QList<Cancel> cancels;
     QRandomGenerator rng(20261227);
     int nextId = 1;
@@ -347,9 +356,10 @@ void TestQueuedWorker::stressSubmitAndCancel()
             QCoreApplication::processEvents();
     }
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        QMutexLocker lock(&journal.mutex);
-        return journal.deleted.size() == journal.created;
-    }()), 60000);
+                                 QMutexLocker lock(&journal.mutex);
+                                 return journal.deleted.size() == journal.created;
+                             }()),
+                             60000);
     delete queue;
     QCoreApplication::sendPostedEvents();
 

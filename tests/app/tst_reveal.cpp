@@ -40,7 +40,8 @@ private slots:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             QSKIP("dbus-daemon is not installed");
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
         QVERIFY(bus.waitForStarted());
         QTRY_VERIFY(bus.canReadLine());
         address = QString::fromLatin1(bus.readLine().trimmed());
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(manager.shown.first(), QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded()));
         QVERIFY(manager.shown.first().startsWith(QLatin1String("file:///")));
         QVERIFY(manager.shown.first().contains(QLatin1String("%231%20photo.jpg")));
-        QTest::qWait(100);  // let the reply arrive: an answered call opens no folder
+        QTest::qWait(100); // let the reply arrive: an answered call opens no folder
         QVERIFY(sink.opened.isEmpty());
 
         fm.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));

@@ -38,9 +38,10 @@ class SaveWork : public SimpleRunnable
 {
 public:
     SaveWork(QString name, Journal &journal, std::function<void(SaveWork &)> body = {})
-        : name(std::move(name)), journal(journal), body(std::move(body))
-    {
-    }
+        : name(std::move(name))
+        , journal(journal)
+        , body(std::move(body))
+    {}
     ~SaveWork() override { destroyedIn = QThread::currentThread(); }
     static inline QThread *destroyedIn = nullptr;
     const QString name;

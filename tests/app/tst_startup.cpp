@@ -81,26 +81,23 @@ private slots:
         QTest::addColumn<QStringList>("spawned");
         const QString prog = "/opt/lumo/Lumovira";
         QTest::newRow("nothing") << QStringList{prog} << QString() << QStringList();
-        QTest::newRow("absolute") << QStringList{prog, "/pics/a.jpg"} << "/pics/a.jpg"
-                                  << QStringList();
-        QTest::newRow("relative") << QStringList{prog, "a.jpg"} << "/work/dir/a.jpg"
-                                  << QStringList();
+        QTest::newRow("absolute") << QStringList{prog, "/pics/a.jpg"} << "/pics/a.jpg" << QStringList();
+        QTest::newRow("relative") << QStringList{prog, "a.jpg"} << "/work/dir/a.jpg" << QStringList();
         QTest::newRow("relative with folder")
             << QStringList{prog, "../up/b.png"} << "/work/up/b.png" << QStringList();
-        QTest::newRow("file url") << QStringList{prog, "file:///pics/a%20b.jpg"}
-                                  << "/pics/a b.jpg" << QStringList();
+        QTest::newRow("file url") << QStringList{prog, "file:///pics/a%20b.jpg"} << "/pics/a b.jpg"
+                                  << QStringList();
         QTest::newRow("web url dropped")
-            << QStringList{prog, "http://example.com/a.jpg", "/pics/b.jpg"} << "/pics/b.jpg"
-            << QStringList();
-        QTest::newRow("switches dropped") << QStringList{prog, "-spawn", "-x", "/pics/a.jpg"}
-                                          << "/pics/a.jpg" << QStringList();
+            << QStringList{prog, "http://example.com/a.jpg", "/pics/b.jpg"} << "/pics/b.jpg" << QStringList();
+        QTest::newRow("switches dropped")
+            << QStringList{prog, "-spawn", "-x", "/pics/a.jpg"} << "/pics/a.jpg" << QStringList();
         // A start through a symlinked launcher: the first argument is never a path to open.
         QTest::newRow("program path dropped always")
             << QStringList{"/usr/bin/lumovira-link"} << QString() << QStringList();
         QTest::newRow("program's own file as a later path")
             << QStringList{prog, prog} << prog << QStringList();
-        QTest::newRow("three paths") << QStringList{prog, "/p/a.jpg", "b.jpg", "/p/c.jpg"}
-                                     << "/p/a.jpg" << QStringList{"/work/dir/b.jpg", "/p/c.jpg"};
+        QTest::newRow("three paths") << QStringList{prog, "/p/a.jpg", "b.jpg", "/p/c.jpg"} << "/p/a.jpg"
+                                     << QStringList{"/work/dir/b.jpg", "/p/c.jpg"};
     }
     void path()
     {
@@ -122,8 +119,7 @@ private slots:
     void spawnWithReuse()
     {
         setReuseWindow(1);
-        QCOMPARE(Startup::pathFromArguments({"/x/Lumovira", "/p/A", "/p/B", "/p/C"}, "/"),
-                 QString("/p/A"));
+        QCOMPARE(Startup::pathFromArguments({"/x/Lumovira", "/p/A", "/p/B", "/p/C"}, "/"), QString("/p/A"));
         QCOMPARE(starts.size(), 2);
         QCOMPARE(starts.at(0).args, QStringList({"-spawn", "/p/B"}));
         QCOMPARE(starts.at(1).args, QStringList({"-spawn", "/p/C"}));

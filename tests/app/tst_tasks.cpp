@@ -21,9 +21,9 @@ class ProbeTask : public TaskRunnable
 {
 public:
     ProbeTask(std::function<void(ProbeTask &)> body, ResultFunc result, ErrorFunc error = {})
-        : TaskRunnable(std::move(result), std::move(error)), body(std::move(body))
-    {
-    }
+        : TaskRunnable(std::move(result), std::move(error))
+        , body(std::move(body))
+    {}
     ~ProbeTask() override { destroyedIn = QThread::currentThread(); }
     using TaskRunnable::postError;
     using TaskRunnable::postResult;
@@ -44,7 +44,9 @@ private:
 class ProbeRunnable : public SimpleRunnable
 {
 public:
-    explicit ProbeRunnable(std::function<void(const Poster &)> body) : body(std::move(body)) {}
+    explicit ProbeRunnable(std::function<void(const Poster &)> body)
+        : body(std::move(body))
+    {}
     QStringList log; // written in the owner's thread only
     QThread *startedHookThread = nullptr;
     QThread *finishedHookThread = nullptr;

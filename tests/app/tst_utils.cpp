@@ -47,9 +47,15 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "/home/a" << "b" << "/home/a/b";
-        QTest::newRow("trailing separator") << "/home/a/" << "b" << "/home/a/b";
-        QTest::newRow("root") << "/" << "b" << "/b";
+        QTest::newRow("plain") << "/home/a"
+                               << "b"
+                               << "/home/a/b";
+        QTest::newRow("trailing separator") << "/home/a/"
+                                            << "b"
+                                            << "/home/a/b";
+        QTest::newRow("root") << "/"
+                              << "b"
+                              << "/b";
     }
 
     void join()
@@ -66,20 +72,34 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("aBeforeB");
         QTest::addColumn<bool>("bBeforeA");
-        QTest::newRow("by number") << "img2.jpg" << "img10.jpg" << true << false;
-        QTest::newRow("suffix order") << "photo1a" << "photo1b" << true << false;
-        QTest::newRow("no suffix first") << "photo1" << "photo1a" << true << false;
-        QTest::newRow("leading zeros equal") << "file01" << "file1" << false << false;
-        QTest::newRow("cut at first dot") << "a.b.c" << "a" << false << false;
-        QTest::newRow("prefix with digits") << "x12y3" << "x12y10" << true << false;
-        QTest::newRow("digits only") << "2019" << "10000" << true << false;
-        QTest::newRow("no digits") << "abc" << "abd" << true << false;
-        QTest::newRow("leading dot is empty") << ".hidden" << "a" << true << false;
-        QTest::newRow("overflow counts as 0") << "img99999999999" << "img1" << true << false;
-        QTest::newRow("overflow equals 0") << "img99999999999" << "img0" << false << false;
-        QTest::newRow("same name") << "img5.png" << "img5.jpg" << false << false;
-        QTest::newRow("unnumbered before numbered") << "IMG_" << "IMG_5" << true << false;
-        QTest::newRow("copy after numbers") << "IMG_10" << "IMG_5 copy" << true << false;
+        QTest::newRow("by number") << "img2.jpg"
+                                   << "img10.jpg" << true << false;
+        QTest::newRow("suffix order") << "photo1a"
+                                      << "photo1b" << true << false;
+        QTest::newRow("no suffix first") << "photo1"
+                                         << "photo1a" << true << false;
+        QTest::newRow("leading zeros equal") << "file01"
+                                             << "file1" << false << false;
+        QTest::newRow("cut at first dot") << "a.b.c"
+                                          << "a" << false << false;
+        QTest::newRow("prefix with digits") << "x12y3"
+                                            << "x12y10" << true << false;
+        QTest::newRow("digits only") << "2019"
+                                     << "10000" << true << false;
+        QTest::newRow("no digits") << "abc"
+                                   << "abd" << true << false;
+        QTest::newRow("leading dot is empty") << ".hidden"
+                                              << "a" << true << false;
+        QTest::newRow("overflow counts as 0") << "img99999999999"
+                                              << "img1" << true << false;
+        QTest::newRow("overflow equals 0") << "img99999999999"
+                                           << "img0" << false << false;
+        QTest::newRow("same name") << "img5.png"
+                                   << "img5.jpg" << false << false;
+        QTest::newRow("unnumbered before numbered") << "IMG_"
+                                                    << "IMG_5" << true << false;
+        QTest::newRow("copy after numbers") << "IMG_10"
+                                            << "IMG_5 copy" << true << false;
     }
 
     void naturalCompare()
@@ -95,8 +115,8 @@ private slots:
     void naturalCompareDifferentPrefixesAreOrdered()
     {
         // Img2 and img10 differ in their text, so the locale decides and they are not equal.
-        QVERIFY(PathUtil::naturalCompare(QStringLiteral("Img2"), QStringLiteral("img10"))
-                != PathUtil::naturalCompare(QStringLiteral("img10"), QStringLiteral("Img2")));
+        QVERIFY(PathUtil::naturalCompare(QStringLiteral("Img2"), QStringLiteral("img10")) !=
+                PathUtil::naturalCompare(QStringLiteral("img10"), QStringLiteral("Img2")));
     }
 
     // Names the natural order cannot separate still get one exact place in a listing.
@@ -105,10 +125,14 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("number-aware") << "img2.jpg" << "img10.jpg" << -1;
-        QTest::newRow("extension") << "a.jpg" << "a.png" << -1;
-        QTest::newRow("case pair") << "A.jpg" << "a.jpg" << -1;
-        QTest::newRow("same") << "a.jpg" << "a.jpg" << 0;
+        QTest::newRow("number-aware") << "img2.jpg"
+                                      << "img10.jpg" << -1;
+        QTest::newRow("extension") << "a.jpg"
+                                   << "a.png" << -1;
+        QTest::newRow("case pair") << "A.jpg"
+                                   << "a.jpg" << -1;
+        QTest::newRow("same") << "a.jpg"
+                              << "a.jpg" << 0;
     }
 
     void listingOrder()

@@ -132,22 +132,19 @@ void TestFIresize::resizeByHalf_data()
     QTest::newRow("7 wide halved drops the seventh")
         << 7 << 1 << QVector<int>{10, 20, 30, 40, 50, 60, 255} << 1u << 0u << true << QSize(3, 1)
         << QVector<int>{15, 35, 55};
-    QTest::newRow("fast reads 2 of 4")
-        << 8 << 1 << QVector<int>{10, 20, 90, 90, 40, 60, 0, 0} << 2u << 0u << false << QSize(2, 1)
-        << QVector<int>{15, 50};
-    QTest::newRow("exact averages 4")
-        << 8 << 1 << QVector<int>{10, 20, 90, 90, 40, 60, 0, 0} << 2u << 0u << true << QSize(2, 1)
-        << QVector<int>{52, 25};
+    QTest::newRow("fast reads 2 of 4") << 8 << 1 << QVector<int>{10, 20, 90, 90, 40, 60, 0, 0} << 2u << 0u
+                                       << false << QSize(2, 1) << QVector<int>{15, 50};
+    QTest::newRow("exact averages 4") << 8 << 1 << QVector<int>{10, 20, 90, 90, 40, 60, 0, 0} << 2u << 0u
+                                      << true << QSize(2, 1) << QVector<int>{52, 25};
     // Each pass stores whole bytes: the column pass averages truncated row averages.
     QTest::newRow("5x3 clamped to 4x2 boxes")
-        << 5 << 3 << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << 10u << 10u
-        << true << QSize(1, 1) << QVector<int>{((1 + 2 + 3 + 4) / 4 + (6 + 7 + 8 + 9) / 4) / 2};
+        << 5 << 3 << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << 10u << 10u << true
+        << QSize(1, 1) << QVector<int>{((1 + 2 + 3 + 4) / 4 + (6 + 7 + 8 + 9) / 4) / 2};
     QTest::newRow("5x3 clamped, fast")
-        << 5 << 3 << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << 10u << 10u
-        << false << QSize(1, 1) << QVector<int>{((1 + 2) / 2 + (6 + 7) / 2) / 2};
-    QTest::newRow("columns only, top row dropped")
-        << 2 << 3 << QVector<int>{0, 255, 100, 255, 9, 9} << 0u << 1u << true << QSize(2, 1)
-        << QVector<int>{50, 255};
+        << 5 << 3 << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << 10u << 10u << false
+        << QSize(1, 1) << QVector<int>{((1 + 2) / 2 + (6 + 7) / 2) / 2};
+    QTest::newRow("columns only, top row dropped") << 2 << 3 << QVector<int>{0, 255, 100, 255, 9, 9} << 0u
+                                                   << 1u << true << QSize(2, 1) << QVector<int>{50, 255};
     QTest::newRow("uniform 255 stays")
         << 4 << 4 << QVector<int>(16, 255) << 2u << 2u << true << QSize(1, 1) << QVector<int>{255};
 }
@@ -233,14 +230,14 @@ void TestFIresize::downscale_data()
         QTest::addRow("1800x600 to 1000x600 exact does not, %s", f)
             << QSize(1800, 600) << QSize(1000, 600) << true << filter << "pattern" << QSize(1000, 600);
     }
-    QTest::newRow("taller target") << QSize(1000, 800) << QSize(300, 900) << true
-                                   << int(FILTER_BOX) << "source" << QSize(1000, 800);
-    QTest::newRow("equal size") << QSize(64, 48) << QSize(64, 48) << false << int(FILTER_BOX)
-                                << "source" << QSize(64, 48);
-    QTest::newRow("zero target is one pixel") << QSize(64, 48) << QSize(0, 0) << true
-                                              << int(FILTER_BOX) << "uniform" << QSize(1, 1);
-    QTest::newRow("zero target is one pixel, fast") << QSize(64, 48) << QSize(0, 0) << false
-                                                    << int(FILTER_BOX) << "uniform" << QSize(1, 1);
+    QTest::newRow("taller target") << QSize(1000, 800) << QSize(300, 900) << true << int(FILTER_BOX)
+                                   << "source" << QSize(1000, 800);
+    QTest::newRow("equal size") << QSize(64, 48) << QSize(64, 48) << false << int(FILTER_BOX) << "source"
+                                << QSize(64, 48);
+    QTest::newRow("zero target is one pixel")
+        << QSize(64, 48) << QSize(0, 0) << true << int(FILTER_BOX) << "uniform" << QSize(1, 1);
+    QTest::newRow("zero target is one pixel, fast")
+        << QSize(64, 48) << QSize(0, 0) << false << int(FILTER_BOX) << "uniform" << QSize(1, 1);
 }
 
 void TestFIresize::downscale()
@@ -253,8 +250,8 @@ void TestFIresize::downscale()
     QFETCH(QSize, size);
 
     const Bitmap src = checkerboard(from.width(), from.height());
-    Result r{src.get(), FI::downscale(src.get(), unsigned(to.width()), unsigned(to.height()), true,
-                                      exact, false, filter, nullptr)};
+    Result r{src.get(), FI::downscale(src.get(), unsigned(to.width()), unsigned(to.height()), true, exact,
+                                      false, filter, nullptr)};
     QVERIFY(r.dib);
     QCOMPARE(QSize(int(FreeImage_GetWidth(r.dib)), int(FreeImage_GetHeight(r.dib))), size);
     if (expect == QLatin1String("source")) {
@@ -294,7 +291,8 @@ void TestFIresize::rescale()
     // 16 bits per channel: FreeImage's rescale instead of an empty engine result.
     Bitmap deep(FreeImage_AllocateT(FIT_RGB16, 40, 30));
     auto *p = reinterpret_cast<FIRGB16 *>(FreeImage_GetBits(deep.get()));
-    for (unsigned y = 0; y < 30; ++y, p = reinterpret_cast<FIRGB16 *>(FreeImage_GetScanLine(deep.get(), int(y))))
+    for (unsigned y = 0; y < 30;
+         ++y, p = reinterpret_cast<FIRGB16 *>(FreeImage_GetScanLine(deep.get(), int(y))))
         for (unsigned x = 0; x < 40; ++x)
             p[x] = FIRGB16{40000, 40000, 40000};
     Result d{deep.get(), FI::rescale(deep.get(), 20, 15, FILTER_BOX, false, false, nullptr)};
@@ -330,8 +328,9 @@ void TestFIresize::rescaleTwoStage()
         expected.reset(FreeImage_Rescale(src.get(), to.width(), to.height(), FILTER_CATMULLROM));
     } else {
         Bitmap box(FreeImage_Rescale(src.get(), halved.width(), halved.height(), FILTER_BOX));
-        expected.reset(halved == to ? box.release()
-                                    : FreeImage_Rescale(box.get(), to.width(), to.height(), FILTER_CATMULLROM));
+        expected.reset(halved == to
+                           ? box.release()
+                           : FreeImage_Rescale(box.get(), to.width(), to.height(), FILTER_CATMULLROM));
     }
     QCOMPARE(pixels(r.dib), pixels(expected.get()));
 
@@ -352,44 +351,34 @@ void TestFIresize::toneMapPreview_data()
     const QVector<double> rgb16{65535, 510, 0};
     QTest::newRow("RGB16 full scale, 510 and 0")
         << int(FIT_RGB16) << rgb16 << 1.0f << 2.2f << 1 << 1 << 24 << QVector<int>{0, 2, 255};
-    QTest::newRow("RGB16 half scale")
-        << int(FIT_RGB16) << QVector<double>{32768, 32768, 32768} << 1.0f << 2.2f << 1 << 1 << 24
-        << QVector<int>{128, 128, 128};
-    QTest::newRow("RGBA16 keeps alpha")
-        << int(FIT_RGBA16) << QVector<double>{65535, 0, 510, 65535} << 1.0f << 2.2f << 1 << 1 << 32
-        << QVector<int>{2, 0, 255, 255};
-    QTest::newRow("RGBA16 without alpha")
-        << int(FIT_RGBA16) << QVector<double>{65535, 0, 510, 0} << 1.0f << 2.2f << 1 << 0 << 24
-        << QVector<int>{28, 0, 255};
-    QTest::newRow("UINT16 to grey") << int(FIT_UINT16) << QVector<double>{65535} << 1.0f << 2.2f
-                                    << 1 << 1 << 8 << QVector<int>{255};
+    QTest::newRow("RGB16 half scale") << int(FIT_RGB16) << QVector<double>{32768, 32768, 32768} << 1.0f
+                                      << 2.2f << 1 << 1 << 24 << QVector<int>{128, 128, 128};
+    QTest::newRow("RGBA16 keeps alpha") << int(FIT_RGBA16) << QVector<double>{65535, 0, 510, 65535} << 1.0f
+                                        << 2.2f << 1 << 1 << 32 << QVector<int>{2, 0, 255, 255};
+    QTest::newRow("RGBA16 without alpha") << int(FIT_RGBA16) << QVector<double>{65535, 0, 510, 0} << 1.0f
+                                          << 2.2f << 1 << 0 << 24 << QVector<int>{28, 0, 255};
+    QTest::newRow("UINT16 to grey") << int(FIT_UINT16) << QVector<double>{65535} << 1.0f << 2.2f << 1 << 1
+                                    << 8 << QVector<int>{255};
     QTest::newRow("RGB16 gamma curve reaches full scale")
         << int(FIT_RGB16) << QVector<double>{65535, 32768, 0} << 1.0f << 2.2f << 1 << 0 << 24
         << QVector<int>{0, 186, 255};
-    QTest::newRow("RGB16 linear curve")
-        << int(FIT_RGB16) << QVector<double>{65535, 32768, 0} << 1.0f << 1.0f << 1 << 0 << 24
-        << QVector<int>{0, 128, 255};
+    QTest::newRow("RGB16 linear curve") << int(FIT_RGB16) << QVector<double>{65535, 32768, 0} << 1.0f << 1.0f
+                                        << 1 << 0 << 24 << QVector<int>{0, 128, 255};
 
-    QTest::newRow("RGBF 1.0, 2.0 and -0.5")
-        << int(FIT_RGBF) << QVector<double>{1.0, 2.0, -0.5} << 1.0f << 2.2f << 1 << 1 << 24
-        << QVector<int>{0, 255, 255};
-    QTest::newRow("RGBF gamma of 0.5")
-        << int(FIT_RGBF) << QVector<double>{0.5, 0.5, 0.5} << 1.0f << 2.2f << 1 << 1 << 24
-        << QVector<int>{186, 186, 186};
-    QTest::newRow("RGBF exposure")
-        << int(FIT_RGBF) << QVector<double>{0.25, 0.5, 0.0} << 4.0f << 1.0f << 1 << 1 << 24
-        << QVector<int>{0, 255, 255};
-    QTest::newRow("RGBF not a number")
-        << int(FIT_RGBF) << QVector<double>{qQNaN(), 1.0, 0.0} << 1.0f << 2.2f << 1 << 1 << 24
-        << QVector<int>{0, 255, 0};
-    QTest::newRow("RGBF by search")
-        << int(FIT_RGBF) << QVector<double>{1.0, 0.5, 2.0} << 1.0f << 2.2f << 0 << 1 << 24
-        << QVector<int>{255, 187, 255};
-    QTest::newRow("RGBAF drops alpha")
-        << int(FIT_RGBAF) << QVector<double>{1.0, 0.0, 1.0, 0.0} << 1.0f << 2.2f << 1 << 1 << 24
-        << QVector<int>{255, 0, 255};
-    QTest::newRow("FLOAT to grey") << int(FIT_FLOAT) << QVector<double>{0.5} << 1.0f << 2.2f << 1
-                                   << 1 << 8 << QVector<int>{186};
+    QTest::newRow("RGBF 1.0, 2.0 and -0.5") << int(FIT_RGBF) << QVector<double>{1.0, 2.0, -0.5} << 1.0f
+                                            << 2.2f << 1 << 1 << 24 << QVector<int>{0, 255, 255};
+    QTest::newRow("RGBF gamma of 0.5") << int(FIT_RGBF) << QVector<double>{0.5, 0.5, 0.5} << 1.0f << 2.2f << 1
+                                       << 1 << 24 << QVector<int>{186, 186, 186};
+    QTest::newRow("RGBF exposure") << int(FIT_RGBF) << QVector<double>{0.25, 0.5, 0.0} << 4.0f << 1.0f << 1
+                                   << 1 << 24 << QVector<int>{0, 255, 255};
+    QTest::newRow("RGBF not a number") << int(FIT_RGBF) << QVector<double>{qQNaN(), 1.0, 0.0} << 1.0f << 2.2f
+                                       << 1 << 1 << 24 << QVector<int>{0, 255, 0};
+    QTest::newRow("RGBF by search") << int(FIT_RGBF) << QVector<double>{1.0, 0.5, 2.0} << 1.0f << 2.2f << 0
+                                    << 1 << 24 << QVector<int>{255, 187, 255};
+    QTest::newRow("RGBAF drops alpha") << int(FIT_RGBAF) << QVector<double>{1.0, 0.0, 1.0, 0.0} << 1.0f
+                                       << 2.2f << 1 << 1 << 24 << QVector<int>{255, 0, 255};
+    QTest::newRow("FLOAT to grey") << int(FIT_FLOAT) << QVector<double>{0.5} << 1.0f << 2.2f << 1 << 1 << 8
+                                   << QVector<int>{186};
 }
 
 void TestFIresize::toneMapPreview()
@@ -491,8 +480,7 @@ void TestFIresize::stopsReturnNull()
         result = FI::resizeByHalf(src.get(), 2, 2, parallel, true, false, &stopper.record);
     } else if (call.startsWith(QLatin1String("downscale"))) {
         src = noise(16, 10, 32);
-        result = FI::downscale(src.get(), 5, 3, parallel, true, false, FILTER_CATMULLROM,
-                               &stopper.record);
+        result = FI::downscale(src.get(), 5, 3, parallel, true, false, FILTER_CATMULLROM, &stopper.record);
     } else {
         src.reset(FreeImage_AllocateT(FIT_RGBF, 8, 40));
         result = FI::toneMapPreview(src.get(), &stopper.record, 1.0f, 2.2f, 1, 1);

@@ -16,7 +16,8 @@ using Pixel = QVector<double>; // channels in memory order
 
 FIBITMAP *onePixel(int type, const Pixel &p)
 {
-    FIBITMAP *dib = type == FIT_BITMAP ? FreeImage_Allocate(1, 1, 32) : FreeImage_AllocateT(FREE_IMAGE_TYPE(type), 1, 1);
+    FIBITMAP *dib =
+        type == FIT_BITMAP ? FreeImage_Allocate(1, 1, 32) : FreeImage_AllocateT(FREE_IMAGE_TYPE(type), 1, 1);
     BYTE *bits = FreeImage_GetBits(dib);
     for (int i = 0; i < 4; ++i) {
         if (type == FIT_BITMAP)
@@ -45,7 +46,10 @@ Pixel pixelOf(FIBITMAP *dib)
     return p;
 }
 
-bool answersTrue(void *) { return true; }
+bool answersTrue(void *)
+{
+    return true;
+}
 
 } // namespace
 
@@ -78,20 +82,20 @@ void TestFIutils::compositeOverColor_data()
     QTest::addColumn<Pixel>("expected");
 
     // 8-bit: blue, green, red, alpha; back to scale by a shift of 8.
-    QTest::newRow("8 transparent over red") << int(FIT_BITMAP) << Pixel{10, 20, 30, 0} << QColor(255, 0, 0)
-                                            << Pixel{0, 0, 255, 255};
+    QTest::newRow("8 transparent over red")
+        << int(FIT_BITMAP) << Pixel{10, 20, 30, 0} << QColor(255, 0, 0) << Pixel{0, 0, 255, 255};
     QTest::newRow("8 opaque stays") << int(FIT_BITMAP) << Pixel{10, 20, 30, 255} << QColor(255, 0, 0)
                                     << Pixel{10, 20, 30, 255};
-    QTest::newRow("8 half over black") << int(FIT_BITMAP) << Pixel{200, 200, 200, 128} << QColor(0, 0, 0)
-                                       << Pixel{100, 100, 100, 254};
-    QTest::newRow("8 transparent over translucent") << int(FIT_BITMAP) << Pixel{1, 2, 3, 0}
-                                                    << QColor(10, 20, 30, 40) << Pixel{30, 20, 10, 40};
-    QTest::newRow("8 nearly opaque over white") << int(FIT_BITMAP) << Pixel{0, 0, 0, 254} << QColor(255, 255, 255)
-                                                << Pixel{0, 0, 0, 254};
+    QTest::newRow("8 half over black")
+        << int(FIT_BITMAP) << Pixel{200, 200, 200, 128} << QColor(0, 0, 0) << Pixel{100, 100, 100, 254};
+    QTest::newRow("8 transparent over translucent")
+        << int(FIT_BITMAP) << Pixel{1, 2, 3, 0} << QColor(10, 20, 30, 40) << Pixel{30, 20, 10, 40};
+    QTest::newRow("8 nearly opaque over white")
+        << int(FIT_BITMAP) << Pixel{0, 0, 0, 254} << QColor(255, 255, 255) << Pixel{0, 0, 0, 254};
 
     // 16-bit: red, green, blue, alpha; the background scales to 255 * 255.
-    QTest::newRow("16 transparent over white") << int(FIT_RGBA16) << Pixel{1, 2, 3, 0} << QColor(255, 255, 255)
-                                               << Pixel{65025, 65025, 65025, 65025};
+    QTest::newRow("16 transparent over white")
+        << int(FIT_RGBA16) << Pixel{1, 2, 3, 0} << QColor(255, 255, 255) << Pixel{65025, 65025, 65025, 65025};
     QTest::newRow("16 opaque stays") << int(FIT_RGBA16) << Pixel{1, 2, 3, 65535} << QColor(255, 255, 255)
                                      << Pixel{1, 2, 3, 65535};
     // 65535 * 65534 + 65025 overflows a signed int.
@@ -101,16 +105,16 @@ void TestFIutils::compositeOverColor_data()
                                         << Pixel{32767, 16384, 0, 65279};
 
     // float: red, green, blue, alpha.
-    QTest::newRow("float transparent") << int(FIT_RGBAF) << Pixel{0.3, 0.3, 0.3, 0} << QColor(0, 0, 255)
-                                       << Pixel{0, 0, 1, 1};
-    QTest::newRow("float half over red") << int(FIT_RGBAF) << Pixel{0.2, 0.4, 1.0, 0.5} << QColor(255, 0, 0)
-                                         << Pixel{0.6, 0.2, 0.5, 1.0};
-    QTest::newRow("float opaque stays") << int(FIT_RGBAF) << Pixel{0.2, 0.4, 1.0, 1.0} << QColor(255, 0, 0)
-                                        << Pixel{0.2, 0.4, 1.0, 1.0};
-    QTest::newRow("float above one stays") << int(FIT_RGBAF) << Pixel{0.2, 0.4, 1.0, 2.0} << QColor(255, 0, 0)
-                                           << Pixel{0.2, 0.4, 1.0, 2.0};
-    QTest::newRow("float negative blends") << int(FIT_RGBAF) << Pixel{1.0, 0, 0, -0.5} << QColor(0, 0, 0, 0)
-                                           << Pixel{-0.5, 0, 0, -0.5};
+    QTest::newRow("float transparent")
+        << int(FIT_RGBAF) << Pixel{0.3, 0.3, 0.3, 0} << QColor(0, 0, 255) << Pixel{0, 0, 1, 1};
+    QTest::newRow("float half over red")
+        << int(FIT_RGBAF) << Pixel{0.2, 0.4, 1.0, 0.5} << QColor(255, 0, 0) << Pixel{0.6, 0.2, 0.5, 1.0};
+    QTest::newRow("float opaque stays")
+        << int(FIT_RGBAF) << Pixel{0.2, 0.4, 1.0, 1.0} << QColor(255, 0, 0) << Pixel{0.2, 0.4, 1.0, 1.0};
+    QTest::newRow("float above one stays")
+        << int(FIT_RGBAF) << Pixel{0.2, 0.4, 1.0, 2.0} << QColor(255, 0, 0) << Pixel{0.2, 0.4, 1.0, 2.0};
+    QTest::newRow("float negative blends")
+        << int(FIT_RGBAF) << Pixel{1.0, 0, 0, -0.5} << QColor(0, 0, 0, 0) << Pixel{-0.5, 0, 0, -0.5};
 }
 
 void TestFIutils::compositeOverColor()
@@ -123,8 +127,9 @@ void TestFIutils::compositeOverColor()
     QVERIFY(FI::compositeOverColor(dib, background, Fn<bool()>()));
     const Pixel got = pixelOf(dib);
     for (int i = 0; i < 4; ++i)
-        QVERIFY2(std::fabs(got[i] - expected[i]) < 1e-5,
-                 qPrintable(QStringLiteral("channel %1: %2, expected %3").arg(i).arg(got[i]).arg(expected[i])));
+        QVERIFY2(
+            std::fabs(got[i] - expected[i]) < 1e-5,
+            qPrintable(QStringLiteral("channel %1: %2, expected %3").arg(i).arg(got[i]).arg(expected[i])));
     FreeImage_Unload(dib);
 }
 
@@ -293,7 +298,8 @@ void TestFIutils::exifOrientation()
 {
     QFETCH(int, orientation);
     LUMO_CORPUS_FILE(path, QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/"
-                                          "orientation_%1.jpg").arg(orientation));
+                                          "orientation_%1.jpg")
+                               .arg(orientation));
     // The header alone carries the tag; orientation_0 has no EXIF block at all.
     FIBITMAP *header = FI::load(FIF_JPEG, path, nullptr, FIF_LOAD_NOPIXELS);
     QVERIFY(header);

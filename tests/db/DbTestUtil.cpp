@@ -75,8 +75,8 @@ QList<Row> imageRows(const QString &dbPath, const QString &folder)
         q.addBindValue(folder);
         q.exec();
         while (q.next()) {
-            rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                         q.value(4).toLongLong(), q.value(5)});
+            rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString(), q.value(4).toLongLong(), q.value(5)});
         }
         return rows;
     });

@@ -23,7 +23,10 @@ namespace {
 class ThumbsClient : public QObject
 {
 public:
-    ThumbsClient(DbManager2 &manager, unsigned level) : manager(manager), level(level) {}
+    ThumbsClient(DbManager2 &manager, unsigned level)
+        : manager(manager)
+        , level(level)
+    {}
 
     void ask(const DbEntryList &entries)
     {
@@ -80,7 +83,8 @@ int main(int argc, char **argv)
 
     if (args.at(2) == QLatin1String("hold")) {
         LockedFile lock;
-        if (!lock.open(QDir(data).filePath(QStringLiteral("LumoFiles.db.lock"))) || !lock.lock(LockedFile::WriteLock))
+        if (!lock.open(QDir(data).filePath(QStringLiteral("LumoFiles.db.lock"))) ||
+            !lock.lock(LockedFile::WriteLock))
             return 3;
         out << "held" << Qt::endl;
         char line[16];

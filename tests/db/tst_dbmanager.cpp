@@ -88,12 +88,14 @@ void TestDbManager::watcherBurstFollowsDisk()
                           QDir(folder).filePath(QStringLiteral("renamed.png"))));
     QVERIFY(QFile::rename(QDir(folder).filePath(QStringLiteral("case.png")),
                           QDir(folder).filePath(QStringLiteral("Case.png"))));
-    setModified(QDir(folder).filePath(QStringLiteral("touch.png")), QDateTime::currentDateTimeUtc().addDays(-1));
+    setModified(QDir(folder).filePath(QStringLiteral("touch.png")),
+                QDateTime::currentDateTimeUtc().addDays(-1));
 
     QVERIFY(nextUpdate(updated, entries));
     QTest::qWait(800); // a late notification of the same burst may bring one more update
     entries = updated.last().at(0).value<DbEntryList>();
-    QCOMPARE(namesOf(entries), QStringList({"Case.png", "keep.png", "new ü.png", "renamed.png", "touch.png"}));
+    QCOMPARE(namesOf(entries),
+             QStringList({"Case.png", "keep.png", "new ü.png", "renamed.png", "touch.png"}));
     const QList<Row> rows = imageRows(dbPath(), folder);
     QCOMPARE(rows.size(), 5);
     for (const Row &row : rows)

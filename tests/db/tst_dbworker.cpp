@@ -31,7 +31,9 @@ class Fixture
 {
 public:
     explicit Fixture(const QString &dataFolder = TestSupport::makeTempDir())
-        : dataFolder(dataFolder), worker(new DBWorker(&watcher, dataFolder)), queue(worker)
+        : dataFolder(dataFolder)
+        , worker(new DBWorker(&watcher, dataFolder))
+        , queue(worker)
     {
         queue.start();
     }
@@ -151,10 +153,10 @@ void TestDbWorker::syncListsFolder_data()
     QTest::addColumn<QStringList>("images");
 
     const QString generated = TestSupport::makeTempDir(QStringLiteral("generated folder"));
-    const QStringList names = makeImages(generated, {QStringLiteral("img10.png"), QStringLiteral("img2.png"),
-                                                     QStringLiteral("with space.jpg"), QStringLiteral("Äpfel über.bmp"),
-                                                     QStringLiteral("A.jpg"), QStringLiteral("a.jpg"),
-                                                     QStringLiteral("UPPER.JPG")});
+    const QStringList names = makeImages(
+        generated, {QStringLiteral("img10.png"), QStringLiteral("img2.png"), QStringLiteral("with space.jpg"),
+                    QStringLiteral("Äpfel über.bmp"), QStringLiteral("A.jpg"), QStringLiteral("a.jpg"),
+                    QStringLiteral("UPPER.JPG")});
     QFile notes(QDir(generated).filePath(QStringLiteral("notes.txt")));
     notes.open(QIODevice::WriteOnly);
     notes.write("not an image");
@@ -162,12 +164,14 @@ void TestDbWorker::syncListsFolder_data()
     QDir(generated).mkdir(QStringLiteral("sub.jpg"));
     QTest::newRow("generated") << generated << names;
 
-    const QString orientation = TestSupport::corpusFile(QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata"));
+    const QString orientation =
+        TestSupport::corpusFile(QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata"));
     if (!orientation.isEmpty()) {
-        QStringList corpusNames = QDir(orientation).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png"),
-                                                               QStringLiteral("*.gif"), QStringLiteral("*.bmp"),
-                                                               QStringLiteral("*.tif")},
-                                                              QDir::Files);
+        QStringList corpusNames =
+            QDir(orientation)
+                .entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.gif"),
+                            QStringLiteral("*.bmp"), QStringLiteral("*.tif")},
+                           QDir::Files);
         QTest::newRow("corpus") << orientation << corpusNames;
     }
 }
@@ -209,13 +213,16 @@ void TestDbWorker::resyncFollowsDisk_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("after");
 
-    const QStringList three = {QStringLiteral("one.png"), QStringLiteral("two.png"), QStringLiteral("three.png")};
-    QTest::newRow("add") << three << "add four.png" << QStringList({"four.png", "one.png", "three.png", "two.png"});
+    const QStringList three = {QStringLiteral("one.png"), QStringLiteral("two.png"),
+                               QStringLiteral("three.png")};
+    QTest::newRow("add") << three << "add four.png"
+                         << QStringList({"four.png", "one.png", "three.png", "two.png"});
     QTest::newRow("remove") << three << "remove two.png" << QStringList({"one.png", "three.png"});
-    QTest::newRow("rename") << three << "rename two.png zwei.png" << QStringList({"one.png", "three.png", "zwei.png"});
+    QTest::newRow("rename") << three << "rename two.png zwei.png"
+                            << QStringList({"one.png", "three.png", "zwei.png"});
     QTest::newRow("touch") << three << "touch two.png" << QStringList({"one.png", "three.png", "two.png"});
-    QTest::newRow("case-only rename") << three << "rename two.png Two.png"
-                                      << QStringList({"Two.png", "one.png", "three.png"});
+    QTest::newRow("case-only rename")
+        << three << "rename two.png Two.png" << QStringList({"Two.png", "one.png", "three.png"});
     // Same name but for case, same time: deleting one must not take the other's row.
     QTest::newRow("same-time pair, lower removed")
         << QStringList({"A.png", "a.png"}) << "remove a.png" << QStringList({"A.png"});
@@ -261,7 +268,8 @@ void TestDbWorker::resyncFollowsDisk()
 
     // Untouched files keep their rows; a touched file gets a fresh one.
     for (const Row &old : first) {
-        const auto now = std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.name == old.name; });
+        const auto now =
+            std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.name == old.name; });
         if (now == rows.end())
             continue;
         const bool touched = words.at(0) == "touch" && words.at(1) == old.name;
@@ -294,11 +302,11 @@ void TestDbWorker::lockFileModes()
     QVERIFY(b.open(path));
 
     QVERIFY(a.lock(LockedFile::ReadLock));
-    QVERIFY(b.lock(LockedFile::ReadLock));       // readers share
-    QVERIFY(!a.lock(LockedFile::WriteLock));     // no writer beside a reader
+    QVERIFY(b.lock(LockedFile::ReadLock));        // readers share
+    QVERIFY(!a.lock(LockedFile::WriteLock));      // no writer beside a reader
     QCOMPARE(a.lockMode(), LockedFile::ReadLock); // the failed upgrade keeps the shared lock
     QVERIFY(b.unlock());
-    QVERIFY(a.lock(LockedFile::WriteLock));      // alone: the upgrade succeeds in place
+    QVERIFY(a.lock(LockedFile::WriteLock)); // alone: the upgrade succeeds in place
     QVERIFY(!b.lock(LockedFile::ReadLock));
     QVERIFY(a.unlock());
     QVERIFY(b.lock(LockedFile::WriteLock));
@@ -374,25 +382,27 @@ void TestDbWorker::migrationAddsOnlyMissingColumns_data()
     QTest::addColumn<QString>("createImages");
     QTest::addColumn<QStringList>("columns");
 
-    const QString head = QStringLiteral("CREATE TABLE images (imageID integer primary key, dirID integer REFERENCES "
-                                        "dirs, name text not null, ext text collate nocase, lastmod datetime, size "
-                                        "integer, thumb blob, ");
-    const QString tail = QStringLiteral("width integer, height integer, channels integer default -1, depth integer");
+    const QString head =
+        QStringLiteral("CREATE TABLE images (imageID integer primary key, dirID integer REFERENCES "
+                       "dirs, name text not null, ext text collate nocase, lastmod datetime, size "
+                       "integer, thumb blob, ");
+    const QString tail =
+        QStringLiteral("width integer, height integer, channels integer default -1, depth integer");
     const QStringList base = {"imageID", "dirID", "name", "ext", "lastmod", "size", "thumb"};
     const QStringList sizes = {"width", "height", "channels", "depth"};
     const QStringList levels = {"thumbx2", "thumbx4", "thumbx8"};
 
-    QTest::newRow("current") << head + "thumbx2 blob, thumbx4 text, thumbx8 text, " + tail
-            + ", pages integer, unique(name, dirID));"
+    QTest::newRow("current") << head + "thumbx2 blob, thumbx4 text, thumbx8 text, " + tail +
+                                    ", pages integer, unique(name, dirID));"
                              << base + levels + sizes + QStringList{"pages"};
     QTest::newRow("no levels") << head + tail + ", pages integer, unique(name, dirID));"
                                << base + sizes + QStringList{"pages"} + levels;
-    QTest::newRow("no pages") << head + "thumbx2 blob, thumbx4 text, thumbx8 text, " + tail
-            + ", unique(name, dirID));"
+    QTest::newRow("no pages") << head + "thumbx2 blob, thumbx4 text, thumbx8 text, " + tail +
+                                     ", unique(name, dirID));"
                               << base + levels + sizes + QStringList{"pages"};
     QTest::newRow("newer, extra column after pages")
-        << head + "thumbx2 blob, thumbx4 text, thumbx8 text, " + tail
-            + ", pages integer, rating integer, unique(name, dirID));"
+        << head + "thumbx2 blob, thumbx4 text, thumbx8 text, " + tail +
+               ", pages integer, rating integer, unique(name, dirID));"
         << base + levels + sizes + QStringList{"pages", "rating"};
 }
 
@@ -402,7 +412,9 @@ void TestDbWorker::migrationAddsOnlyMissingColumns()
     QFETCH(QStringList, columns);
     const QString data = TestSupport::makeTempDir();
     const QString dbPath = QDir(data).filePath(QStringLiteral("LumoFiles.db"));
-    QVERIFY(execute(dbPath, QStringLiteral("CREATE TABLE dirs ( dirID integer primary key , path text not null unique);")));
+    QVERIFY(execute(
+        dbPath,
+        QStringLiteral("CREATE TABLE dirs ( dirID integer primary key , path text not null unique);")));
     QVERIFY(execute(dbPath, createImages));
 
     const QString folder = TestSupport::makeTempDir();

@@ -29,7 +29,8 @@ namespace {
 
 const QString orientationDir = QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/");
 const QString largeNoThumb = QStringLiteral("deb-lomiri-wallpapers-20.04/Kleiber_by_Lukas_Baubkus.jpg");
-const QString largeWithThumb = QStringLiteral("deb-lomiri-wallpapers-20.04/Painting-Colors_by__herobrine7gamer.jpg");
+const QString largeWithThumb =
+    QStringLiteral("deb-lomiri-wallpapers-20.04/Painting-Colors_by__herobrine7gamer.jpg");
 
 bool waitUntil(const std::function<bool()> &done, int timeout = 60000)
 {
@@ -72,8 +73,8 @@ ThumbRow thumbRow(const QString &dbPath, const QString &name)
         db.setDatabaseName(dbPath);
         if (db.open()) {
             QSqlQuery query(db);
-            query.prepare(QStringLiteral(
-                "select imageID, dirID, thumb, thumbx2, thumbx4, thumbx8, width, height from images where name = ?"));
+            query.prepare(QStringLiteral("select imageID, dirID, thumb, thumbx2, thumbx4, thumbx8, width, "
+                                         "height from images where name = ?"));
             query.addBindValue(name);
             if (query.exec() && query.next()) {
                 row.imageID = query.value(0).toLongLong();
@@ -104,7 +105,8 @@ bool hasLevelSize(const QSize &image, const QSize &picture, int level)
     const int edge = int(DBWorker::thumbSize(unsigned(level)));
     if (w > edge || h > edge)
         SizeFit(w, h, edge, edge, SizeFitInside);
-    return qAbs(image.width() - w) <= 1 && qAbs(image.height() - h) <= 1 && qMax(image.width(), image.height()) <= edge;
+    return qAbs(image.width() - w) <= 1 && qAbs(image.height() - h) <= 1 &&
+           qMax(image.width(), image.height()) <= edge;
 }
 
 QSize sizeOf(const QVariant &thumb)
@@ -179,7 +181,11 @@ QHash<QString, DbEntry> entriesByKey(const Receiver &receiver, int userValue, in
 class Fixture
 {
 public:
-    Fixture() : data(TestSupport::makeTempDir()), folder(TestSupport::makeTempDir()), manager(data) {}
+    Fixture()
+        : data(TestSupport::makeTempDir())
+        , folder(TestSupport::makeTempDir())
+        , manager(data)
+    {}
 
     QString dbPath() const { return QDir(data).filePath(QStringLiteral("LumoFiles.db")); }
 
@@ -286,7 +292,8 @@ void TestThumbs::sizeAsShown_data()
     QTest::addColumn<QString>("source");
     for (int orientation : {1, 6, 8}) {
         for (const char *source : {"reduced decode", "full decode", "embedded thumbnail"}) {
-            QTest::addRow("orientation %d, %s", orientation, source) << orientation << QString::fromLatin1(source);
+            QTest::addRow("orientation %d, %s", orientation, source)
+                << orientation << QString::fromLatin1(source);
         }
     }
 }
@@ -326,10 +333,12 @@ void TestThumbs::sizeAsShown()
     QCOMPARE(QSize(int(width), int(height)), shown);
     QCOMPARE(levels.size(), 1);
     const QSize levelSize(int(levels.first().width()), int(levels.first().height()));
-    QVERIFY2(hasLevelSize(levelSize, shown, 1), qPrintable(QStringLiteral("%1x%2").arg(levelSize.width()).arg(levelSize.height())));
+    QVERIFY2(hasLevelSize(levelSize, shown, 1),
+             qPrintable(QStringLiteral("%1x%2").arg(levelSize.width()).arg(levelSize.height())));
 
     // Turned the right way: close to the upright picture scaled down.
-    FIBITMAP *reference = FreeImage_Rescale(upright.bitmap(), levelSize.width(), levelSize.height(), FILTER_BILINEAR);
+    FIBITMAP *reference =
+        FreeImage_Rescale(upright.bitmap(), levelSize.width(), levelSize.height(), FILTER_BILINEAR);
     const double difference = meanDifference(reference, levels.first().bitmap());
     FreeImage_Unload(reference);
     QVERIFY2(difference < 25, qPrintable(QString::number(difference)));
@@ -376,7 +385,8 @@ void TestThumbs::smallPictureStoresBothLevels()
     QVERIFY(fx.changeInto(fx.folder));
     const auto entries = fx.thumbs({QStringLiteral("small.png")}, 2);
     QCOMPARE(sizeOf(entries.value(QStringLiteral("small.png")).value(EntryKeys::thumb)), QSize(100, 50));
-    QVERIFY(waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("small.png")).levels[1].isNull(); }));
+    QVERIFY(
+        waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("small.png")).levels[1].isNull(); }));
     const ThumbRow row = thumbRow(fx.dbPath(), QStringLiteral("small.png"));
     QVERIFY(!row.levels[0].isNull());
     QVERIFY(!row.levels[1].isNull());
@@ -386,12 +396,13 @@ void TestThumbs::smallPictureStoresBothLevels()
 void TestThumbs::corpusFolderFillsEveryLevel()
 {
     Fixture fx;
-    const QStringList sources = {largeNoThumb,
-                                 largeWithThumb,
-                                 QStringLiteral("deb-golang-1.19-src/png/testdata/pngsuite/basn6a08.png"),
-                                 QStringLiteral("npm-gifuct-js/horses.gif"),
-                                 QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-16bit.tiff"),
-                                 QStringLiteral("deb-blender-data/world/studio.exr")};
+    const QStringList sources = {
+        largeNoThumb,
+        largeWithThumb,
+        QStringLiteral("deb-golang-1.19-src/png/testdata/pngsuite/basn6a08.png"),
+        QStringLiteral("npm-gifuct-js/horses.gif"),
+        QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-16bit.tiff"),
+        QStringLiteral("deb-blender-data/world/studio.exr")};
     QStringList names;
     for (const QString &source : sources) {
         const QString copied = copyCorpus(source, fx.folder);
@@ -417,7 +428,8 @@ void TestThumbs::corpusFolderFillsEveryLevel()
     QCOMPARE(first.size(), names.size());
     for (const QString &name : qAsConst(names)) {
         const DbEntry entry = first.value(name);
-        shown.insert(name, QSize(entry.value(EntryKeys::width).toInt(), entry.value(EntryKeys::height).toInt()));
+        shown.insert(name,
+                     QSize(entry.value(EntryKeys::width).toInt(), entry.value(EntryKeys::height).toInt()));
         QVERIFY2(!shown.value(name).isEmpty(), qPrintable(name));
     }
     QCOMPARE(shown.value(QFileInfo(largeNoThumb).fileName()), QSize(6028, 3391));
@@ -439,21 +451,25 @@ void TestThumbs::corpusFolderFillsEveryLevel()
                 QCOMPARE(entry.value(EntryKeys::thLevel).toInt(), int(level));
                 const QSize size = sizeOf(entry.value(EntryKeys::thumb));
                 QVERIFY2(hasLevelSize(size, shown.value(name), int(level)),
-                         qPrintable(QStringLiteral("%1 level %2: %3x%4").arg(name).arg(level).arg(size.width()).arg(size.height())));
+                         qPrintable(QStringLiteral("%1 level %2: %3x%4")
+                                        .arg(name)
+                                        .arg(level)
+                                        .arg(size.width())
+                                        .arg(size.height())));
             }
         }
     };
     check(false);
-    QVERIFY(waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("alpha.png")).levels[2].isNull(); }));
+    QVERIFY(
+        waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("alpha.png")).levels[2].isNull(); }));
     check(true);
 
     // Storage: levels 1 and 2 in the row, 3 and 4 as files named after the row.
     for (const QString &name : qAsConst(names)) {
         const ThumbRow row = thumbRow(fx.dbPath(), name);
         QCOMPARE(QSize(row.width, row.height), shown.value(name));
-        const FREE_IMAGE_FORMAT expected = name == QLatin1String("alpha.png") || name == QLatin1String("basn6a08.png")
-            ? FIF_PNG
-            : FIF_JPEG;
+        const FREE_IMAGE_FORMAT expected =
+            name == QLatin1String("alpha.png") || name == QLatin1String("basn6a08.png") ? FIF_PNG : FIF_JPEG;
         QCOMPARE(formatOfBytes(row.levels[0].toByteArray()), expected);
         QCOMPARE(formatOfBytes(row.levels[1].toByteArray()), expected);
         for (int level = 3; level <= 4; ++level) {
@@ -463,8 +479,8 @@ void TestThumbs::corpusFolderFillsEveryLevel()
                 continue;
             }
             QCOMPARE(stored.toString(), QStringLiteral("%1_%2").arg(row.dirID).arg(row.imageID));
-            const QString file =
-                QDir(fx.data).filePath(QStringLiteral("thumbs/x%1/").arg(1 << (level - 1)) + stored.toString());
+            const QString file = QDir(fx.data).filePath(QStringLiteral("thumbs/x%1/").arg(1 << (level - 1)) +
+                                                        stored.toString());
             QCOMPARE(FreeImage_GetFileType(QFile::encodeName(file).constData(), 0), expected);
         }
     }
@@ -486,7 +502,8 @@ void TestThumbs::oneMissingOnDatabaseThreadSeveralInBatch()
         // Two stored, one made on the database thread: one answer with all three.
         LogCapture log;
         const int from = fx.receiver.results.size();
-        fx.manager.doQueueThumbs(&fx.receiver, 7, {names.at(0), names.at(1), names.at(2)}, 1, DBWorker::AsFImage);
+        fx.manager.doQueueThumbs(&fx.receiver, 7, {names.at(0), names.at(1), names.at(2)}, 1,
+                                 DBWorker::AsFImage);
         QVERIFY(waitUntil([&] { return resultsSince(fx.receiver, from, 7) >= 1; }));
         QTest::qWait(200);
         QCOMPARE(resultsSince(fx.receiver, from, 7), 1);
@@ -534,7 +551,8 @@ void TestThumbs::pathsFromSeveralFolders()
     QCOMPARE(entries.size(), 3);
     for (const QString &key : {inCurrent, elsewhere, oddForm})
         QVERIFY2(!entries.value(key).value(EntryKeys::thumb).isNull(), qPrintable(key));
-    QVERIFY(waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("there2.png")).levels[0].isNull(); }));
+    QVERIFY(
+        waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("there2.png")).levels[0].isNull(); }));
     QVERIFY(dirPaths(fx.dbPath()).contains(other));
 }
 
@@ -550,7 +568,8 @@ void TestThumbs::cancelingReceiverStopsBatch()
     QVERIFY(fx.changeInto(fx.folder));
     LogCapture log;
     const int from = fx.receiver.results.size();
-    fx.manager.doQueueThumbs(&fx.receiver, 7, QVariantList(names.cbegin(), names.cend()), 1, DBWorker::AsFImage);
+    fx.manager.doQueueThumbs(&fx.receiver, 7, QVariantList(names.cbegin(), names.cend()), 1,
+                             DBWorker::AsFImage);
     QVERIFY(waitUntil([&] { return resultsSince(fx.receiver, from, 7) >= 2; }));
     fx.manager.doCancelRequests(&fx.receiver);
     const int atCancel = fx.receiver.results.size();
@@ -612,8 +631,9 @@ void TestThumbs::damagedFilesGiveNoThumbnail()
     QVERIFY(fx.changeInto(fx.folder));
 
     LogCapture log;
-    const QStringList names = {QStringLiteral("truncated.jpg"), QStringLiteral("corrupt.jpg"), QStringLiteral("noise.png"),
-                               QStringLiteral("good1.png"), QStringLiteral("good2.jpg")};
+    const QStringList names = {QStringLiteral("truncated.jpg"), QStringLiteral("corrupt.jpg"),
+                               QStringLiteral("noise.png"), QStringLiteral("good1.png"),
+                               QStringLiteral("good2.jpg")};
     const auto entries = fx.thumbs(names, 1);
     QCOMPARE(entries.size(), names.size());
     for (const QString &name : names) {
@@ -622,7 +642,8 @@ void TestThumbs::damagedFilesGiveNoThumbnail()
     }
     QVERIFY(log.contains(QStringLiteral("truncated")));
     QVERIFY(log.contains(QStringLiteral("no thumbnail")) || log.contains(QStringLiteral("no image format")));
-    QVERIFY(waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("good2.jpg")).levels[0].isNull(); }));
+    QVERIFY(
+        waitUntil([&] { return !thumbRow(fx.dbPath(), QStringLiteral("good2.jpg")).levels[0].isNull(); }));
     QVERIFY(thumbRow(fx.dbPath(), QStringLiteral("truncated.jpg")).levels[0].isNull());
     QVERIFY(thumbRow(fx.dbPath(), QStringLiteral("corrupt.jpg")).levels[0].isNull());
 }
@@ -642,7 +663,8 @@ void TestThumbs::foreignLevelFileNameIsNotFollowed()
     const auto entries = fx.thumbs({QStringLiteral("big.png")}, 3);
     QCOMPARE(sizeOf(entries.value(QStringLiteral("big.png")).value(EntryKeys::thumb)), QSize(512, 292));
     QVERIFY(QFile::exists(outside));
-    QVERIFY(waitUntil([&] { return thumbRow(fx.dbPath(), QStringLiteral("big.png")).levels[2].toString().contains('_'); }));
+    QVERIFY(waitUntil(
+        [&] { return thumbRow(fx.dbPath(), QStringLiteral("big.png")).levels[2].toString().contains('_'); }));
 }
 
 void TestThumbs::scaledPreview()
@@ -703,7 +725,8 @@ void TestThumbs::twoProcessesFillOneFolder()
         names.append(QStringLiteral("photo%1.jpg").arg(i));
         QVERIFY(QFile::copy(photo, QDir(folder).filePath(names.last())));
     }
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumo_dbhelper"));
+    const QString helper =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lumo_dbhelper"));
     QList<QProcess *> processes;
     for (int i = 0; i < 2; ++i) {
         auto *process = new QProcess(this);
@@ -731,7 +754,8 @@ void TestThumbs::twoProcessesFillOneFolder()
         FreeImage_Unload(level3);
     }
     // No temporary file of a save was left behind.
-    QCOMPARE(QDir(QDir(data).filePath(QStringLiteral("thumbs/x4"))).entryList(QDir::Files).size(), names.size());
+    QCOMPARE(QDir(QDir(data).filePath(QStringLiteral("thumbs/x4"))).entryList(QDir::Files).size(),
+             names.size());
 }
 
 QTEST_MAIN(TestThumbs)

@@ -13,7 +13,11 @@ namespace {
 class UnswappedGLWidget : public QGLWidget
 {
 public:
-    UnswappedGLWidget() : QGLWidget(QGLFormat(QGL::NoDepthBuffer)) { setAutoBufferSwap(false); }
+    UnswappedGLWidget()
+        : QGLWidget(QGLFormat(QGL::NoDepthBuffer))
+    {
+        setAutoBufferSwap(false);
+    }
 };
 } // namespace
 

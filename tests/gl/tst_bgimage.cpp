@@ -67,7 +67,8 @@ QString writeWhiteWbmp(int width, int height)
 QString writeOrientedJpeg(int width, int height, QRgb colour, int orientation, const QString &name)
 {
     const QString path = TestSupport::makeTempDir() + "/" + name;
-    const bool written = ExifJpeg::write(path, solidBitmap(width, height, colour), orientation, JPEG_QUALITYSUPERB);
+    const bool written =
+        ExifJpeg::write(path, solidBitmap(width, height, colour), orientation, JPEG_QUALITYSUPERB);
     return written ? path : QString();
 }
 
@@ -80,8 +81,8 @@ QString writeText(const QByteArray &text, const QString &name)
 
 using TestSupport::describe;
 
-#define COMPARE_COLOUR(actual, expected)                                                          \
-    QVERIFY2(TestSupport::near(actual, expected, 3),                                               \
+#define COMPARE_COLOUR(actual, expected)                                                                     \
+    QVERIFY2(TestSupport::near(actual, expected, 3),                                                         \
              qPrintable(describe(actual) + QStringLiteral(", expected ") + describe(expected)))
 
 BgOpts imageOpts(const QString &path)
@@ -101,7 +102,8 @@ void settle()
     QCoreApplication::sendPostedEvents();
 }
 
-struct DecodeDelta {
+struct DecodeDelta
+{
     BgImageLoader::Decodes start = BgImageLoader::decodeCount();
     int inGuiThread() const { return BgImageLoader::decodeCount().inGuiThread - start.inGuiThread; }
     int onPool() const { return BgImageLoader::decodeCount().onPool - start.onPool; }
@@ -110,9 +112,8 @@ struct DecodeDelta {
 bool touch(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadWrite)
-        && file.setFileTime(QDateTime::currentDateTime().addSecs(3600),
-                            QFileDevice::FileModificationTime);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
 }
 
 } // namespace

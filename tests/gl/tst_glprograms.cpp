@@ -25,7 +25,11 @@ void collect(QtMsgType type, const QMessageLogContext &, const QString &text)
 class MessageCapture
 {
 public:
-    MessageCapture() : previous(qInstallMessageHandler(collect)) { messages.clear(); }
+    MessageCapture()
+        : previous(qInstallMessageHandler(collect))
+    {
+        messages.clear();
+    }
     ~MessageCapture() { qInstallMessageHandler(previous); }
 
 private:
@@ -41,7 +45,10 @@ const char *const unlinkablePixelSource =
 class ShaderQuad : public SimpleItemGL
 {
 public:
-    ShaderQuad(int vertex, int pixel) : vertex(vertex), pixel(pixel) {}
+    ShaderQuad(int vertex, int pixel)
+        : vertex(vertex)
+        , pixel(pixel)
+    {}
 
     void init() override
     {
@@ -60,9 +67,9 @@ public:
     void draw(const QMatrix4x4 &projection) override
     {
         Manager &manager = scene->programManager;
-        Manager::BasicProgram *program = vertex == 1
-            ? manager.getProgram<Manager::BasicProgramWithTwoTex>(vertex, nullptr, pixel, nullptr)
-            : manager.getProgram<Manager::BasicProgramWithFill>(vertex, nullptr, pixel, nullptr);
+        Manager::BasicProgram *program =
+            vertex == 1 ? manager.getProgram<Manager::BasicProgramWithTwoTex>(vertex, nullptr, pixel, nullptr)
+                        : manager.getProgram<Manager::BasicProgramWithFill>(vertex, nullptr, pixel, nullptr);
         if (!program)
             return;
         glUseProgram(program->program);
@@ -287,23 +294,21 @@ void TestGLPrograms::pixelShadersComputeTheirColours_data()
     QTest::addColumn<QColor>("expected"); // the shader's output, alpha included
 
     const QColor none;
-    QTest::newRow("0 image with alpha") << 0 << 0 << QColor(200, 100, 50, 128) << none << none
-                                        << 1.0 << QColor(200, 100, 50, 128);
+    QTest::newRow("0 image with alpha")
+        << 0 << 0 << QColor(200, 100, 50, 128) << none << none << 1.0 << QColor(200, 100, 50, 128);
     QTest::newRow("1 red as grey") << 0 << 1 << QColor(90, 10, 20, 255) << none << none << 0.5
                                    << QColor(90, 90, 90, 128);
-    QTest::newRow("2 red as grey and alpha") << 0 << 2 << QColor(100, 0, 0, 255) << none << none
-                                             << 1.0 << QColor(100, 100, 100, 100);
-    QTest::newRow("3 image over fill") << 0 << 3 << QColor(50, 100, 0, 128) << none
-                                       << QColor(100, 50, 25) << 0.3 << QColor(150, 150, 25, 255);
+    QTest::newRow("2 red as grey and alpha")
+        << 0 << 2 << QColor(100, 0, 0, 255) << none << none << 1.0 << QColor(100, 100, 100, 100);
+    QTest::newRow("3 image over fill") << 0 << 3 << QColor(50, 100, 0, 128) << none << QColor(100, 50, 25)
+                                       << 0.3 << QColor(150, 150, 25, 255);
     QTest::newRow("4 fill masked by red") << 0 << 4 << QColor(255, 0, 0, 255) << none
-                                          << QColor(10, 200, 30, 255) << 0.5
-                                          << QColor(10, 200, 30, 128);
-    QTest::newRow("5 masked by red of the second") << 1 << 5 << QColor(200, 100, 50, 255)
-                                                   << QColor(128, 0, 0, 255) << none << 1.0
-                                                   << QColor(200, 100, 50, 128);
-    QTest::newRow("6 masked by inverse alpha") << 1 << 6 << QColor(200, 100, 50, 255)
-                                               << QColor(0, 0, 0, 64) << none << 1.0
-                                               << QColor(200, 100, 50, 191);
+                                          << QColor(10, 200, 30, 255) << 0.5 << QColor(10, 200, 30, 128);
+    QTest::newRow("5 masked by red of the second")
+        << 1 << 5 << QColor(200, 100, 50, 255) << QColor(128, 0, 0, 255) << none << 1.0
+        << QColor(200, 100, 50, 128);
+    QTest::newRow("6 masked by inverse alpha") << 1 << 6 << QColor(200, 100, 50, 255) << QColor(0, 0, 0, 64)
+                                               << none << 1.0 << QColor(200, 100, 50, 191);
     QTest::newRow("7 luminance") << 0 << 7 << QColor(200, 100, 50, 255) << none << none << 1.0
                                  << QColor(124, 124, 124, 255);
 }
@@ -332,11 +337,11 @@ void TestGLPrograms::pixelShadersComputeTheirColours()
         view->graphicsScene->setBgCol(under);
         const QRgb got = view->grabFrame().pixel(32, 32);
         const double u = under.red();
-        const QRgb want = qRgb(qRound(expected.red() * a + u * (1 - a)),
-                               qRound(expected.green() * a + u * (1 - a)),
-                               qRound(expected.blue() * a + u * (1 - a)));
-        QVERIFY2(std::abs(qRed(got) - qRed(want)) <= 2 && std::abs(qGreen(got) - qGreen(want)) <= 2
-                     && std::abs(qBlue(got) - qBlue(want)) <= 2,
+        const QRgb want =
+            qRgb(qRound(expected.red() * a + u * (1 - a)), qRound(expected.green() * a + u * (1 - a)),
+                 qRound(expected.blue() * a + u * (1 - a)));
+        QVERIFY2(std::abs(qRed(got) - qRed(want)) <= 2 && std::abs(qGreen(got) - qGreen(want)) <= 2 &&
+                     std::abs(qBlue(got) - qBlue(want)) <= 2,
                  qPrintable(QStringLiteral("over %1: got %2, want %3")
                                 .arg(under.name(), QColor(got).name(), QColor(want).name())));
     }

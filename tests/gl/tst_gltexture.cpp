@@ -167,8 +167,8 @@ void TestGLTexture::regionAtAnOffsetUploadsThatBlock()
     QCOMPARE(readBGR(t), bitmapBlock(dib.get(), QPoint(1792, 768), QSize(208, 232)));
 
     // Raw pixels with a region use the given width as the row length.
-    QVERIFY(t.setData(FreeImage_GetBits(dib.get()), 2000, 1000, GL_BGR, GL_UNSIGNED_BYTE, false,
-                      false, QSize(100, 50), QPoint(3, 900)));
+    QVERIFY(t.setData(FreeImage_GetBits(dib.get()), 2000, 1000, GL_BGR, GL_UNSIGNED_BYTE, false, false,
+                      QSize(100, 50), QPoint(3, 900)));
     QCOMPARE(readBGR(t), bitmapBlock(dib.get(), QPoint(3, 900), QSize(100, 50)));
     t.release();
 }

@@ -48,7 +48,10 @@ QString firstDifference(const QImage &frame, QPoint origin, const FImage &image)
             const QRgb got = frame.pixel(origin.x() + x, origin.y() + y) | 0xff000000u;
             if (got != want)
                 return QStringLiteral("(%1, %2): %3 instead of %4")
-                    .arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16);
+                    .arg(x)
+                    .arg(y)
+                    .arg(got, 8, 16)
+                    .arg(want, 8, 16);
         }
     }
     return QString();
@@ -138,19 +141,17 @@ private slots:
     {
         QFETCH(int, maxTextureSize);
         QFETCH(bool, tiled);
-        LUMO_CORPUS_FILE(path,
-                         "deb-golang-github-disintegration-imaging-dev/testdata/branches.jpg");
+        LUMO_CORPUS_FILE(path, "deb-golang-github-disintegration-imaging-dev/testdata/branches.jpg");
 
         FImage decoded;
         bool done = false;
         ImageWorker worker;
-        worker.requestLoad(
-            path,
-            [&](const FImage &img, bool, bool) {
-                decoded = img;
-                done = true;
-            },
-            false, ITaskWeak(), {}, {});
+        worker.requestLoad(path,
+                           [&](const FImage &img, bool, bool) {
+                               decoded = img;
+                               done = true;
+                           },
+                           false, ITaskWeak(), {}, {});
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
         QVERIFY(!decoded.isNull());
         QCOMPARE(FreeImage_GetBPP(decoded.bitmap()), 24u);
@@ -290,8 +291,7 @@ private slots:
         QTest::addColumn<int>("minFilter");
         QTest::addColumn<int>("magFilter");
         QTest::addColumn<float>("bias");
-        QTest::newRow("image 0.69") << "image" << 0.69 << GL_LINEAR_MIPMAP_NEAREST << GL_LINEAR
-                                    << -0.5f;
+        QTest::newRow("image 0.69") << "image" << 0.69 << GL_LINEAR_MIPMAP_NEAREST << GL_LINEAR << -0.5f;
         QTest::newRow("image 0.7") << "image" << 0.7 << GL_LINEAR << GL_LINEAR << 0.0f;
         QTest::newRow("image 2.0") << "image" << 2.0 << GL_LINEAR << GL_LINEAR << 0.0f;
         QTest::newRow("image 2.01") << "image" << 2.01 << GL_LINEAR << GL_NEAREST << 0.0f;
@@ -299,8 +299,7 @@ private slots:
         QTest::newRow("frame 8.0") << "frame" << 8.0 << GL_LINEAR << GL_LINEAR << 0.0f;
         QTest::newRow("frame 8.5") << "frame" << 8.5 << GL_LINEAR << GL_NEAREST << 0.0f;
         // Tiles keep the magnification they were made with.
-        QTest::newRow("tile 0.5") << "tile" << 0.5 << GL_LINEAR_MIPMAP_NEAREST << GL_NEAREST
-                                  << -0.5f;
+        QTest::newRow("tile 0.5") << "tile" << 0.5 << GL_LINEAR_MIPMAP_NEAREST << GL_NEAREST << -0.5f;
         QTest::newRow("tile 3") << "tile" << 3.0 << GL_LINEAR << GL_NEAREST << 0.0f;
     }
     void filtersByScale()
@@ -317,8 +316,7 @@ private slots:
             item->renderFrame(checkerImage(600, 300));
         item->setScale(scale);
         view->grabFrame();
-        const GLuint id =
-            drawn == "tile" ? item->tileTextures().last().id : item->imageTexture().id;
+        const GLuint id = drawn == "tile" ? item->tileTextures().last().id : item->imageTexture().id;
         QVERIFY(id);
         QCOMPARE(texParameter(id, GL_TEXTURE_MIN_FILTER), minFilter);
         QCOMPARE(texParameter(id, GL_TEXTURE_MAG_FILTER), magFilter);

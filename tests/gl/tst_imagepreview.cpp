@@ -24,22 +24,29 @@ class ScriptedCache : public ThumbRequests
 {
 public:
     void cancelRequests(QObject *) override { log << "cancel"; }
-    void requestThumbs(QObject *, int userValue, const QVariantList &keys, int level,
-                       int flags) override
+    void requestThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
     {
         log << QStringLiteral("request %1 level %2 flags %3 %4")
-                   .arg(userValue).arg(level).arg(flags, 0, 16).arg(keys.value(0).toString());
+                   .arg(userValue)
+                   .arg(level)
+                   .arg(flags, 0, 16)
+                   .arg(keys.value(0).toString());
     }
-    void queueThumbs(QObject *, int userValue, const QVariantList &keys, int level,
-                     int flags) override
+    void queueThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
     {
         log << QStringLiteral("queue %1 level %2 flags %3 %4")
-                   .arg(userValue).arg(level).arg(flags, 0, 16).arg(keys.value(0).toString());
+                   .arg(userValue)
+                   .arg(level)
+                   .arg(flags, 0, 16)
+                   .arg(keys.value(0).toString());
     }
     void requestScaledPreview(QObject *, int userValue, const QString &file, QSize size) override
     {
         log << QStringLiteral("scaled %1 %2x%3 %4")
-                   .arg(userValue).arg(size.width()).arg(size.height()).arg(file);
+                   .arg(userValue)
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(file);
     }
 
     QStringList log;
@@ -162,8 +169,8 @@ private slots:
         startLoad(0.125);
         for (int level = 1; level <= 4; ++level)
             answer(level, image, level, 128 << (level - 1));
-        QCOMPARE(takeLog(), (QStringList{"cancel", request(1, 1), request(2, 2), request(3, 3),
-                                         request(4, 4)}));
+        QCOMPARE(takeLog(),
+                 (QStringList{"cancel", request(1, 1), request(2, 2), request(3, 3), request(4, 4)}));
         QCOMPARE(throbber.count(), 1);
         QCOMPARE(throbber.first(), QVariantList{true});
         QVERIFY(item->previewCoversView());
@@ -221,8 +228,8 @@ private slots:
         answer(3, image, 3, 512);
         answer(4, image, 4, 0);
         QCOMPARE(item->pendingEnsureLevel(), 3);
-        QCOMPARE(takeLog(), (QStringList{"cancel", request(1, 1), request(2, 2), request(3, 3),
-                                         request(4, 4), "scaled 6 1000x750 " + path}));
+        QCOMPARE(takeLog(), (QStringList{"cancel", request(1, 1), request(2, 2), request(3, 3), request(4, 4),
+                                         "scaled 6 1000x750 " + path}));
         QVERIFY(throbber.isEmpty());
 
         QTest::ignoreMessage(QtDebugMsg, "cancel _pendingEnsureLevel 512 1000");
@@ -265,24 +272,22 @@ private slots:
     {
         startLoad(1.0);
         takeLog();
-        DbEntry entry{{"width", 300}, {"height", 200}, {"thLevel", 1},
-                      {"thumb", QVariant::fromValue(solid(128, 85))}};
+        DbEntry entry{
+            {"width", 300}, {"height", 200}, {"thLevel", 1}, {"thumb", QVariant::fromValue(solid(128, 85))}};
         QCoreApplication::postEvent(
             item.get(), new QueuedWorker::ResultEvent(QVariant::fromValue(DbEntryList{entry}), 1));
         item->onLoadStarted(QStringLiteral("other.jpg"));
         QCoreApplication::processEvents();
         QVERIFY(!item->hasPreview());
         QCOMPARE(item->loadingFileName(), QStringLiteral("other.jpg"));
-        QCOMPARE(takeLog(),
-                 (QStringList{"cancel", "request 1 level 1 flags 14 other.jpg"}));
+        QCOMPARE(takeLog(), (QStringList{"cancel", "request 1 level 1 flags 14 other.jpg"}));
     }
 
     void emptyAnswerChangesNothing()
     {
         startLoad(1.0);
         answer(1, QSize(300, 200), 1, 128);
-        QTest::ignoreMessage(QtDebugMsg,
-                             "virtual bool ImageItemGL::event(QEvent*) entries empty");
+        QTest::ignoreMessage(QtDebugMsg, "virtual bool ImageItemGL::event(QEvent*) entries empty");
         QueuedWorker::ResultEvent e(QVariant::fromValue(DbEntryList()), 2);
         QVERIFY(QCoreApplication::sendEvent(item.get(), &e));
         QVERIFY(item->hasPreview());

@@ -16,10 +16,8 @@ private slots:
         QTest::newRow("1000x600") << QSize(1000, 600) << QList<int>{256, 256, 256, 232}
                                   << QList<int>{256, 256, 88};
         QTest::newRow("257x1") << QSize(257, 1) << QList<int>{256, 1} << QList<int>{1};
-        QTest::newRow("exact multiple") << QSize(512, 256) << QList<int>{256, 256}
-                                        << QList<int>{256};
-        QTest::newRow("smaller than a tile") << QSize(100, 30) << QList<int>{100}
-                                             << QList<int>{30};
+        QTest::newRow("exact multiple") << QSize(512, 256) << QList<int>{256, 256} << QList<int>{256};
+        QTest::newRow("smaller than a tile") << QSize(100, 30) << QList<int>{100} << QList<int>{30};
     }
 
     void grid()
@@ -67,7 +65,7 @@ private slots:
         QCOMPARE(v.size(), 72 * ImageTiles::floatsPerVertex);
         // The last tile: x 768..1000, y 512..600.
         const int last = 11 * ImageTiles::verticesPerTile * ImageTiles::floatsPerVertex;
-        const QVector<GLfloat> expected = {768, 512, 0, 0, 768, 600, 0, 1, 1000, 512, 1, 0,
+        const QVector<GLfloat> expected = {768,  512, 0, 0, 768, 600, 0, 1, 1000, 512, 1, 0,
                                            1000, 512, 1, 0, 768, 600, 0, 1, 1000, 600, 1, 1};
         QCOMPARE(v.mid(last), expected);
         QCOMPARE(v.mid(0, 4), (QVector<GLfloat>{0, 0, 0, 0}));

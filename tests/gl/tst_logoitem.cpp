@@ -33,8 +33,7 @@ void blend(QImage &frame, const QImage &layer, QPoint at, double opacity)
             const double a = qAlpha(s) / 255.0 * opacity;
             auto mix = [a](int src, int dst) { return int(std::lround(src * a + dst * (1 - a))); };
             frame.setPixel(at.x() + x, at.y() + y,
-                           qRgb(mix(qRed(s), qRed(d)), mix(qGreen(s), qGreen(d)),
-                                mix(qBlue(s), qBlue(d))));
+                           qRgb(mix(qRed(s), qRed(d)), mix(qGreen(s), qGreen(d)), mix(qBlue(s), qBlue(d))));
         }
     }
 }
@@ -71,13 +70,15 @@ using TestSupport::describe;
 
 QMouseEvent mouseEvent(QEvent::Type type, QPointF at)
 {
-    return QMouseEvent(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                       Qt::NoModifier);
+    return QMouseEvent(type, at, Qt::LeftButton,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
 }
 
 // A view with a logo whose type is set before it joins the scene.
-struct LogoFixture {
-    explicit LogoFixture(LogoType type, QSize viewport = QSize(400, 300)) : view(viewport)
+struct LogoFixture
+{
+    explicit LogoFixture(LogoType type, QSize viewport = QSize(400, 300))
+        : view(viewport)
     {
         logo.setType(type);
     }
@@ -137,8 +138,8 @@ void TestLogoItem::sizeAndPlaceByType_data()
     QTest::newRow("large") << int(LogoLarge) << scene << QSize(102, 126) << QPointF(449, 287);
     QTest::newRow("small inset") << int(LogoSmallInset) << scene << QSize(50, 50) << QPointF(475, 325);
     QTest::newRow("small") << int(LogoSmall) << scene << QSize(50, 50) << QPointF(475, 325);
-    QTest::newRow("target's origin ignored") << int(LogoSmallInset) << QRectF(100, 100, 1000, 700)
-                                             << QSize(50, 50) << QPointF(475, 325);
+    QTest::newRow("target's origin ignored")
+        << int(LogoSmallInset) << QRectF(100, 100, 1000, 700) << QSize(50, 50) << QPointF(475, 325);
     QTest::newRow("odd target") << int(LogoLarge) << QRectF(0, 0, 401, 301) << QSize(102, 126)
                                 << QPointF(149, 87);
 }
@@ -206,10 +207,13 @@ void TestLogoItem::pixelsAreTheImagesOverTheBackground()
             const bool inside = expected.rect().contains(x, y);
             const QRgb want = inside ? expected.pixel(x, y) : sceneGrey;
             const QRgb got = frame.pixel(origin + QPoint(x, y));
-            const bool close = std::abs(qRed(got) - qRed(want)) <= 2
-                && std::abs(qGreen(got) - qGreen(want)) <= 2 && std::abs(qBlue(got) - qBlue(want)) <= 2;
+            const bool close = std::abs(qRed(got) - qRed(want)) <= 2 &&
+                               std::abs(qGreen(got) - qGreen(want)) <= 2 &&
+                               std::abs(qBlue(got) - qBlue(want)) <= 2;
             if (!close)
-                QFAIL(qPrintable(QStringLiteral("item pixel (%1, %2) is %3, expected %4").arg(x).arg(y)
+                QFAIL(qPrintable(QStringLiteral("item pixel (%1, %2) is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
                                      .arg(describe(got), describe(want))));
         }
     }
@@ -270,8 +274,7 @@ void TestLogoItem::activationUnderTheMouseGoesToFull()
 {
     LogoFixture f(LogoLarge);
     QVERIFY(f.start());
-    const QPoint centre = f.view.viewport()->mapToGlobal(
-        f.view.mapFromScene(f.logo.pos + QPointF(51, 63)));
+    const QPoint centre = f.view.viewport()->mapToGlobal(f.view.mapFromScene(f.logo.pos + QPointF(51, 63)));
     QCursor::setPos(centre);
     QTRY_COMPARE(QCursor::pos(), centre);
     f.logo.setActive(true);

@@ -51,12 +51,15 @@ public:
 class MaskIconEngine : public QIconEngine
 {
 public:
-    explicit MaskIconEngine(QColor normal) : normal(normal) {}
+    explicit MaskIconEngine(QColor normal)
+        : normal(normal)
+    {}
     QPixmap pixmap(const QSize &, QIcon::Mode mode, QIcon::State) override
     {
         QPixmap pix(12, 12);
         pix.fill(mode == QIcon::Disabled ? QColor(128, 128, 128)
-                                         : mode == QIcon::Active ? QColor(Qt::white) : normal);
+                 : mode == QIcon::Active ? QColor(Qt::white)
+                                         : normal);
         return pix;
     }
     void paint(QPainter *p, const QRect &r, QIcon::Mode mode, QIcon::State state) override
@@ -78,9 +81,9 @@ QImage render(QGraphicsScene &scene)
 }
 
 // A shown view of an exact size with the controller spanning it, as the main window sets it up.
-struct Stage {
-    explicit Stage(QSize contentSize, QSize viewSize = QSize(800, 600),
-                   PanZoom::Mode mode = PanZoom::ModeFit)
+struct Stage
+{
+    explicit Stage(QSize contentSize, QSize viewSize = QSize(800, 600), PanZoom::Mode mode = PanZoom::ModeFit)
     {
         item = new PlainItem;
         item->setSize(contentSize);
@@ -105,8 +108,8 @@ struct Stage {
         const auto animations = pz->findChildren<QPropertyAnimation *>();
         QTRY_VERIFY_WITH_TIMEOUT(std::none_of(animations.begin(), animations.end(),
                                               [](QPropertyAnimation *a) {
-                                                  return a->propertyName() != "boundsOpacity"
-                                                      && a->state() == QAbstractAnimation::Running;
+                                                  return a->propertyName() != "boundsOpacity" &&
+                                                         a->state() == QAbstractAnimation::Running;
                                               }),
                                  5000);
     }
@@ -128,8 +131,7 @@ struct Stage {
     void mouse(QEvent::Type type, QPointF p, Qt::MouseButtons buttons,
                Qt::MouseButton button = Qt::LeftButton)
     {
-        QMouseEvent e(type, p, view.viewport()->mapToGlobal(p.toPoint()), button, buttons,
-                      Qt::NoModifier);
+        QMouseEvent e(type, p, view.viewport()->mapToGlobal(p.toPoint()), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &e);
     }
 
@@ -189,7 +191,10 @@ struct Stage {
     bool lastNegativeAllowed = false;
 };
 
-QPointF contentPos(const Stage &s) { return QPointF(s.pz->contentX(), s.pz->contentY()); }
+QPointF contentPos(const Stage &s)
+{
+    return QPointF(s.pz->contentX(), s.pz->contentY());
+}
 
 } // namespace
 
@@ -629,7 +634,7 @@ void TestPanZoom::inertiaKeepsPanUntilInertiaEnd()
     s.scroll(GestureScrollEvent::ScrollUpdate, QPointF(10, 0), QPointF(10, 0));
     s.scroll(GestureScrollEvent::ScrollEnd, QPointF(10, 0));
     s.scroll(GestureScrollEvent::InertiaBegin, QPointF(10, 0)); // within the wait
-    QTest::qWait(150); // the end wait passes; the pan goes on
+    QTest::qWait(150);                                          // the end wait passes; the pan goes on
     QCOMPARE(panEnded.count(), 0);
     s.scroll(GestureScrollEvent::InertiaUpdate, QPointF(40, 0), QPointF(30, 0));
     QCOMPARE(s.pz->contentX(), 240.0);
@@ -837,9 +842,9 @@ void TestPanZoom::centerContentCallbackDroppedWithController()
 void TestPanZoom::zeroViewNeverDividesByZero()
 {
     auto finite = [](const Stage &s) {
-        return std::isfinite(s.pz->contentX()) && std::isfinite(s.pz->contentY())
-            && std::isfinite(s.pz->contentScale()) && s.pz->contentScale() > 0
-            && std::isfinite(s.pz->relativeCenter().x()) && std::isfinite(s.pz->relativeCenter().y());
+        return std::isfinite(s.pz->contentX()) && std::isfinite(s.pz->contentY()) &&
+               std::isfinite(s.pz->contentScale()) && s.pz->contentScale() > 0 &&
+               std::isfinite(s.pz->relativeCenter().x()) && std::isfinite(s.pz->relativeCenter().y());
     };
     // Before the first geometry.
     auto *item = new PlainItem;
@@ -1196,7 +1201,7 @@ void TestPanZoom::clampedZoomOriginKeepsNearestEdge()
 {
     Stage s(QSize(400, 300), QSize(800, 600), PanZoom::ModeFree);
     QCOMPARE(contentPos(s), QPointF(200, 150));
-    s.pz->zoomIn(QPointF(50, 50)); // left of and above the content
+    s.pz->zoomIn(QPointF(50, 50));              // left of and above the content
     QCOMPARE(contentPos(s), QPointF(200, 150)); // its top-left corner stays
     QCOMPARE(s.pz->contentScale(), 1.25);
 

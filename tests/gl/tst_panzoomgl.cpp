@@ -26,11 +26,10 @@ ColorItem *colourItem(QColor colour, QSize size)
 void settle(PanZoom *pz)
 {
     const auto animations = pz->findChildren<QPropertyAnimation *>();
-    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(animations.begin(), animations.end(),
-                                          [](QPropertyAnimation *a) {
-                                              return a->state() == QAbstractAnimation::Running;
-                                          }),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::none_of(animations.begin(), animations.end(),
+                     [](QPropertyAnimation *a) { return a->state() == QAbstractAnimation::Running; }),
+        5000);
 }
 
 const QColor background(48, 48, 48);

@@ -32,8 +32,7 @@ QRgb solidColour(int, int)
 // Four quadrants of clearly different colours.
 QRgb quadrantColour(int x, int y)
 {
-    static const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
-                                    qRgb(255, 255, 0)};
+    static const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     return colours[(y >= 50 ? 2 : 0) + (x >= 50 ? 1 : 0)];
 }
 
@@ -100,8 +99,9 @@ void TestScene::newSceneIsTheDefaultGrey()
     QCOMPARE(frame.size(), QSize(400, 300));
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x)
-            QVERIFY2(frame.pixel(x, y) == sceneGrey,
-                     qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(describe(frame.pixel(x, y)))));
+            QVERIFY2(
+                frame.pixel(x, y) == sceneGrey,
+                qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(describe(frame.pixel(x, y)))));
 }
 
 void TestScene::singleImageLandsAtItsAnchor_data()
@@ -131,11 +131,12 @@ void TestScene::singleImageLandsAtItsAnchor()
     const QRect block(topLeft, QSize(100, 100));
     for (int y = 0; y < frame.height(); ++y) {
         for (int x = 0; x < frame.width(); ++x) {
-            const QRgb expected = block.contains(x, y)
-                ? coordinateColour(x - topLeft.x(), y - topLeft.y())
-                : sceneGrey;
+            const QRgb expected =
+                block.contains(x, y) ? coordinateColour(x - topLeft.x(), y - topLeft.y()) : sceneGrey;
             if (frame.pixel(x, y) != expected)
-                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, expected %4").arg(x).arg(y)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
                                      .arg(describe(frame.pixel(x, y)), describe(expected))));
         }
     }
@@ -159,8 +160,7 @@ void TestScene::tilingRepeatsFromTheAnchor()
     frame = view.grabFrame();
     for (int y = 0; y < 300; y += 7)
         for (int x = 0; x < 400; x += 7)
-            QCOMPARE(describe(frame.pixel(x, y)),
-                     describe(coordinateColour((x + 50) % 100, y % 100)));
+            QCOMPARE(describe(frame.pixel(x, y)), describe(coordinateColour((x + 50) % 100, y % 100)));
 }
 
 void TestScene::stretchFillsTheView()
@@ -171,7 +171,11 @@ void TestScene::stretchFillsTheView()
     view.graphicsScene->setBgOpts(imageOpts(path, TileStretch));
     const QImage frame = view.grabFrame();
     // The aspect ratio is not kept: each quadrant of the picture covers one of the view.
-    const struct { QPoint at; QRgb colour; } samples[] = {
+    const struct
+    {
+        QPoint at;
+        QRgb colour;
+    } samples[] = {
         {{5, 5}, quadrantColour(0, 0)},       {{190, 90}, quadrantColour(0, 0)},
         {{210, 5}, quadrantColour(99, 0)},    {{394, 94}, quadrantColour(99, 0)},
         {{5, 110}, quadrantColour(0, 99)},    {{190, 194}, quadrantColour(0, 99)},
@@ -179,8 +183,8 @@ void TestScene::stretchFillsTheView()
     };
     for (const auto &s : samples)
         QVERIFY2(near(frame.pixel(s.at), s.colour, 2),
-                 qPrintable(describe(frame.pixel(s.at)) + " at " + QString::number(s.at.x())
-                            + "," + QString::number(s.at.y())));
+                 qPrintable(describe(frame.pixel(s.at)) + " at " + QString::number(s.at.x()) + "," +
+                            QString::number(s.at.y())));
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x)
             QVERIFY(frame.pixel(x, y) != sceneGrey);
@@ -212,7 +216,9 @@ void TestScene::viewPlacementIsFixedToTheScreen()
                 ++checked;
                 const QRgb expected = cellColour(int(px), int(py));
                 if (!near(frame.pixel(x, y), expected, 2))
-                    return QStringLiteral("(%1, %2) is %3, expected %4").arg(x).arg(y)
+                    return QStringLiteral("(%1, %2) is %3, expected %4")
+                        .arg(x)
+                        .arg(y)
                         .arg(describe(frame.pixel(x, y)), describe(expected));
             }
         }

@@ -26,7 +26,8 @@ class Probe : public SimpleItemGL
 {
 public:
     Probe(const QString &name, QStringList *log, const QRect &area)
-        : name(name), log(log)
+        : name(name)
+        , log(log)
     {
         setPos(area.topLeft());
         setSize(area.size());
@@ -75,9 +76,10 @@ class Hud : public QGraphicsRectItem
 {
 public:
     Hud(const QString &name, QStringList *log, const QRectF &r)
-        : QGraphicsRectItem(r), name(name), log(log)
-    {
-    }
+        : QGraphicsRectItem(r)
+        , name(name)
+        , log(log)
+    {}
 
     void mousePressEvent(QGraphicsSceneMouseEvent *e) override
     {
@@ -201,8 +203,7 @@ private slots:
     {
         QTest::addColumn<bool>("topTakesIt");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("top accepts") << true
-                                     << QStringList{"top:press@40,40", "top:release@40,40"};
+        QTest::newRow("top accepts") << true << QStringList{"top:press@40,40", "top:release@40,40"};
         QTest::newRow("top ignores") << false
                                      << QStringList{"top:press@40,40", "bottom:press@50,50",
                                                     "bottom:release@50,50"};
@@ -329,8 +330,7 @@ private slots:
         QVERIFY(wheel(QPointF(60, 60)));
         QVERIFY(wheel(QPointF(30, 30)));
         QVERIFY(!wheel(QPointF(300, 300)));
-        QCOMPARE(log, (QStringList{"hud:wheel@5,5", "transparent:wheel@10,10",
-                                   "below:wheel@30,30"}));
+        QCOMPARE(log, (QStringList{"hud:wheel@5,5", "transparent:wheel@10,10", "below:wheel@30,30"}));
     }
 
     void gestureCarriesEachReceiversOwnPosition()
@@ -382,8 +382,7 @@ private slots:
         QVERIFY(toolTip(QPoint(60, 60)));
         QCOMPARE(ToolTipWidget::instance()->text(), QString("hud's tip"));
         QVERIFY(!toolTip(QPoint(290, 290)));
-        QCOMPARE(log, (QStringList{"top:tooltip@10,10", "below:tooltip@60,60",
-                                   "top:tooltip@10,10"}));
+        QCOMPARE(log, (QStringList{"top:tooltip@10,10", "below:tooltip@60,60", "top:tooltip@10,10"}));
         ToolTipWidget::hideText();
     }
 
@@ -401,8 +400,7 @@ private slots:
         // In the viewer the HUD's hover items have turned tracking on.
         viewport->setMouseTracking(true);
         const auto moveTo = [viewport](QPoint p, Qt::MouseButtons held) {
-            QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, held,
-                          Qt::NoModifier);
+            QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
             QCoreApplication::sendEvent(viewport, &e);
         };
         moveTo(QPoint(20, 20), Qt::NoButton);

@@ -18,7 +18,11 @@ public:
 class Repaints
 {
 public:
-    explicit Repaints(GraphicsScene &scene) : spy(&scene, &QGraphicsScene::changed) { count(); }
+    explicit Repaints(GraphicsScene &scene)
+        : spy(&scene, &QGraphicsScene::changed)
+    {
+        count();
+    }
     int count()
     {
         QCoreApplication::processEvents();

@@ -102,8 +102,7 @@ void TestIcons::cachedPerKindSizeAndTint_data()
     for (int kind = 0; kind < IconKind::Count; ++kind) {
         for (const QColor &tint : tints) {
             for (const QSize &size : sizes)
-                QTest::addRow("kind %d %s %dpx", kind, qPrintable(tint.name(QColor::HexArgb)),
-                              size.width())
+                QTest::addRow("kind %d %s %dpx", kind, qPrintable(tint.name(QColor::HexArgb)), size.width())
                     << kind << tint << size;
         }
     }
@@ -131,10 +130,10 @@ void TestIcons::alphaIsPartOfTheKey()
 {
     const QColor opaque(251, 205, 90, 255);
     const QColor faint(251, 205, 90, 254);
-    QVERIFY(IconFactory::icon(IconKind::Fit, opaque).cacheKey()
-            != IconFactory::icon(IconKind::Fit, faint).cacheKey());
-    QVERIFY(IconFactory::icon(IconKind::Fit, opaque).cacheKey()
-            != IconFactory::icon(IconKind::FitWindow, opaque).cacheKey());
+    QVERIFY(IconFactory::icon(IconKind::Fit, opaque).cacheKey() !=
+            IconFactory::icon(IconKind::Fit, faint).cacheKey());
+    QVERIFY(IconFactory::icon(IconKind::Fit, opaque).cacheKey() !=
+            IconFactory::icon(IconKind::FitWindow, opaque).cacheKey());
 }
 
 void TestIcons::closeIgnoresTheColour()
@@ -174,8 +173,7 @@ void TestIcons::tintedWhereTheMaskIsOpaque()
 
     const QColor accent(251, 205, 90);
     const bool menu = kind >= IconKind::MenuOpt && kind <= IconKind::SaveSmallOk;
-    const QColor shades[] = {accent, accent.lighter(135),
-                             menu ? accent.darker(120) : accent.lighter(140),
+    const QColor shades[] = {accent, accent.lighter(135), menu ? accent.darker(120) : accent.lighter(140),
                              menu ? accent.darker(140) : accent.darker(135)};
     const QIcon icon = IconFactory::icon(kind, accent);
     for (int m = 0; m < 4; ++m) {
@@ -188,7 +186,7 @@ void TestIcons::tintedWhereTheMaskIsOpaque()
     // Off and On of one mode render once; masks given as images share nothing.
     if (!mirrored)
         QCOMPARE(icon.pixmap(QSize(1, 1), QIcon::Active, QIcon::On).cacheKey(),
-             icon.pixmap(QSize(1, 1), QIcon::Active, QIcon::Off).cacheKey());
+                 icon.pixmap(QSize(1, 1), QIcon::Active, QIcon::Off).cacheKey());
 }
 
 void TestIcons::naturalSizeWhateverIsAsked()
@@ -223,9 +221,11 @@ void TestIcons::shadowMasks_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QColor>("tint");
     const QColor accent(251, 205, 90);
-    QTest::newRow("close") << int(IconKind::CloseShadow) << ":/alphas/close-m-d.png" << QSize(13, 13) << accent;
+    QTest::newRow("close") << int(IconKind::CloseShadow) << ":/alphas/close-m-d.png" << QSize(13, 13)
+                           << accent;
     QTest::newRow("say") << int(IconKind::Say) << ":/alphas/say-m-d.png" << QSize(16, 17) << accent;
-    QTest::newRow("sayfull") << int(IconKind::SayFull) << ":/alphas/sayfull-m-d.png" << QSize(16, 17) << accent;
+    QTest::newRow("sayfull") << int(IconKind::SayFull) << ":/alphas/sayfull-m-d.png" << QSize(16, 17)
+                             << accent;
     // White saturates lighter(): Active and Selected get the same colour, yet differ in place.
     QTest::newRow("close white") << int(IconKind::CloseShadow) << ":/alphas/close-m-d.png" << QSize(13, 13)
                                  << QColor(Qt::white);
@@ -243,7 +243,8 @@ void TestIcons::shadowMasks()
     const QColor shades[] = {tint, tint.lighter(135), tint.lighter(140), tint.darker(135)};
     auto cov = [&cover](int x, int y) {
         return x < 0 || y < 0 || x >= cover.width() || y >= cover.height()
-            ? 0.0 : cover.constScanLine(y)[x] / 255.0;
+                   ? 0.0
+                   : cover.constScanLine(y)[x] / 255.0;
     };
     for (int m = 0; m < 4; ++m) {
         const QImage image = argb(icon.pixmap(QSize(64, 64), modes[m], QIcon::Off));

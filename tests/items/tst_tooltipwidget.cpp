@@ -147,21 +147,19 @@ private slots:
         QTest::addColumn<QString>("built");
         QTest::addColumn<QString>("expected");
         const QString table = "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">";
-        QTest::newRow("shortcut")
-            << TooltipText::withShortcut("Show <b>Options...</b>", "Alt+O", 24)
-            << table + "<tr><td style=\"padding:0px\">Show <b>Options...</b></td>"
-                       "<td style=\"padding-left:24px\">Alt+O</td></tr></table>";
+        QTest::newRow("shortcut") << TooltipText::withShortcut("Show <b>Options...</b>", "Alt+O", 24)
+                                  << table + "<tr><td style=\"padding:0px\">Show <b>Options...</b></td>"
+                                             "<td style=\"padding-left:24px\">Alt+O</td></tr></table>";
         QTest::newRow("hint") << TooltipText::withHint(":/bulb.png", "")
                               << "<br><br><img src=\":/bulb.png\"> <i></i>";
         const QString row = "<tr><td style=\"padding:0 24 0 0;\">";
         const QString cell = "</td><td style=\"padding:0px;text-align:right;\">";
         QTest::newRow("two rows") << TooltipText::shortcutRows("a", "1", "b", "2")
-                                  << table + row + "a" + cell + "1</td></tr>" + row + "b" + cell
-                                         + "2</td></tr></table>";
-        QTest::newRow("three rows")
-            << TooltipText::shortcutRows("a", "1", "b", "2", "c", "3")
-            << table + row + "a" + cell + "1</td></tr>" + row + "b" + cell + "2</td></tr>" + row
-                   + "c" + cell + "3</td></tr></table>";
+                                  << table + row + "a" + cell + "1</td></tr>" + row + "b" + cell +
+                                         "2</td></tr></table>";
+        QTest::newRow("three rows") << TooltipText::shortcutRows("a", "1", "b", "2", "c", "3")
+                                    << table + row + "a" + cell + "1</td></tr>" + row + "b" + cell +
+                                           "2</td></tr>" + row + "c" + cell + "3</td></tr></table>";
     }
     void texts()
     {

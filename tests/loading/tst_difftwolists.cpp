@@ -10,9 +10,10 @@ class RecordingDiff : public DiffTwoListsA
 {
 public:
     RecordingDiff(QStringList first, QStringList second, int stopAfter)
-        : first(std::move(first)), second(std::move(second)), stopAfter(stopAfter)
-    {
-    }
+        : first(std::move(first))
+        , second(std::move(second))
+        , stopAfter(stopAfter)
+    {}
     QStringList calls;
     int compares = 0;
 
@@ -57,25 +58,23 @@ private slots:
         QTest::newRow("both empty") << none << none << 0 << none;
         QTest::newRow("empty first") << none << QStringList{"a", "b"} << 0
                                      << QStringList{"second 0 a at 0", "second 1 b at 1"};
-        QTest::newRow("empty second") << QStringList{"a", "b"} << none << 0
-                                      << QStringList{"first 0 a at 0", "first 1 b at 1"};
-        QTest::newRow("identical") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} << 0
-                                   << none;
+        QTest::newRow("empty second")
+            << QStringList{"a", "b"} << none << 0 << QStringList{"first 0 a at 0", "first 1 b at 1"};
+        QTest::newRow("identical") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} << 0 << none;
         QTest::newRow("one changed") << QStringList{"a", "b", "d"} << QStringList{"a", "c", "d"} << 0
                                      << QStringList{"first 1 b at 1", "second 1 c at 2"};
         QTest::newRow("interleaved") << QStringList{"b", "d"} << QStringList{"a", "c", "e"} << 0
-                                     << QStringList{"second 0 a at 0", "first 0 b at 1",
-                                                    "second 1 c at 1", "first 1 d at 2",
-                                                    "second 2 e at 2"};
+                                     << QStringList{"second 0 a at 0", "first 0 b at 1", "second 1 c at 1",
+                                                    "first 1 d at 2", "second 2 e at 2"};
         QTest::newRow("duplicates pair one to one")
             << QStringList{"a", "a", "b"} << QStringList{"a", "b", "b"} << 0
             << QStringList{"first 1 a at 1", "second 2 b at 3"};
-        QTest::newRow("case matters") << QStringList{"A"} << QStringList{"a"} << 0
-                                      << QStringList{"first 0 A at 0", "second 0 a at 1"};
-        QTest::newRow("stop in the walk") << QStringList{"a", "b", "d"} << QStringList{"a", "c", "d"}
-                                          << 1 << QStringList{"first 1 b at 1"};
-        QTest::newRow("stop in the tail") << QStringList{"a", "b", "c"} << none << 2
-                                          << QStringList{"first 0 a at 0", "first 1 b at 1"};
+        QTest::newRow("case matters")
+            << QStringList{"A"} << QStringList{"a"} << 0 << QStringList{"first 0 A at 0", "second 0 a at 1"};
+        QTest::newRow("stop in the walk")
+            << QStringList{"a", "b", "d"} << QStringList{"a", "c", "d"} << 1 << QStringList{"first 1 b at 1"};
+        QTest::newRow("stop in the tail")
+            << QStringList{"a", "b", "c"} << none << 2 << QStringList{"first 0 a at 0", "first 1 b at 1"};
     }
 
     void diff()

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int Patience = 30000;  // ms; the sanitizers slow decodes and the database down
+constexpr int Patience = 30000; // ms; the sanitizers slow decodes and the database down
 
 // Folders the readability probe reports as unreadable (tests run as root, where all read).
 QMutex lockedMutex;
@@ -83,37 +83,56 @@ struct SignalLog
         auto log = [this](const QString &text) { entries << text; };
         QObject::connect(p, &ImageProvider::newImage, [this, log](const FImage &img) {
             lastImage = img;
-            log(img.isNull() ? QStringLiteral("newImage(null)") : QStringLiteral("newImage(%1)").arg(img.width()));
+            log(img.isNull() ? QStringLiteral("newImage(null)")
+                             : QStringLiteral("newImage(%1)").arg(img.width()));
         });
-        QObject::connect(p, &ImageProvider::loadStarted, [log](const QString &n) { log("loadStarted(" + n + ")"); });
-        QObject::connect(p, &ImageProvider::filepathValidChanged, [log](bool b) { log("filepathValidChanged(" + flag(b) + ")"); });
-        QObject::connect(p, &ImageProvider::dirUpdated, [log](const DbEntryList &e) { log(QStringLiteral("dirUpdated(%1)").arg(e.size())); });
-        QObject::connect(p, &ImageProvider::infoMessage, [log](const QString &m) { log("infoMessage(" + m + ")"); });
-        QObject::connect(p, &ImageProvider::dirChanged, [log](const QString &d) { log("dirChanged(" + d + ")"); });
-        QObject::connect(p, &ImageProvider::dirnameChanged, [log](const QString &d) { log("dirnameChanged(" + d + ")"); });
-        QObject::connect(p, &ImageProvider::indexChanged, [log](int i) { log(QStringLiteral("indexChanged(%1)").arg(i)); });
+        QObject::connect(p, &ImageProvider::loadStarted,
+                         [log](const QString &n) { log("loadStarted(" + n + ")"); });
+        QObject::connect(p, &ImageProvider::filepathValidChanged,
+                         [log](bool b) { log("filepathValidChanged(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::dirUpdated, [log](const DbEntryList &e) {
+            log(QStringLiteral("dirUpdated(%1)").arg(e.size()));
+        });
+        QObject::connect(p, &ImageProvider::infoMessage,
+                         [log](const QString &m) { log("infoMessage(" + m + ")"); });
+        QObject::connect(p, &ImageProvider::dirChanged,
+                         [log](const QString &d) { log("dirChanged(" + d + ")"); });
+        QObject::connect(p, &ImageProvider::dirnameChanged,
+                         [log](const QString &d) { log("dirnameChanged(" + d + ")"); });
+        QObject::connect(p, &ImageProvider::indexChanged,
+                         [log](int i) { log(QStringLiteral("indexChanged(%1)").arg(i)); });
         QObject::connect(p, &ImageProvider::canceled, [log] { log("canceled"); });
         QObject::connect(p, &ImageProvider::hasBackChanged, [log](bool) { log("hasBackChanged"); });
         QObject::connect(p, &ImageProvider::hasForwChanged, [log](bool) { log("hasForwChanged"); });
         QObject::connect(p, &ImageProvider::hasHistoryChanged, [log](bool) { log("hasHistoryChanged"); });
-        QObject::connect(p, &ImageProvider::countChanged, [log](int n) { log(QStringLiteral("countChanged(%1)").arg(n)); });
-        QObject::connect(p, &ImageProvider::dirIsEmptyChanged, [log](bool b) { log("dirIsEmptyChanged(" + flag(b) + ")"); });
-        QObject::connect(p, &ImageProvider::hasImageReadyChanged, [log](bool b) { log("hasImageReadyChanged(" + flag(b) + ")"); });
-        QObject::connect(p, &ImageProvider::dirNoAccessChanged, [log](bool b) { log("dirNoAccessChanged(" + flag(b) + ")"); });
-        QObject::connect(p, &ImageProvider::hasCdUpChanged, [log](bool b) { log("hasCdUpChanged(" + flag(b) + ")"); });
-        QObject::connect(p, &ImageProvider::isPlayableChanged, [log](bool b) { log("isPlayableChanged(" + flag(b) + ")"); });
-        QObject::connect(p, &ImageProvider::pagesCountChanged, [log](uint n) { log(QStringLiteral("pagesCountChanged(%1)").arg(n)); });
-        QObject::connect(p, &ImageProvider::framesCountChanged, [log](uint n) { log(QStringLiteral("framesCountChanged(%1)").arg(n)); });
+        QObject::connect(p, &ImageProvider::countChanged,
+                         [log](int n) { log(QStringLiteral("countChanged(%1)").arg(n)); });
+        QObject::connect(p, &ImageProvider::dirIsEmptyChanged,
+                         [log](bool b) { log("dirIsEmptyChanged(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::hasImageReadyChanged,
+                         [log](bool b) { log("hasImageReadyChanged(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::dirNoAccessChanged,
+                         [log](bool b) { log("dirNoAccessChanged(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::hasCdUpChanged,
+                         [log](bool b) { log("hasCdUpChanged(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::isPlayableChanged,
+                         [log](bool b) { log("isPlayableChanged(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::pagesCountChanged,
+                         [log](uint n) { log(QStringLiteral("pagesCountChanged(%1)").arg(n)); });
+        QObject::connect(p, &ImageProvider::framesCountChanged,
+                         [log](uint n) { log(QStringLiteral("framesCountChanged(%1)").arg(n)); });
         QObject::connect(p, &ImageProvider::infoUpdated, [log] { log("infoUpdated"); });
         QObject::connect(p, &ImageProvider::newFrame, [log](const FImage &) { log("newFrame"); });
         QObject::connect(p, &ImageProvider::allFramesLoadStarted, [log] { log("allFramesLoadStarted"); });
-        QObject::connect(p, &ImageProvider::allFramesLoadFinished, [log](bool b) { log("allFramesLoadFinished(" + flag(b) + ")"); });
+        QObject::connect(p, &ImageProvider::allFramesLoadFinished,
+                         [log](bool b) { log("allFramesLoadFinished(" + flag(b) + ")"); });
     }
 
     int count(const QString &entry) const { return entries.count(entry); }
     bool has(const QString &prefix) const
     {
-        return std::any_of(entries.begin(), entries.end(), [&](const QString &e) { return e.startsWith(prefix); });
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const QString &e) { return e.startsWith(prefix); });
     }
     // The entries whose signal name is one of names, in order.
     QStringList only(const QStringList &names) const
@@ -204,8 +223,8 @@ void TestImageProvider::fileOfAnotherFolder_data()
 {
     QTest::addColumn<QString>("target");
     QTest::newRow("written folder") << QDir(writeFolder(4)).filePath("a3.png");
-    QTest::newRow("corpus folder")
-        << TestSupport::corpusFile("deb-golang-github-disintegration-imaging-dev/testdata/flowers.png");
+    QTest::newRow("corpus folder") << TestSupport::corpusFile(
+        "deb-golang-github-disintegration-imaging-dev/testdata/flowers.png");
 }
 
 void TestImageProvider::fileOfAnotherFolder()
@@ -222,26 +241,36 @@ void TestImageProvider::fileOfAnotherFolder()
 
     f.log.entries.clear();
     f->loadPath(target);
-    const QStringList opening = {
-        "dirChanged(" + folder + ")", "dirnameChanged(" + QDir(folder).dirName() + ")", "hasCdUpChanged(true)",
-        "filepathValidChanged(false)", "filepathValidChanged(true)",
-        history[0], history[1], history[2], "hasImageReadyChanged(false)", "loadStarted(" + info.fileName() + ")",
-        history[0], history[1], history[2]};
+    const QStringList opening = {"dirChanged(" + folder + ")",
+                                 "dirnameChanged(" + QDir(folder).dirName() + ")",
+                                 "hasCdUpChanged(true)",
+                                 "filepathValidChanged(false)",
+                                 "filepathValidChanged(true)",
+                                 history[0],
+                                 history[1],
+                                 history[2],
+                                 "hasImageReadyChanged(false)",
+                                 "loadStarted(" + info.fileName() + ")",
+                                 history[0],
+                                 history[1],
+                                 history[2]};
     QCOMPARE(f.log.entries, opening);
 
     f.log.entries.clear();
     QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage") && f.idle(), Patience);
     QCOMPARE(f->filenameAt(f->index()), info.fileName());
-    const QStringList decoded = f.log.only({"isPlayableChanged", "pagesCountChanged", "framesCountChanged",
-                                            "infoUpdated", "infoMessage", "hasImageReadyChanged", "newImage"});
+    const QStringList decoded =
+        f.log.only({"isPlayableChanged", "pagesCountChanged", "framesCountChanged", "infoUpdated",
+                    "infoMessage", "hasImageReadyChanged", "newImage"});
     QCOMPARE(decoded, QStringList({"pagesCountChanged(1)", "infoUpdated", "hasImageReadyChanged(true)",
                                    QStringLiteral("newImage(%1)").arg(f.log.lastImage.width())}));
     QVERIFY(!f.log.lastImage.isNull());
-    const QStringList listing = f.log.only({"dirUpdated", "dirIsEmptyChanged", "countChanged",
-                                            "filepathValidChanged", "indexChanged"});
+    const QStringList listing = f.log.only(
+        {"dirUpdated", "dirIsEmptyChanged", "countChanged", "filepathValidChanged", "indexChanged"});
     const QString n = QString::number(f->count());
-    QCOMPARE(listing, QStringList({"dirUpdated(" + n + ")", "dirIsEmptyChanged(false)", "countChanged(" + n + ")",
-                                   "filepathValidChanged(true)", QStringLiteral("indexChanged(%1)").arg(f->index())}));
+    QCOMPARE(listing,
+             QStringList({"dirUpdated(" + n + ")", "dirIsEmptyChanged(false)", "countChanged(" + n + ")",
+                          "filepathValidChanged(true)", QStringLiteral("indexChanged(%1)").arg(f->index())}));
     QCOMPARE(f.log.entries.size(), decoded.size() + listing.size());
     QCOMPARE(f->currentImage().path, QDir::toNativeSeparators(target));
 }
@@ -256,11 +285,11 @@ void TestImageProvider::anotherFileInSameFolder()
     f.log.entries.clear();
     f->loadPath(QDir(folder).filePath("a4.png"));
     QCOMPARE(f.log.entries, QStringList({"filepathValidChanged(true)", history[0], history[1], history[2],
-                                         "hasImageReadyChanged(false)", "loadStarted(a4.png)", "indexChanged(3)",
-                                         history[0], history[1], history[2]}));
+                                         "hasImageReadyChanged(false)", "loadStarted(a4.png)",
+                                         "indexChanged(3)", history[0], history[1], history[2]}));
     f.log.entries.clear();
     QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage") && f.idle(), Patience);
-    QTest::qWait(700);  // longer than the watcher's quiet time: no listing may follow
+    QTest::qWait(700); // longer than the watcher's quiet time: no listing may follow
     QCOMPARE(f.log.entries, QStringList({"pagesCountChanged(1)", "infoUpdated", "hasImageReadyChanged(true)",
                                          "newImage(44)"}));
 }
@@ -304,7 +333,8 @@ void TestImageProvider::nextShowsPreloadedNeighbour()
 {
     Fixture f;
     f->loadPath(writeFolder(4));
-    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(),
+                             Patience);
     QVERIFY(!f->isCurrentPreloaded());
     const int decodes = f.worker()->decodeCount();
 
@@ -313,7 +343,7 @@ void TestImageProvider::nextShowsPreloadedNeighbour()
     f->loadNext();
     QCOMPARE(f.log.only({"newImage", "indexChanged"}), QStringList({"newImage(42)", "indexChanged(1)"}));
     QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
-    QCOMPARE(f.worker()->decodeCount(), decodes + 1);  // only the next preload
+    QCOMPARE(f.worker()->decodeCount(), decodes + 1); // only the next preload
     QCOMPARE(f.gate->decodesOf("a3.png"), 1);
 
     // Previous: the image shown before comes back from its slot.
@@ -339,12 +369,12 @@ void TestImageProvider::nextNextCancelsFirstLoad()
     f.gate->blocked = QStringLiteral("a2.png");
     f->loadPath(writeFolder(5));
     QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)"), Patience);
-    QVERIFY(f.gate->entered.tryAcquire(1, Patience));  // the preload of a2 is decoding
+    QVERIFY(f.gate->entered.tryAcquire(1, Patience)); // the preload of a2 is decoding
 
     f.log.entries.clear();
-    f->loadNext();  // takes the running preload over
+    f->loadNext(); // takes the running preload over
     QVERIFY(!f.log.has("canceled"));
-    f->loadNext();  // abandons it
+    f->loadNext(); // abandons it
     QCOMPARE(f.log.count("canceled"), 1);
     QCOMPARE(f.log.count("infoMessage(load canceled)"), 1);
     f.gate->open();
@@ -362,7 +392,8 @@ void TestImageProvider::wrapInTwoFileFolder()
 {
     Fixture f;
     f->loadPath(writeFolder(2));
-    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(),
+                             Patience);
     f->loadNext();
     QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
     // Next from the last file wraps to the first: a step backward, so nothing is preloaded.
@@ -377,7 +408,8 @@ void TestImageProvider::repeatedListingEmptiesCache()
 {
     Fixture f;
     f->loadPath(writeFolder(3));
-    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(),
+                             Patience);
     f->loadNext();
     QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
 
@@ -504,7 +536,7 @@ void TestImageProvider::currentImagePair()
     const QString shown = QDir::toNativeSeparators(QDir(folder).filePath("a1.png"));
     ImageProvider::CurrentImage current = f->currentImage();
     QCOMPARE(current.path, shown);
-    QCOMPARE(current.image.bits(), f.log.lastImage.bits());  // shared, not copied
+    QCOMPARE(current.image.bits(), f.log.lastImage.bits()); // shared, not copied
 
     // While a load runs, the path is the new file's and there is no image yet.
     f.gate->blocked = QStringLiteral("a3.png");
@@ -541,7 +573,7 @@ void TestImageProvider::historySteps()
     QTRY_VERIFY_WITH_TIMEOUT(f->count() == 1 && f.idle(), Patience);
     QVERIFY(f->hasBack() && !f->hasForw());
 
-    f->back();  // the last file shown in the folder before
+    f->back(); // the last file shown in the folder before
     QCOMPARE(f->rawDirpath(), first);
     QCOMPARE(f->filename(), QStringLiteral("a3.png"));
     QTRY_VERIFY_WITH_TIMEOUT(f->count() == 3 && f.idle(), Patience);
@@ -574,7 +606,11 @@ void TestImageProvider::guardRefusesSteps()
     struct Refuse
     {
         int asked = 0;
-        bool allow() { ++asked; return false; }
+        bool allow()
+        {
+            ++asked;
+            return false;
+        }
     } refuse;
     f->guard = Fn<bool()>::bind<&Refuse::allow>(&refuse);
     f.log.entries.clear();
@@ -593,7 +629,8 @@ void TestImageProvider::deleteCurrentShowsNeighbour()
     const QString folder = writeFolder(3);
     Fixture f;
     f->loadPath(folder);
-    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(),
+                             Patience);
 
     f.log.entries.clear();
     f->deleteCurrent();
@@ -698,7 +735,8 @@ void TestImageProvider::unreadableFolder()
     Fixture f;
     f->loadPath(locked);
     QVERIFY(f.log.entries.contains("dirNoAccessChanged(true)"));
-    QVERIFY(f.log.entries.contains("infoMessage(No permissions to read directory " + QDir(locked).dirName() + ")"));
+    QVERIFY(f.log.entries.contains("infoMessage(No permissions to read directory " + QDir(locked).dirName() +
+                                   ")"));
     QVERIFY(!f->isDirReadable());
     QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.idle(), Patience);
     QVERIFY(!f.log.has("newImage(4"));
@@ -737,7 +775,7 @@ void TestImageProvider::oneFileFolder()
     Fixture f;
     f->loadPath(folder);
     QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
-    QCOMPARE(f.worker()->decodeCount(), 1);  // no neighbour to preload
+    QCOMPARE(f.worker()->decodeCount(), 1); // no neighbour to preload
 
     f.log.entries.clear();
     f->loadNext();
@@ -768,7 +806,8 @@ void TestImageProvider::sixteenBitImage()
     // Reached through the preload of its neighbour: the same preview, no raw 16-bit image.
     Fixture g;
     g->loadPath(folder);
-    QTRY_VERIFY_WITH_TIMEOUT(g.log.has("newImage(40)") && g.gate->decodesOf("b.png") == 1 && g.idle(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(g.log.has("newImage(40)") && g.gate->decodesOf("b.png") == 1 && g.idle(),
+                             Patience);
     g->loadNext();
     QCOMPARE(g.log.only({"newImage"}), QStringList({"newImage(null)", "newImage(40)", "newImage(64)"}));
     QCOMPARE(FreeImage_GetImageType(g.log.lastImage.bitmap()), FIT_BITMAP);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int Patience = 60000;  // ms; decodes run slowly under the sanitizers
+constexpr int Patience = 60000; // ms; decodes run slowly under the sanitizers
 
 struct Got
 {
@@ -38,7 +38,10 @@ struct Recorder
                 busyAtResult = worker->isBusy();
         };
     }
-    ImageWorker::VoidFunc onStarted() { return [this] { ++started; }; }
+    ImageWorker::VoidFunc onStarted()
+    {
+        return [this] { ++started; };
+    }
     ImageWorker::InfoFunc onInfo()
     {
         return [this](bool playable, int pages) { infos.push_back({playable, pages}); };
@@ -129,7 +132,7 @@ class TestImageWorker : public QObject
 {
     Q_OBJECT
 
-    QString small;  // a quick decode
+    QString small; // a quick decode
 
 private slots:
     void initTestCase()
@@ -210,7 +213,7 @@ private slots:
         QCOMPARE(old.results.size(), 1);
         QVERIFY(old.results[0].isLast);
         QVERIFY(old.results[0].wasCanceled);
-        QVERIFY(old.busyAtResult);  // the new request keeps the worker busy
+        QVERIFY(old.busyAtResult); // the new request keeps the worker busy
         QVERIFY(!fresh.results[0].wasCanceled);
         QCOMPARE(fresh.results[0].img.width(), 40u);
     }
@@ -235,7 +238,9 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(bool, decoded);
-        const int bpp = name.endsWith(QLatin1String(".wbmp")) ? 1 : name.endsWith(QLatin1String(".gif")) ? 8 : 24;
+        const int bpp = name.endsWith(QLatin1String(".wbmp"))  ? 1
+                        : name.endsWith(QLatin1String(".gif")) ? 8
+                                                               : 24;
         QString path;
         if (bpp == 24) {
             path = writeImage(name, width, height);
@@ -275,16 +280,22 @@ private slots:
         QTest::addColumn<int>("bpp");
         QTest::addColumn<QSize>("size");
 
-        QTest::newRow("jpeg turned by its orientation") << QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/orientation_6.jpg")
-                                                        << int(FIT_BITMAP) << 24 << QSize(50, 70);
-        QTest::newRow("ico with alpha") << QStringLiteral("deb-nsis-common/Icons/arrow-install.ico") << int(FIT_BITMAP) << 32 << QSize(16, 16);
-        QTest::newRow("48-bit tiff") << QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-16bit.tiff")
+        QTest::newRow("jpeg turned by its orientation")
+            << QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/orientation_6.jpg")
+            << int(FIT_BITMAP) << 24 << QSize(50, 70);
+        QTest::newRow("ico with alpha") << QStringLiteral("deb-nsis-common/Icons/arrow-install.ico")
+                                        << int(FIT_BITMAP) << 32 << QSize(16, 16);
+        QTest::newRow("48-bit tiff") << QStringLiteral(
+                                            "deb-golang-golang-x-image-dev/testdata/video-001-16bit.tiff")
                                      << int(FIT_RGB16) << 48 << QSize(150, 103);
-        QTest::newRow("16-bit grey tiff") << QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-gray-16bit.tiff")
-                                          << int(FIT_UINT16) << 16 << QSize(150, 103);
-        QTest::newRow("radiance hdr") << QStringLiteral("npm-three-envmap-helper/px.hdr") << int(FIT_RGBF) << 96 << QSize();
-        QTest::newRow("paletted tiff made displayable") << QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-paletted.tiff")
-                                                        << int(FIT_BITMAP) << -1 << QSize(150, 103);
+        QTest::newRow("16-bit grey tiff")
+            << QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-gray-16bit.tiff")
+            << int(FIT_UINT16) << 16 << QSize(150, 103);
+        QTest::newRow("radiance hdr")
+            << QStringLiteral("npm-three-envmap-helper/px.hdr") << int(FIT_RGBF) << 96 << QSize();
+        QTest::newRow("paletted tiff made displayable")
+            << QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-paletted.tiff")
+            << int(FIT_BITMAP) << -1 << QSize(150, 103);
     }
 
     void corpusFormats()
@@ -312,8 +323,12 @@ private slots:
 
     void orientationMatchesUpright()
     {
-        LUMO_CORPUS_FILE(turned, QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/orientation_6.jpg"));
-        LUMO_CORPUS_FILE(upright, QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/orientation_0.jpg"));
+        LUMO_CORPUS_FILE(
+            turned,
+            QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/orientation_6.jpg"));
+        LUMO_CORPUS_FILE(
+            upright,
+            QStringLiteral("deb-golang-github-disintegration-imaging-dev/testdata/orientation_0.jpg"));
         ImageWorker worker;
         Recorder a, b;
         worker.requestLoad(turned, a.result(), false, ITaskWeak(), {}, {});
@@ -356,7 +371,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("radiance") << QStringLiteral("npm-three-envmap-helper/px.hdr");
         QTest::newRow("openexr") << QStringLiteral("deb-blender-data/world/city.exr");
-        QTest::newRow("48-bit tiff") << QStringLiteral("deb-golang-golang-x-image-dev/testdata/video-001-16bit.tiff");
+        QTest::newRow("48-bit tiff") << QStringLiteral(
+            "deb-golang-golang-x-image-dev/testdata/video-001-16bit.tiff");
     }
 
     void hdrPreview()
@@ -385,9 +401,12 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QVector<int>>("delays");
-        QTest::newRow("three frames") << QStringLiteral("npm-gifwrap/threeFrameMonoTrans.gif") << QVector<int>{250, 250, 250};
-        QTest::newRow("increasing delays") << QStringLiteral("npm-gifwrap/countIncreasingDelay.gif") << QVector<int>{250, 500, 750, 1000};
-        QTest::newRow("single frame") << QStringLiteral("npm-gifwrap/singleFrameMultiOpaque.gif") << QVector<int>{-1};
+        QTest::newRow("three frames")
+            << QStringLiteral("npm-gifwrap/threeFrameMonoTrans.gif") << QVector<int>{250, 250, 250};
+        QTest::newRow("increasing delays")
+            << QStringLiteral("npm-gifwrap/countIncreasingDelay.gif") << QVector<int>{250, 500, 750, 1000};
+        QTest::newRow("single frame")
+            << QStringLiteral("npm-gifwrap/singleFrameMultiOpaque.gif") << QVector<int>{-1};
     }
 
     void allFrames()
@@ -464,9 +483,12 @@ private slots:
         junk.open(QIODevice::WriteOnly);
         junk.write("these are not the pixels you are looking for\n");
         junk.close();
-        QTest::newRow("unknown format") << junk.fileName() << QStringLiteral("ImageWorker::_load: Unknown file format") << 0;
-        QTest::newRow("empty path") << QString() << QStringLiteral("ImageWorker::_load: Unknown file format") << 0;
-        QTest::newRow("missing file") << dir + QStringLiteral("/missing.jpg") << QStringLiteral("Failed to open.\n") << 1;
+        QTest::newRow("unknown format")
+            << junk.fileName() << QStringLiteral("ImageWorker::_load: Unknown file format") << 0;
+        QTest::newRow("empty path") << QString() << QStringLiteral("ImageWorker::_load: Unknown file format")
+                                    << 0;
+        QTest::newRow("missing file")
+            << dir + QStringLiteral("/missing.jpg") << QStringLiteral("Failed to open.\n") << 1;
     }
 
     void failures()
@@ -535,8 +557,8 @@ private slots:
         Recorder rec;
         worker->requestLoad(big, rec.result(), false, ITaskWeak(), {}, {});
         QVERIFY(gate.entered.tryAcquire(1, Patience));
-        QThread::msleep(100);  // let FreeImage get into the file
-        delete worker;         // stops the decode and joins the thread
+        QThread::msleep(100); // let FreeImage get into the file
+        delete worker;        // stops the decode and joins the thread
         QCoreApplication::processEvents();
         QVERIFY(rec.results.isEmpty());
     }

@@ -15,15 +15,18 @@ inline QByteArray app1(int orientation)
 {
     QByteArray tiff("II*\0", 4);
     auto put16 = [&tiff](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)); put16(quint16(v >> 16)); };
-    put32(8);          // IFD0 offset
-    put16(1);          // one entry
-    put16(0x0112);     // Orientation
-    put16(3);          // SHORT
-    put32(1);          // count
+    auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xffff));
+        put16(quint16(v >> 16));
+    };
+    put32(8);      // IFD0 offset
+    put16(1);      // one entry
+    put16(0x0112); // Orientation
+    put16(3);      // SHORT
+    put32(1);      // count
     put16(quint16(orientation));
-    put16(0);          // value padding
-    put32(0);          // no next IFD
+    put16(0); // value padding
+    put32(0); // no next IFD
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xff\xe1", 2);
     const quint16 length = quint16(payload.size() + 2);

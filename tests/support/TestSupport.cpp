@@ -76,7 +76,8 @@ QString writeImage(const QString &folder, const QString &name, int width, int he
 
 bool writeGif(const QString &path, int frames, int width, int height)
 {
-    FIMULTIBITMAP *gif = FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE, TRUE);
+    FIMULTIBITMAP *gif =
+        FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE, TRUE);
     if (!gif)
         return false;
     for (int i = 0; i < frames; ++i) {
@@ -120,10 +121,9 @@ QByteArray pixels(FIBITMAP *dib)
 
 bool samePixels(FIBITMAP *a, FIBITMAP *b)
 {
-    if (!a || !b || FreeImage_GetWidth(a) != FreeImage_GetWidth(b)
-        || FreeImage_GetHeight(a) != FreeImage_GetHeight(b)
-        || FreeImage_GetImageType(a) != FreeImage_GetImageType(b)
-        || FreeImage_GetBPP(a) != FreeImage_GetBPP(b))
+    if (!a || !b || FreeImage_GetWidth(a) != FreeImage_GetWidth(b) ||
+        FreeImage_GetHeight(a) != FreeImage_GetHeight(b) ||
+        FreeImage_GetImageType(a) != FreeImage_GetImageType(b) || FreeImage_GetBPP(a) != FreeImage_GetBPP(b))
         return false;
     for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
         if (memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)),
@@ -154,8 +154,8 @@ QString describe(QRgb colour)
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 } // namespace TestSupport

@@ -56,7 +56,7 @@ bool near(QRgb a, QRgb b, int tolerance);
 } // namespace TestSupport
 
 // Skips the current test with a clear message when a corpus file is missing.
-#define LUMO_CORPUS_FILE(var, relative)                                                    \
-    const QString var = TestSupport::corpusFile(relative);                                \
-    if (var.isEmpty())                                                                     \
-        QSKIP(qPrintable(QStringLiteral("corpus file missing (run ../shared/corpus/fetch.sh): ") + relative))
+#define LUMO_CORPUS_FILE(var, relative)                                                                      \
+    const QString var = TestSupport::corpusFile(relative);                                                   \
+    if (var.isEmpty())                                                                                       \
+    QSKIP(qPrintable(QStringLiteral("corpus file missing (run ../shared/corpus/fetch.sh): ") + relative))

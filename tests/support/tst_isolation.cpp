@@ -3,13 +3,15 @@
 #include <QtTest/QtTest>
 #include "tests/support/TestSupport.h"
 
-class TestIsolation : public QObject {
+class TestIsolation : public QObject
+{
     Q_OBJECT
 private slots:
     void homeAndXdgAreTemporary_data()
     {
         QTest::addColumn<QString>("variable");
-        for (const char *v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        for (const char *v :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
             QTest::newRow(v) << QString::fromLatin1(v);
     }
     void homeAndXdgAreTemporary()

@@ -65,8 +65,8 @@ const CGenericFilter *filterNamed(const QString &name)
     return name == QLatin1String("box") ? static_cast<const CGenericFilter *>(&box) : &catmullRom;
 }
 
-FIBITMAP *resize(FIBITMAP *src, const CGenericFilter &filter, unsigned w, unsigned h,
-                 bool parallel, bool inPlace)
+FIBITMAP *resize(FIBITMAP *src, const CGenericFilter &filter, unsigned w, unsigned h, bool parallel,
+                 bool inPlace)
 {
     CResizeEngine engine(&filter, nullptr);
     return engine.rescale(src, w, h, parallel, inPlace);
@@ -110,8 +110,7 @@ void TestResize::weightTable_data()
 
     QTest::newRow("box 4 to 2") << "box" << 2 << 4 << 2 << 0 << 2 << QVector<int>{8192, 8192};
     QTest::newRow("box 2 to 4") << "box" << 4 << 2 << 2 << 0 << 1 << QVector<int>{16384};
-    QTest::newRow("catmull-rom 4 to 3") << "catmull" << 3 << 4 << 6 << 0 << 3
-                                        << QVector<int>{};
+    QTest::newRow("catmull-rom 4 to 3") << "catmull" << 3 << 4 << 6 << 0 << 3 << QVector<int>{};
 }
 
 void TestResize::weightTable()
@@ -141,8 +140,17 @@ void TestResize::fixedWeightsSumToOne_data()
     QTest::addColumn<int>("src");
 
     for (const char *f : {"box", "catmull"}) {
-        for (auto [d, s] : {std::pair{3, 4}, {2, 4}, {7, 3}, {1, 5}, {5, 1}, {1, 1}, {171, 4000},
-                            {1000, 999}, {999, 1000}, {10, 3}, {4, 2}}) {
+        for (auto [d, s] : {std::pair{3, 4},
+                            {2, 4},
+                            {7, 3},
+                            {1, 5},
+                            {5, 1},
+                            {1, 1},
+                            {171, 4000},
+                            {1000, 999},
+                            {999, 1000},
+                            {10, 3},
+                            {4, 2}}) {
             QTest::addRow("%s %d to %d", f, s, d) << QString(f) << d << s;
         }
     }
@@ -183,14 +191,12 @@ void TestResize::linePixels_data()
 
     QTest::newRow("box halves 255") << "box" << QVector<int>{255, 255, 255, 255} << 2
                                     << QVector<int>{255, 255};
-    QTest::newRow("box averages") << "box" << QVector<int>{100, 200, 100, 200} << 2
-                                  << QVector<int>{150, 150};
-    QTest::newRow("box repeats") << "box" << QVector<int>{255, 7} << 4
-                                 << QVector<int>{255, 255, 7, 7};
-    QTest::newRow("equal width copies") << "catmull" << QVector<int>{255, 0, 3} << 3
-                                        << QVector<int>{255, 0, 3};
-    QTest::newRow("catmull-rom clips") << "catmull" << QVector<int>{0, 0, 255, 255} << 8
-                                       << QVector<int>{0, 0, 0, 0, 255, 255, 255, 255};
+    QTest::newRow("box averages") << "box" << QVector<int>{100, 200, 100, 200} << 2 << QVector<int>{150, 150};
+    QTest::newRow("box repeats") << "box" << QVector<int>{255, 7} << 4 << QVector<int>{255, 255, 7, 7};
+    QTest::newRow("equal width copies")
+        << "catmull" << QVector<int>{255, 0, 3} << 3 << QVector<int>{255, 0, 3};
+    QTest::newRow("catmull-rom clips")
+        << "catmull" << QVector<int>{0, 0, 255, 255} << 8 << QVector<int>{0, 0, 0, 0, 255, 255, 255, 255};
 }
 
 void TestResize::linePixels()
@@ -224,9 +230,12 @@ void TestResize::uniformStaysUniform_data()
 
     for (const char *f : {"box", "catmull"}) {
         for (int value : {255, 1, 128}) {
-            QTest::addRow("%s %d shrink", f, value) << QString(f) << 24 << value << QSize(97, 61) << QSize(10, 7);
-            QTest::addRow("%s %d enlarge", f, value) << QString(f) << 32 << value << QSize(5, 3) << QSize(33, 19);
-            QTest::addRow("%s %d mixed", f, value) << QString(f) << 24 << value << QSize(40, 6) << QSize(13, 25);
+            QTest::addRow("%s %d shrink", f, value)
+                << QString(f) << 24 << value << QSize(97, 61) << QSize(10, 7);
+            QTest::addRow("%s %d enlarge", f, value)
+                << QString(f) << 32 << value << QSize(5, 3) << QSize(33, 19);
+            QTest::addRow("%s %d mixed", f, value)
+                << QString(f) << 24 << value << QSize(40, 6) << QSize(13, 25);
         }
     }
 }
@@ -240,8 +249,8 @@ void TestResize::uniformStaysUniform()
     QFETCH(QSize, to);
 
     Bitmap src = uniform(unsigned(from.width()), unsigned(from.height()), unsigned(bpp), BYTE(value));
-    Bitmap dst(resize(src.get(), *filterNamed(filter), unsigned(to.width()), unsigned(to.height()),
-                      true, false));
+    Bitmap dst(
+        resize(src.get(), *filterNamed(filter), unsigned(to.width()), unsigned(to.height()), true, false));
     QVERIFY(dst);
     QCOMPARE(pixels(dst.get()), QByteArray(to.height() * to.width() * bpp / 8, char(value)));
 }
@@ -254,15 +263,15 @@ void TestResize::sameResultInEveryMode_data()
     QTest::addColumn<QSize>("to");
 
     const std::pair<QSize, QSize> sizes[] = {
-        {QSize(37, 23), QSize(11, 7)},   {QSize(13, 9), QSize(31, 20)}, {QSize(20, 10), QSize(7, 33)},
-        {QSize(9, 40), QSize(25, 11)},   {QSize(101, 77), QSize(99, 76)}, {QSize(1, 1), QSize(1, 1)},
-        {QSize(1, 1), QSize(5, 3)},      {QSize(5, 3), QSize(1, 1)},     {QSize(64, 48), QSize(64, 17)},
+        {QSize(37, 23), QSize(11, 7)}, {QSize(13, 9), QSize(31, 20)},   {QSize(20, 10), QSize(7, 33)},
+        {QSize(9, 40), QSize(25, 11)}, {QSize(101, 77), QSize(99, 76)}, {QSize(1, 1), QSize(1, 1)},
+        {QSize(1, 1), QSize(5, 3)},    {QSize(5, 3), QSize(1, 1)},      {QSize(64, 48), QSize(64, 17)},
     };
     for (const char *f : {"box", "catmull"}) {
         for (int bpp : {24, 32}) {
             for (const auto &[from, to] : sizes) {
-                QTest::addRow("%s %d-bit %dx%d to %dx%d", f, bpp, from.width(), from.height(),
-                              to.width(), to.height())
+                QTest::addRow("%s %d-bit %dx%d to %dx%d", f, bpp, from.width(), from.height(), to.width(),
+                              to.height())
                     << QString(f) << bpp << from << to;
             }
         }
@@ -350,7 +359,11 @@ void TestResize::closeToDoublePrecision()
                 const int got = FreeImage_GetScanLine(dst.get(), y)[x * bytes + b];
                 if (std::abs(got - clampByte(acc)) > 1.0)
                     QFAIL(qPrintable(QString("pixel %1,%2 byte %3: %4, expected %5")
-                                         .arg(x).arg(y).arg(b).arg(got).arg(clampByte(acc))));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(b)
+                                         .arg(got)
+                                         .arg(clampByte(acc))));
             }
         }
     }

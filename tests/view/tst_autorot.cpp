@@ -24,8 +24,7 @@ public:
     bool succeed = true;
     mutable QStringList calls;
 
-    bool rotateLossless(QString const &source, QString const &target,
-                        int orientation) const override
+    bool rotateLossless(QString const &source, QString const &target, int orientation) const override
     {
         calls << QStringLiteral("%1>%2@%3").arg(source, target).arg(orientation);
         QFile f(target);
@@ -34,15 +33,11 @@ public:
         f.write(succeed ? "rotated" : "half-writ");
         return succeed;
     }
-    bool cropLossless(QString const &, QString const &, int &, int &, int &, int &,
-                      int) const override
+    bool cropLossless(QString const &, QString const &, int &, int &, int &, int &, int) const override
     {
         return false;
     }
-    bool fixupRect(QString const &, int &, int &, int &, int &, int) const override
-    {
-        return false;
-    }
+    bool fixupRect(QString const &, int &, int &, int &, int &, int) const override { return false; }
     ExifBlock rebuildExif(ExifBlock const &, int, int, FIBITMAP const *) const override
     {
         return ExifBlock();
@@ -152,8 +147,7 @@ private slots:
 
     void realPluginTurnsThePixels()
     {
-        const QString plugin =
-            QDir(Plugins::pluginFolder()).filePath(Plugins::pluginFileName("Quillomar"));
+        const QString plugin = QDir(Plugins::pluginFolder()).filePath(Plugins::pluginFileName("Quillomar"));
         if (!QFile::exists(plugin))
             QSKIP("the EXIF plug-in is not built");
         const QString path = TestSupport::makeTempDir() + "/turn.jpg";

@@ -228,8 +228,8 @@ private slots:
         QTest::addColumn<bool>("fullScreen");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("window") << false << QStringList{"Background...", "Options..."};
-        QTest::newRow("full screen")
-            << true << QStringList{"Background...", "Options...", "|", "Close Lumovira"};
+        QTest::newRow("full screen") << true
+                                     << QStringList{"Background...", "Options...", "|", "Close Lumovira"};
     }
     void windowMenu()
     {
@@ -265,8 +265,7 @@ private slots:
         if (!shot.isEmpty())
             frame.save(shot);
         // The logo sits in the middle; the corners show the plain background.
-        for (const QPoint &p : {QPoint(1, 1), QPoint(frame.width() - 2, 1),
-                                QPoint(1, frame.height() - 2),
+        for (const QPoint &p : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
                                 QPoint(frame.width() - 2, frame.height() - 2)})
             QCOMPARE(QColor(frame.pixel(p)), QColor(48, 48, 48));
     }
@@ -297,8 +296,7 @@ private slots:
         view->applayOrientation();
         // The rewrite runs through the save queue, where loads of the file wait for it.
         QVERIFY(!ImageProvider::instance()->loader->waitTaskOf(path).expired());
-        QTRY_VERIFY_WITH_TIMEOUT(ImageProvider::instance()->loader->waitTaskOf(path).expired(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ImageProvider::instance()->loader->waitTaskOf(path).expired(), 30000);
         const FImage turned = loadFImage(path);
         QCOMPARE(turned.width(), 32u);
         QCOMPARE(turned.height(), 64u);
@@ -333,10 +331,13 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::newRow("no OpenGL 2.1")
-            << "old" << "OpenGL:"
+            << "old"
+            << "OpenGL:"
             << "This application needs a OpenGL 2.1/Direct3D 9 class graphics card. Also, make "
                "sure you have the latest drivers!";
-        QTest::newRow("GLEW failed") << "glew" << "GLEW init Error:" << "Missing GL version";
+        QTest::newRow("GLEW failed") << "glew"
+                                     << "GLEW init Error:"
+                                     << "Missing GL version";
     }
     void failedCheckExits()
     {

@@ -83,8 +83,7 @@ struct Fixture
     explicit Fixture(bool freshModel = false)
         : fresh(freshModel ? new ImageProvider : nullptr)
         , provider(freshModel ? fresh.get() : ImageProvider::instance())
-    {
-    }
+    {}
     ~Fixture()
     {
         view.reset();
@@ -103,8 +102,8 @@ struct Fixture
     bool load(const QString &path)
     {
         provider->loadPath(path);
-        return QTest::qWaitFor([this] { return idle(); }, Patience)
-            && provider->filepath() == QDir::toNativeSeparators(path);
+        return QTest::qWaitFor([this] { return idle(); }, Patience) &&
+               provider->filepath() == QDir::toNativeSeparators(path);
     }
 
     SceneView *make()
@@ -122,10 +121,7 @@ struct Fixture
         return QTest::qWaitForWindowExposed(view.get());
     }
 
-    QAction *action(const char *name) const
-    {
-        return view->findChild<QAction *>(QLatin1String(name));
-    }
+    QAction *action(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
 
     PanZoom *panZoom() const
     {
@@ -184,7 +180,7 @@ private slots:
     void tooltipsFromBindings();
 
 private:
-    QString wide;   // 1600 x 900, red left half, blue right half
+    QString wide;    // 1600 x 900, red left half, blue right half
     QString folderA; // a1.jpg .. a3.jpg
     QString folderB; // b1.jpg, b2.jpg
 };
@@ -205,8 +201,8 @@ void TestSceneViewActions::fittedImageOnScreen()
     PanZoom *pz = f.panZoom();
     QVERIFY(pz);
     // The fit leaves a margin of at most 2 pixels at the edges it meets.
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(pz->contentWidth() - 800) <= 4 && qAbs(pz->contentX()) <= 2
-                                 && qAbs(pz->contentY() - 75) <= 2,
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(pz->contentWidth() - 800) <= 4 && qAbs(pz->contentX()) <= 2 &&
+                                 qAbs(pz->contentY() - 75) <= 2,
                              Patience);
 
     // The blue bands that mark the fitted edges fade out first.
@@ -219,9 +215,11 @@ void TestSceneViewActions::fittedImageOnScreen()
     // Fit: 1600 x 900 into 800 x 600 is 800 x 450, rows 75 to 524, centred.
     for (int x : {5, 200, 390, 410, 600, 795}) {
         for (int y : {0, 40, 72})
-            QVERIFY2(near(frame.pixel(x, y), bg, 2), qPrintable(QStringLiteral("above at %1,%2").arg(x).arg(y)));
+            QVERIFY2(near(frame.pixel(x, y), bg, 2),
+                     qPrintable(QStringLiteral("above at %1,%2").arg(x).arg(y)));
         for (int y : {527, 560, 599})
-            QVERIFY2(near(frame.pixel(x, y), bg, 2), qPrintable(QStringLiteral("below at %1,%2").arg(x).arg(y)));
+            QVERIFY2(near(frame.pixel(x, y), bg, 2),
+                     qPrintable(QStringLiteral("below at %1,%2").arg(x).arg(y)));
         for (int y : {78, 300, 521})
             QVERIFY2(near(frame.pixel(x, y), x < 400 ? red : blue),
                      qPrintable(QStringLiteral("image at %1,%2").arg(x).arg(y)));
@@ -299,9 +297,14 @@ void TestSceneViewActions::fitKeyCyclesModes()
     QCOMPARE(pz->mode(), PanZoom::ModeFit);
     QVERIFY(fit->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(pz->isInteractive(), Patience);
-    const struct { PanZoom::Mode mode; QAction *checked; } cycle[] = {
-        {PanZoom::ModeFill, fill}, {PanZoom::ModeFree, free}, {PanZoom::ModeFit, fit},
-        {PanZoom::ModeFill, fill}};
+    const struct
+    {
+        PanZoom::Mode mode;
+        QAction *checked;
+    } cycle[] = {{PanZoom::ModeFill, fill},
+                 {PanZoom::ModeFree, free},
+                 {PanZoom::ModeFit, fit},
+                 {PanZoom::ModeFill, fill}};
     for (const auto &step : cycle) {
         // A mode change animates; the command waits for the controller to be interactive.
         QTRY_VERIFY_WITH_TIMEOUT(f.action("cycleFitAction")->isEnabled(), Patience);
@@ -441,11 +444,11 @@ void TestSceneViewActions::enabledWithoutImage()
     PanZoom *pz = f.panZoom();
     QVERIFY(pz);
     QVERIFY(!pz->contentIsValid());
-    for (const char *name : {"fitWindowAction", "rotate90Action", "cropAction", "backAction",
-                             "forwAction", "prevAction", "nextAction"})
+    for (const char *name : {"fitWindowAction", "rotate90Action", "cropAction", "backAction", "forwAction",
+                             "prevAction", "nextAction"})
         QVERIFY2(!f.action(name)->isEnabled(), name);
-    for (const char *name : {"cycleFitAction", "zoom100Action", "fitModeAction", "fillModeAction",
-                             "freeModeAction"})
+    for (const char *name :
+         {"cycleFitAction", "zoom100Action", "fitModeAction", "fillModeAction", "freeModeAction"})
         QVERIFY2(f.action(name)->isEnabled() == pz->isInteractive(), name);
     QVERIFY(f.action("fitModeAction")->isChecked());
 }
@@ -501,8 +504,8 @@ void TestSceneViewActions::autoRepeat()
 {
     Fixture f;
     QVERIFY(f.show());
-    for (const char *name : {"cycleFitAction", "zoom100Action", "fitWindowAction", "openAction",
-                             "saveAction", "rotate90Action", "firstAction", "lastAction"})
+    for (const char *name : {"cycleFitAction", "zoom100Action", "fitWindowAction", "openAction", "saveAction",
+                             "rotate90Action", "firstAction", "lastAction"})
         QVERIFY2(!f.action(name)->autoRepeat(), name);
     // The nameless close action.
     const QList<QKeySequence> close = QKeySequence::keyBindings(QKeySequence::Close);
@@ -522,10 +525,9 @@ void TestSceneViewActions::autoRepeat()
         QVERIFY2(!s->autoRepeat(), qPrintable(k.toString()));
     }
     // Holding a history, folder-up or zoom key repeats it.
-    QList<QKeySequence> repeating = QKeySequence::keyBindings(QKeySequence::Back)
-        + QKeySequence::keyBindings(QKeySequence::Forward)
-        + QKeySequence::keyBindings(QKeySequence::ZoomIn)
-        + QKeySequence::keyBindings(QKeySequence::ZoomOut);
+    QList<QKeySequence> repeating =
+        QKeySequence::keyBindings(QKeySequence::Back) + QKeySequence::keyBindings(QKeySequence::Forward) +
+        QKeySequence::keyBindings(QKeySequence::ZoomIn) + QKeySequence::keyBindings(QKeySequence::ZoomOut);
     repeating << QKeySequence(Qt::ALT | Qt::Key_Up);
     for (const QKeySequence &k : repeating) {
         QShortcut *s = f.shortcut(k);
@@ -534,9 +536,8 @@ void TestSceneViewActions::autoRepeat()
         QCOMPARE(s->context(), Qt::WindowShortcut);
     }
     // The window's keys work anywhere in it.
-    for (const char *name : {"cycleFitAction", "zoom100Action", "fitWindowAction", "prevAction",
-                             "nextAction", "openAction", "saveAction", "rotate90Action",
-                             "firstAction", "lastAction"})
+    for (const char *name : {"cycleFitAction", "zoom100Action", "fitWindowAction", "prevAction", "nextAction",
+                             "openAction", "saveAction", "rotate90Action", "firstAction", "lastAction"})
         QVERIFY2(f.view->actions().contains(f.action(name)), name);
     QVERIFY(f.view->actions().contains(&f.options));
     QAction *save = f.action("saveAction");
@@ -562,7 +563,8 @@ void TestSceneViewActions::tooltipsFromBindings()
                                        joined({QKeySequence(Qt::ALT | Qt::Key_Up)}), 24));
     QCOMPARE(f.action("openAction")->toolTip(),
              TooltipText::withShortcut(QStringLiteral("Open file or folder"),
-                                       QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText), 24));
+                                       QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText),
+                                       24));
 
     QList<QKeySequence> first = QKeySequence::keyBindings(QKeySequence::MoveToStartOfBlock);
     first << QKeySequence(Qt::Key_Home);
@@ -571,9 +573,10 @@ void TestSceneViewActions::tooltipsFromBindings()
     QCOMPARE(f.action("firstAction")->shortcuts(), first);
     QCOMPARE(f.action("lastAction")->shortcuts(), last);
     QCOMPARE(f.action("prevAction")->toolTip(),
-             TooltipText::shortcutRows(QStringLiteral("<b>Prev.</b> image in folder"),
-                                       joined({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
-                                       QStringLiteral("<b>First</b> image"), joined(first)));
+             TooltipText::shortcutRows(
+                 QStringLiteral("<b>Prev.</b> image in folder"),
+                 joined({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
+                 QStringLiteral("<b>First</b> image"), joined(first)));
     QCOMPARE(f.action("nextAction")->toolTip(),
              TooltipText::shortcutRows(QStringLiteral("<b>Next</b> image in folder"),
                                        joined({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),

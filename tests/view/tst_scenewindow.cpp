@@ -40,7 +40,10 @@ class BlockedSave : public SimpleRunnable
 {
 public:
     BlockedSave(const QString &path, QSemaphore *entered, QSemaphore *release)
-        : path(path), entered(entered), release(release) {}
+        : path(path)
+        , entered(entered)
+        , release(release)
+    {}
 
 protected:
     void execute(const Poster &) override
@@ -73,8 +76,8 @@ struct Fixture
     explicit Fixture(QSize firstSize = QSize(800, 600))
     {
         provider->loader->imageWorker()->setDecodeHook(TestSupport::DecodeGate::hook(gate));
-        view.reset(new SceneView(provider.get(), firstSize.width(), firstSize.height(), &options,
-                                 &background));
+        view.reset(
+            new SceneView(provider.get(), firstSize.width(), firstSize.height(), &options, &background));
     }
     ~Fixture()
     {
@@ -94,7 +97,9 @@ struct Fixture
     bool open(const QString &path)
     {
         provider->loadPath(path);
-        return QTest::qWaitFor([&] { return !provider->isLoading() && provider->filepath() == QDir::toNativeSeparators(path); }, Patience);
+        return QTest::qWaitFor(
+            [&] { return !provider->isLoading() && provider->filepath() == QDir::toNativeSeparators(path); },
+            Patience);
     }
 };
 
@@ -158,7 +163,11 @@ void TestSceneWindow::firstImageCentred()
     QVERIFY(f.show());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = f.view->frameGeometry();
-    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
     QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 1);
     if (area == QRect(0, 0, 1920, 1080)) {
         // 100 pixels free left and right; the height of the screen holds 1720 x 1290 by aspect.
@@ -388,7 +397,8 @@ void TestSceneWindow::navigationWraps()
 
     auto step = [&](const char *slot, const QString &expected) {
         f.invoke(slot);
-        return QTest::qWaitFor([&] { return !f.provider->isLoading() && f.provider->filename() == expected; }, Patience);
+        return QTest::qWaitFor([&] { return !f.provider->isLoading() && f.provider->filename() == expected; },
+                               Patience);
     };
     QVERIFY(step("loadPrev", "a3.png"));
     QVERIFY(step("loadNext", "a1.png"));

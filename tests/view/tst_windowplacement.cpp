@@ -62,8 +62,7 @@ void TestWindowPlacement::clientSize_data()
         << hd << QSize(10, 30) << QSize(4000, 3000) << 100 << 25 << true << QSize(1710, 1050);
     QTest::newRow("area below the minimum wins")
         << QRect(0, 0, 300, 200) << noFrame << QSize(10, 10) << 0 << 25 << false << QSize(300, 200);
-    QTest::newRow("empty content")
-        << hd << noFrame << QSize(0, 0) << 100 << 25 << true << QSize(320, 240);
+    QTest::newRow("empty content") << hd << noFrame << QSize(0, 0) << 100 << 25 << true << QSize(320, 240);
 }
 
 void TestWindowPlacement::clientSize()
@@ -75,8 +74,7 @@ void TestWindowPlacement::clientSize()
     QFETCH(int, pad);
     QFETCH(bool, keepAspect);
     QFETCH(QSize, expected);
-    QCOMPARE(WindowPlacement::clientSize(available, frameExtras,
-                                         request(content, margin, pad, keepAspect)),
+    QCOMPARE(WindowPlacement::clientSize(available, frameExtras, request(content, margin, pad, keepAspect)),
              expected);
 }
 
@@ -93,18 +91,15 @@ void TestWindowPlacement::position_data()
     // A second screen to the right with a 24-pixel panel on top.
     const QRect right(1920, 24, 1280, 1000);
     const QSize f(800, 600);
-    QTest::newRow("centred") << hd << f << QSize(1720, 1080) << QPoint(5, 5) << true
-                             << QPoint(100, 0);
+    QTest::newRow("centred") << hd << f << QSize(1720, 1080) << QPoint(5, 5) << true << QPoint(100, 0);
     QTest::newRow("centred on the second screen")
         << right << f << f << QPoint(0, 0) << true << QPoint(2160, 224);
     QTest::newRow("grows around its centre")
         << hd << f << QSize(1000, 700) << QPoint(500, 300) << false << QPoint(400, 250);
     QTest::newRow("held off the right edge")
         << hd << f << f << QPoint(1500, 300) << false << QPoint(1109, 300);
-    QTest::newRow("held off the left edge")
-        << hd << f << f << QPoint(-50, 300) << false << QPoint(10, 300);
-    QTest::newRow("held above the bottom")
-        << hd << f << f << QPoint(100, 900) << false << QPoint(100, 479);
+    QTest::newRow("held off the left edge") << hd << f << f << QPoint(-50, 300) << false << QPoint(10, 300);
+    QTest::newRow("held above the bottom") << hd << f << f << QPoint(100, 900) << false << QPoint(100, 479);
     QTest::newRow("19 below the top snaps")
         << right << f << f << QPoint(2000, 43) << false << QPoint(2000, 24);
     QTest::newRow("20 below the top stays")

@@ -96,10 +96,9 @@ void TestWindowSettings::titles_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("loading") << WindowTitles::loading("a.jpg") << "Loading: a.jpg";
     QTest::newRow("canceled") << WindowTitles::canceled("a.jpg") << "Canceled: a.jpg";
-    QTest::newRow("loaded")
-        << WindowTitles::loaded("a.jpg", QSize(1920, 1080), "Photos") << "a.jpg (1920x1080) in Photos";
-    QTest::newRow("failed decode")
-        << WindowTitles::loaded("a.jpg", QSize(0, 0), "Photos") << "a.jpg";
+    QTest::newRow("loaded") << WindowTitles::loaded("a.jpg", QSize(1920, 1080), "Photos")
+                            << "a.jpg (1920x1080) in Photos";
+    QTest::newRow("failed decode") << WindowTitles::loaded("a.jpg", QSize(0, 0), "Photos") << "a.jpg";
     QTest::newRow("zero height") << WindowTitles::loaded("a.jpg", QSize(10, 0), "Photos") << "a.jpg";
     QTest::newRow("percent in names")
         << WindowTitles::loaded("100%1.png", QSize(2, 3), "%2 set") << "100%1.png (2x3) in %2 set";

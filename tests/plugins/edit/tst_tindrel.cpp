@@ -100,8 +100,8 @@ private slots:
         const QSize size = sizeOf(src.get());
         for (int angle : {90, 180, 270}) {
             const QSize out = angle == 180 ? size : size.transposed();
-            const Bitmap mine(edit()->transformed(src.get(), turn(size, out, angle), out,
-                                                  QColor(10, 20, 30)));
+            const Bitmap mine(
+                edit()->transformed(src.get(), turn(size, out, angle), out, QColor(10, 20, 30)));
             // The matrix maps output to source, so the picture turns the other way round.
             const Bitmap theirs(FreeImage_Rotate(src.get(), -angle));
             QVERIFY(mine && theirs);
@@ -162,22 +162,16 @@ private slots:
         const auto floats = [](std::initializer_list<float> f) {
             return QByteArray(reinterpret_cast<const char *>(f.begin()), int(f.size() * 4));
         };
-        QTest::newRow("rgb clear") << FIT_BITMAP << 24 << QColor(255, 0, 0, 0)
-                                   << QByteArray(3, '\0');
-        QTest::newRow("rgb red") << FIT_BITMAP << 24 << QColor(255, 0, 0)
-                                 << QByteArray("\x00\x00\xff", 3);
+        QTest::newRow("rgb clear") << FIT_BITMAP << 24 << QColor(255, 0, 0, 0) << QByteArray(3, '\0');
+        QTest::newRow("rgb red") << FIT_BITMAP << 24 << QColor(255, 0, 0) << QByteArray("\x00\x00\xff", 3);
         QTest::newRow("rgba half") << FIT_BITMAP << 32 << QColor(1, 2, 3, 128)
                                    << QByteArray("\x03\x02\x01\x80", 4);
-        QTest::newRow("rgb16 white") << FIT_RGB16 << 48 << QColor(Qt::white)
-                                     << words({65025, 65025, 65025});
+        QTest::newRow("rgb16 white") << FIT_RGB16 << 48 << QColor(Qt::white) << words({65025, 65025, 65025});
         QTest::newRow("uint16 red") << FIT_UINT16 << 16 << QColor(255, 0, 0) << words({65025});
-        QTest::newRow("rgba16 clear") << FIT_RGBA16 << 64 << QColor(9, 9, 9, 0)
-                                      << words({0, 0, 0, 0});
-        QTest::newRow("rgbaf blue") << FIT_RGBAF << 128 << QColor(0, 0, 255)
-                                    << floats({0.f, 0.f, 1.f, 1.f});
+        QTest::newRow("rgba16 clear") << FIT_RGBA16 << 64 << QColor(9, 9, 9, 0) << words({0, 0, 0, 0});
+        QTest::newRow("rgbaf blue") << FIT_RGBAF << 128 << QColor(0, 0, 255) << floats({0.f, 0.f, 1.f, 1.f});
         // The palette entry closest to the background colour.
-        QTest::newRow("palette") << FIT_BITMAP << 8 << QColor(231, 178, 77)
-                                 << QByteArray(1, char(77));
+        QTest::newRow("palette") << FIT_BITMAP << 8 << QColor(231, 178, 77) << QByteArray(1, char(77));
     }
     void outsideFill()
     {
@@ -194,9 +188,9 @@ private slots:
         const int bytes = int(FreeImage_GetBPP(out.get()) / 8);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x)
-                QCOMPARE(QByteArray(reinterpret_cast<const char *>(
-                                        FreeImage_GetScanLine(out.get(), y) + x * bytes),
-                                    bytes),
+                QCOMPARE(QByteArray(
+                             reinterpret_cast<const char *>(FreeImage_GetScanLine(out.get(), y) + x * bytes),
+                             bytes),
                          pixel);
     }
 

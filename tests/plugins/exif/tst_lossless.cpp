@@ -37,8 +37,7 @@ ExifEntry *addEntry(ExifData *ed, ExifIfd ifd, ExifTag tag)
     return e;
 }
 
-QByteArray compress(std::vector<uchar> const &rgb, int w, int h, int samp, int quality,
-                    int flags = 0)
+QByteArray compress(std::vector<uchar> const &rgb, int w, int h, int samp, int quality, int flags = 0)
 {
     tjhandle tj = tjInitCompress();
     unsigned char *out = nullptr;
@@ -145,8 +144,8 @@ Image decode(QByteArray const &jpeg)
     const auto *data = reinterpret_cast<const unsigned char *>(jpeg.constData());
     if (tjDecompressHeader3(tj, data, jpeg.size(), &img.w, &img.h, &img.samp, &cs) == 0) {
         img.rgb.resize(size_t(img.w) * img.h * 3);
-        if (tjDecompress2(tj, data, jpeg.size(), img.rgb.data(), img.w, img.w * 3, img.h,
-                          TJPF_RGB, TJFLAG_FASTUPSAMPLE | TJFLAG_ACCURATEDCT) != 0)
+        if (tjDecompress2(tj, data, jpeg.size(), img.rgb.data(), img.w, img.w * 3, img.h, TJPF_RGB,
+                          TJFLAG_FASTUPSAMPLE | TJFLAG_ACCURATEDCT) != 0)
             img = Image();
     } else {
         img = decodeWithFreeImage(jpeg);
@@ -196,8 +195,8 @@ Planes coefficients(QByteArray const &jpeg)
     xf.customFilter = collect;
     unsigned char *out = nullptr;
     unsigned long size = 0;
-    tjTransform(tj, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(), 1,
-                &out, &size, &xf, 0);
+    tjTransform(tj, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(), 1, &out, &size,
+                &xf, 0);
     tjFree(out);
     tjDestroy(tj);
     return planes;
@@ -249,14 +248,22 @@ QPoint storedOf(QPoint d, int o, int w, int h)
 {
     const int x = d.x(), y = d.y();
     switch (o) {
-    case 2: return {w - 1 - x, y};
-    case 3: return {w - 1 - x, h - 1 - y};
-    case 4: return {x, h - 1 - y};
-    case 5: return {y, x};
-    case 6: return {y, h - 1 - x};
-    case 7: return {w - 1 - y, h - 1 - x};
-    case 8: return {w - 1 - y, x};
-    default: return {x, y};
+    case 2:
+        return {w - 1 - x, y};
+    case 3:
+        return {w - 1 - x, h - 1 - y};
+    case 4:
+        return {x, h - 1 - y};
+    case 5:
+        return {y, x};
+    case 6:
+        return {y, h - 1 - x};
+    case 7:
+        return {w - 1 - y, h - 1 - x};
+    case 8:
+        return {w - 1 - y, x};
+    default:
+        return {x, y};
     }
 }
 
@@ -288,8 +295,10 @@ int turnCode(int degrees)
 // editor's angle.
 int editorCode(int fileOrientation, int degrees)
 {
-    const int fileDegrees = fileOrientation == 3 ? 180 : fileOrientation == 6 ? 90
-                            : fileOrientation == 8 ? 270 : 0;
+    const int fileDegrees = fileOrientation == 3   ? 180
+                            : fileOrientation == 6 ? 90
+                            : fileOrientation == 8 ? 270
+                                                   : 0;
     return turnCode((fileDegrees + degrees) % 360);
 }
 
@@ -365,7 +374,11 @@ void verifyRegion(Source const &src, View const &view, QRect const &r, QByteArra
                         const short w = transposed ? want[u * 8 + v] : want[v * 8 + u];
                         if (got[v * 8 + u] != sign * w)
                             QFAIL(qPrintable(QString("component %1 block %2,%3 coefficient %4,%5")
-                                                 .arg(ci).arg(bx).arg(by).arg(u).arg(v)));
+                                                 .arg(ci)
+                                                 .arg(bx)
+                                                 .arg(by)
+                                                 .arg(u)
+                                                 .arg(v)));
                     }
                 ++checked;
             }
@@ -379,8 +392,10 @@ void verifyRegion(Source const &src, View const &view, QRect const &r, QByteArra
     QCOMPARE(exif.pixelY, long(r.height()));
     const Image thumb = decode(exif.thumbnail);
     QVERIFY(thumb.w > 0 && std::max(thumb.w, thumb.h) <= 160);
-    QVERIFY2(std::abs(thumb.w * r.height() - thumb.h * r.width()) <= 2 * std::max(r.width(), r.height()),
-             qPrintable(QString("thumbnail %1x%2 of %3x%4").arg(thumb.w).arg(thumb.h).arg(r.width()).arg(r.height())));
+    QVERIFY2(
+        std::abs(thumb.w * r.height() - thumb.h * r.width()) <= 2 * std::max(r.width(), r.height()),
+        qPrintable(
+            QString("thumbnail %1x%2 of %3x%4").arg(thumb.w).arg(thumb.h).arg(r.width()).arg(r.height())));
 }
 
 using TestSupport::readFile;
@@ -475,8 +490,8 @@ private slots:
         // 4:2:2 turned by 90: the output's MCU is 8 wide and 16 high; 601 % 8 = 1 leads.
         QTest::newRow("422 90") << int(TJSAMP_422) << 6 << QRect(QPoint(12, 20), QPoint(500, 900))
                                 << QRect(QPoint(9, 16), QPoint(500, 900));
-        QTest::newRow("inside the band") << int(TJSAMP_420) << 3 << QRect(QPoint(0, 0), QPoint(5, 5))
-                                         << QRect();
+        QTest::newRow("inside the band")
+            << int(TJSAMP_420) << 3 << QRect(QPoint(0, 0), QPoint(5, 5)) << QRect();
     }
     void fixupExamples()
     {
@@ -581,7 +596,8 @@ private slots:
                     line[i] = BYTE(noise ? rand() : (i + y));
             }
         }
-        const ExifBlock in{reinterpret_cast<uchar *>(const_cast<char *>(raw.constData())), quint32(raw.size())};
+        const ExifBlock in{reinterpret_cast<uchar *>(const_cast<char *>(raw.constData())),
+                           quint32(raw.size())};
         const ExifBlock out = Metadata().rebuildExif(in, 300, 200, thumb.get());
         QVERIFY(out.data);
         QVERIFY(out.size <= 65533);
