@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# ./test.sh: installs what is missing, checks the library graph, builds the `test` preset (the
-# sanitizers, warnings as errors) and runs every test. Extra arguments go to ctest.
+# ./test.sh: installs what is missing, checks the library graph and the formatting, builds the
+# `test` preset (the sanitizers, warnings as errors) and runs every test. Extra arguments go to
+# ctest.
 # GUI and GL tests each get an Xvfb display of their own (tests/xdisplay.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +20,8 @@ fi
 cd "$here"
 # No dependency cycle, every include linked, docs/ARCHITECTURE.md naming every target.
 python3 scripts/check-graph.py
+# Every C++ source formatted by .clang-format.
+scripts/check-format.sh
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$(nproc)"
 ctest --preset test -j"$(nproc)" "$@"

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ccache pkg-config
+  build-essential cmake ccache pkg-config clang-format python3
   qtbase5-dev libqt5opengl5-dev libqt5sql5-sqlite libqt5svg5-dev libqt5webkit5-dev
   libfreeimage-dev libglew-dev libglu1-mesa-dev
   libopencv-core-dev libopencv-imgproc-dev libexif-dev libturbojpeg0-dev
