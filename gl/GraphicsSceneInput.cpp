@@ -2,7 +2,7 @@
 // scene knows nothing of, from the topmost (last in the list) down.
 #include "gl/GraphicsScene.h"
 
-#include "gl/GestureEvents.h"
+#include "app/GestureEvents.h"
 #include "gl/SimpleItemGL.h"
 #include "items/ToolTipEvent.h"
 #include "items/ToolTipWidget.h"

@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <functional>
 
-#include "gl/GestureEvents.h"
+#include "app/GestureEvents.h"
 
 class QGestureEvent;
 class QGraphicsSceneMouseEvent;

@@ -143,6 +143,7 @@ mask("arrBack.png", 12, 12,
 mask("arrNext.png", 9, 10, polyline([(2.5, 1.5), (6.5, 5), (2.5, 8.5)], 2.0))
 mask("arrMenu.png", 7, 9, polygon([(1.5, 1), (6, 4.5), (1.5, 8)]))
 mask("arrMenuDown.png", 7, 7, polygon([(0.5, 1.5), (6.5, 1.5), (3.5, 5.5)]))
+mask("split.png", 10, 20, union(seg(3.5, 4, 3.5, 16), seg(6.5, 4, 6.5, 16)))
 mask("arrUpdown.png", 7, 14,
      union(polygon([(0.5, 5.5), (6.5, 5.5), (3.5, 1.5)]),
            polygon([(0.5, 8.5), (6.5, 8.5), (3.5, 12.5)])))

@@ -229,7 +229,7 @@ def check_map(targets, links):
     if not os.path.isfile(path):
         return ['%s is missing' % MAP]
     text = open(path).read()
-    named = set(re.findall(r'`([A-Za-z_][A-Za-z0-9_]*)`', text))
+    named = set(re.findall(r'`([A-Za-z_][A-Za-z0-9_-]*)`', text))
     existing = set(links) | {t for t, (kind, _, _) in targets.items() if kind != 'UTILITY'}
     wanted = {t for t in existing if not t.startswith('tst_')}
     problems = ['%s does not name the target `%s`' % (MAP, t) for t in sorted(wanted - named)]

@@ -1,7 +1,7 @@
 #include "view/SceneView.h"
 
+#include "app/GestureEvents.h"
 #include "app/Settings.h"
-#include "gl/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"

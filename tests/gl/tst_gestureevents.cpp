@@ -1,7 +1,7 @@
 // The gesture events: registered types, and the state a fresh event reports.
 #include <QtTest/QtTest>
 
-#include "gl/GestureEvents.h"
+#include "app/GestureEvents.h"
 
 class TestGestureEvents : public QObject
 {

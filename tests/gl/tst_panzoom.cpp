@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-#include "gl/GestureEvents.h"
+#include "app/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "gl/SimpleItemGL.h"

@@ -1,7 +1,7 @@
 // Input through the scene: graphics items first, then GL items from the topmost down.
 #include <QtTest/QtTest>
 
-#include "gl/GestureEvents.h"
+#include "app/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "gl/SimpleItemGL.h"
 #include "items/ToolTipEvent.h"

@@ -3,10 +3,10 @@
 // window's context menu, the plain background on screen, and the OpenGL check failing in a
 // child process.
 #include "app/Application.h"
+#include "app/GestureEvents.h"
 #include "app/Settings.h"
 #include "background/BgOpts.h"
 #include "db/DbManager2.h"
-#include "gl/GestureEvents.h"
 #include "gl/GraphicsScene.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"

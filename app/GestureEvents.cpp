@@ -1,4 +1,4 @@
-#include "gl/GestureEvents.h"
+#include "app/GestureEvents.h"
 
 #include <QCursor>
 

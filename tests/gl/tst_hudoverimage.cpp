@@ -1,0 +1,170 @@
+// HUD items in the main window's scene over a shown image, read back from the framebuffer: a
+// sprite and a resizable box's handle keep their tinted pixels after the GL items have drawn
+// (GL state left behind, such as blending or a bound program, would spoil QPainter's drawing).
+#include "app/Settings.h"
+#include "background/BgOpts.h"
+#include "db/DbManager2.h"
+#include "gl/GraphicsScene.h"
+#include "items/HBox.h"
+#include "items/IconFactory.h"
+#include "items/Sprite.h"
+#include "loading/ImageProvider.h"
+#include "loading/ListLoader.h"
+#include "tests/support/HudTest.h"
+#include "tests/support/TestSupport.h"
+#include "view/SceneView.h"
+
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <QAction>
+#include <QDir>
+#include <QGLWidget>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsWidget>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+constexpr int Patience = 30000; // ms; decodes under the sanitizers are slow
+
+const QColor tint(240, 170, 60);
+const QRgb red = qRgb(255, 0, 0);
+
+// A red 24-bit picture that fills the window's width when fitted.
+QString writeRed(int width, int height)
+{
+    FIBITMAP *dib = FreeImage_Allocate(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x + FI_RGBA_RED] = 255;
+            row[3 * x + FI_RGBA_GREEN] = 0;
+            row[3 * x + FI_RGBA_BLUE] = 0;
+        }
+    }
+    const QString path = QDir(TestSupport::makeTempDir()).filePath(QStringLiteral("red.png"));
+    const bool saved = TestSupport::saveBitmap(dib, path);
+    FreeImage_Unload(dib);
+    return saved ? path : QString();
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 3)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+int countNear(const QImage &frame, const QRect &rect, QRgb colour)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += near(frame.pixel(x, y), colour);
+    }
+    return n;
+}
+
+// A block that a box lays out, painted in one colour.
+class Block : public QGraphicsWidget
+{
+public:
+    explicit Block(const QColor &color)
+        : color(color)
+    {
+        setPreferredSize(100, 40);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->fillRect(rect(), color);
+    }
+    QColor color;
+};
+
+} // namespace
+
+class TestHudOverImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        SettingsClass settings;
+        settings.clear();
+        BgOpts bg;
+        bg.logotype = LogoNone;
+        saveBgOpts(settings, bg, bg);
+    }
+    void cleanupTestCase() { DbManager2::instance()->shutDown(); }
+    void spriteAndHandleKeepTheirTints();
+};
+
+void TestHudOverImage::spriteAndHandleKeepTheirTints()
+{
+    const QString path = writeRed(800, 600);
+    QVERIFY(!path.isEmpty());
+    ImageProvider *provider = ImageProvider::instance();
+    provider->loadPath(path);
+    QVERIFY(QTest::qWaitFor([provider] { return !provider->isLoading() && !provider->loader->isBusy(); },
+                            Patience));
+    QAction options(QStringLiteral("Options..."));
+    QAction background(QStringLiteral("Background..."));
+    SceneView view(provider, 800, 600, &options, &background);
+    view.setFixedSize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *gl = qobject_cast<QGLWidget *>(view.viewport());
+    QVERIFY(gl);
+
+    auto grab = [gl] {
+        gl->repaint();
+        gl->makeCurrent();
+        glFinish();
+        QImage frame(gl->size(), QImage::Format_RGBA8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, gl->width(), gl->height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+        return frame.mirrored().convertToFormat(QImage::Format_RGB32);
+    };
+    // The picture fills the window once fitted.
+    QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(60, 160), red, 8),
+                             Patience);
+
+    GraphicsScene *scene = view.graphicsScene();
+    auto *sprite = new Sprite(nullptr);
+    sprite->icon = IconFactory::icon(IconKind::Fit, tint); // 20 x 18
+    sprite->setPos(100, 200);
+    scene->addItem(sprite);
+
+    QPalette palette;
+    palette.setColor(QPalette::Window, tint);
+    auto *panel = new QGraphicsWidget;
+    panel->setPalette(palette);
+    auto *layout = new QGraphicsLinearLayout(Qt::Horizontal, panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panel->setGeometry(QRectF(100, 300, 400, 40));
+    scene->addItem(panel);
+    auto *box = new HBox(-1, true);
+    layout->addItem(box);
+    box->setFirstItem(new Block(QColor(0, 0, 255)));
+    box->setSecondItem(new Block(QColor(0, 255, 0)));
+    QCOMPARE(box->handle.pos().x(), 270.0);
+
+    const QImage frame = grab();
+    const QRect spriteRect(100, 200, 20, 18);
+    QVERIFY2(countNear(frame, spriteRect, tint.rgb()) >= 20,
+             qPrintable(QString::number(countNear(frame, spriteRect, tint.rgb()))));
+    // Where the mask is empty the picture shows through.
+    QVERIFY(near(frame.pixel(100, 200), red, 8));
+    const QRect handleRect(370, 300, 10, 40);
+    QVERIFY2(countNear(frame, handleRect, tint.rgb()) >= 20,
+             qPrintable(QString::number(countNear(frame, handleRect, tint.rgb()))));
+    QVERIFY(near(frame.pixel(300, 320), qRgb(0, 0, 255)));
+    QVERIFY(near(frame.pixel(450, 320), qRgb(0, 255, 0)));
+    QVERIFY(near(frame.pixel(60, 160), red, 8));
+}
+
+LUMO_HUD_TEST_MAIN(TestHudOverImage)
+#include "tst_hudoverimage.moc"

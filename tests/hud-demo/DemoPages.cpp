@@ -1,0 +1,30 @@
+#include "tests/hud-demo/DemoPages.h"
+
+#include "tests/hud-demo/BasePage.h"
+
+QPalette demoPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, BasePage::tint);
+    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    palette.setColor(QPalette::Base, QColor(40, 40, 44));
+    palette.setColor(QPalette::Highlight, QColor(90, 150, 220));
+    return palette;
+}
+
+const QVector<DemoPage> &demoPages()
+{
+    static const QVector<DemoPage> pages = {
+        {"base", BasePage::size, &BasePage::build},
+    };
+    return pages;
+}
+
+const DemoPage *findDemoPage(const QString &name)
+{
+    for (const DemoPage &page : demoPages()) {
+        if (name == QLatin1String(page.name))
+            return &page;
+    }
+    return nullptr;
+}
