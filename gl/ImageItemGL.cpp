@@ -119,6 +119,7 @@ bool ImageItemGL::fastMipmaps() const
 
 void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
 {
+    StartTrace::mark("texture upload start");
     if (scene)
         scene->makeCurrent();
     const int w = int(image.width());
@@ -141,6 +142,7 @@ void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
         // Tiles of an earlier image would hold their GPU memory until the next tiled one.
         releaseTiles();
     }
+    StartTrace::mark(tiled ? "texture upload end, tiles" : "texture upload end", mipmaps ? "mipmaps" : "");
 }
 
 bool ImageItemGL::uploadSingle(const FImage &image, bool mipmaps)
