@@ -3,7 +3,7 @@
 // folder. The screen is read back as fast as the X server gives it: "close" is the first frame
 // within a few levels of the settled picture, "final" the start of the settled picture itself.
 //
-//   bench_start [viewer] [--rounds N]   (default: bin/Lumovira beside this program's folder, 7)
+//   bench_start [viewer...] [--rounds N]   (default: bin/Lumovira beside this program's folder, 7)
 //
 // The images are the corpus's ($LUMO_CORPUS) 6028x3391 JPEG, 620x465 JPEG and 2268x1512 PNG;
 // the next step goes from the large JPEG to a 4096x2304 one in a folder of their two links.
@@ -300,8 +300,9 @@ int main(int argc, char **argv)
         rounds = args.at(roundsAt + 1).toInt();
         args.erase(args.begin() + roundsAt, args.begin() + roundsAt + 2);
     }
-    const QString own =
-        args.isEmpty() ? app.applicationDirPath() + QStringLiteral("/../bin/Lumovira") : args.first();
+    // Several builds of this viewer side by side: before and after a change.
+    const QStringList own =
+        args.isEmpty() ? QStringList{app.applicationDirPath() + QStringLiteral("/../bin/Lumovira")} : args;
 
     QString corpus = qEnvironmentVariable("LUMO_CORPUS");
     if (corpus.isEmpty())
@@ -322,7 +323,10 @@ int main(int argc, char **argv)
     QFile::link(second, folder.filePath(QStringLiteral("b.jpg")));
     const QString first = folder.filePath(QStringLiteral("a.jpg"));
 
-    std::vector<Viewer> viewers{{QStringLiteral("this viewer"), own, 0}};
+    std::vector<Viewer> viewers;
+    const size_t ownCount = size_t(own.size());
+    for (const QString &build : own)
+        viewers.push_back({own.size() > 1 ? build : QStringLiteral("this viewer"), build, 0});
     const std::vector<Viewer> peers{{QStringLiteral("feh"), QStringLiteral("feh"), XK_Right},
                                     {QStringLiteral("nsxiv"), QStringLiteral("nsxiv"), XK_n},
                                     {QStringLiteral("qimgv"), QStringLiteral("qimgv"), XK_Right}};
@@ -379,10 +383,11 @@ int main(int argc, char **argv)
     std::printf("\nMedians of %d runs, seconds; close / final\n\n| case |", rounds);
     for (const Viewer &v : viewers)
         std::printf(" %s |", qPrintable(v.name));
-    std::printf(viewers.size() > 1 ? " ratio to the fastest peer (final) |\n|---|" : "\n|---|");
+    std::printf(viewers.size() > ownCount ? " ratio of the last build to the fastest peer (final) |\n|---|"
+                                          : "\n|---|");
     for (size_t v = 0; v < viewers.size(); ++v)
         std::printf("---|");
-    std::printf(viewers.size() > 1 ? "---|\n" : "\n");
+    std::printf(viewers.size() > ownCount ? "---|\n" : "\n");
     auto row = [&](const char *label,
                    const std::function<std::pair<double, double>(const std::vector<Run> &)> &of, size_t c) {
         std::printf("| %s |", label);
@@ -395,12 +400,12 @@ int main(int argc, char **argv)
                             qPrintable(seconds(value.second)));
             else
                 std::printf(" %s |", qPrintable(seconds(value.second)));
-            if (v == 0)
+            if (v + 1 == ownCount)
                 own = value.second;
-            else if (value.second >= 0 && (best < 0 || value.second < best))
+            else if (v >= ownCount && value.second >= 0 && (best < 0 || value.second < best))
                 best = value.second;
         }
-        if (viewers.size() > 1)
+        if (viewers.size() > ownCount)
             std::printf(" %s |", own > 0 && best > 0 ? qPrintable(QString::number(own / best, 'f', 2)) : "-");
         std::printf("\n");
     };
