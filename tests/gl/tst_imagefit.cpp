@@ -7,6 +7,7 @@
 #include <FreeImage.h>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -25,7 +26,7 @@ int largestDifference(const QImage &a, const QImage &b)
         for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = qMax(
+            largest = std::max(
                 {largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
         }
     }
