@@ -1,5 +1,10 @@
 #include "app/LogCategories.h"
 
+#include <QFile>
+
+#include <time.h>
+#include <unistd.h>
+
 // The viewer's libraries; the plug-ins define theirs in their own sources.
 Q_LOGGING_CATEGORY(lcCore, "lumo.core")
 Q_LOGGING_CATEGORY(lcFormats, "lumo.formats")
@@ -13,3 +18,62 @@ Q_LOGGING_CATEGORY(lcLoading, "lumo.loading")
 Q_LOGGING_CATEGORY(lcGl, "lumo.gl")
 Q_LOGGING_CATEGORY(lcItems, "lumo.items")
 Q_LOGGING_CATEGORY(lcView, "lumo.view")
+// Info level, so that the tests' "lumo.*.debug=false" leaves it alone; LUMO_TRACE gates it.
+Q_LOGGING_CATEGORY(lcTrace, "lumo.trace", QtInfoMsg)
+
+namespace {
+
+double monotonicMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The kernel's start time of this process (field 22 of /proc/self/stat, in clock ticks since
+// boot) on the boot clock; the time of the first trace call when it cannot be read.
+double processStartMs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        // The command name in parentheses may hold spaces; the fields count from its end.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        bool ok = false;
+        const double ticks = fields.value(19).toDouble(&ok);
+        if (ok)
+            return ticks * 1e3 / double(sysconf(_SC_CLK_TCK));
+    }
+    return monotonicMs(CLOCK_BOOTTIME);
+}
+
+const bool traceOn = qEnvironmentVariableIntValue("LUMO_TRACE") == 1;
+const double startMs = traceOn ? processStartMs() : 0;
+
+} // namespace
+
+namespace StartTrace {
+
+bool isOn()
+{
+    return traceOn;
+}
+
+double elapsedMs()
+{
+    return monotonicMs(CLOCK_BOOTTIME) - startMs;
+}
+
+void mark(const char *what)
+{
+    if (traceOn)
+        qCInfo(lcTrace, "%8.1f ms  %s", elapsedMs(), what);
+}
+
+void mark(const char *what, const QString &detail)
+{
+    if (traceOn)
+        qCInfo(lcTrace, "%8.1f ms  %s %s", elapsedMs(), what, qUtf8Printable(detail));
+}
+
+} // namespace StartTrace

@@ -69,6 +69,7 @@ QAction *makeBackgroundAction(QObject *app)
 template <typename App>
 int run(App *app)
 {
+    StartTrace::mark("application object");
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
     setTextSelectionColours();
 
@@ -87,15 +88,20 @@ int run(App *app)
         }
     }
 
+    StartTrace::mark("arguments parsed");
     provider->loadPath(path);
+    StartTrace::mark("model asked to load");
     setLook();
+    StartTrace::mark("look set");
     const QSize size = Startup::firstWindowSize(path);
     qCDebug(lcApp) << "First window size" << size;
 
     QAction *optionsAction = makeOptionsAction(app);
     QAction *bgAction = makeBackgroundAction(app);
     auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction);
+    StartTrace::mark("window constructed");
     view->show();
+    StartTrace::mark("window shown");
     const int result = app->exec();
     delete view;
     return result != 0 ? 1 : 0;
@@ -105,8 +111,11 @@ int run(App *app)
 
 int main(int argc, char **argv)
 {
+    StartTrace::mark("main");
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
-    if (Startup::isSingleInstance(argc, argv)) {
+    const bool single = Startup::isSingleInstance(argc, argv);
+    StartTrace::mark("settings read");
+    if (single) {
         SingleApp app(argc, argv);
         return run(&app);
     }

@@ -226,7 +226,9 @@ GLuint ProgramManager::buildProgram(int &vertexId, const char *vertexSource, int
         shader(pixelShaders, GL_FRAGMENT_SHADER, pixelId, pixelSource, builtInPixelCount, customPixelCount);
     if (!ps)
         return 0;
-    return linkProgram(vs, ps);
+    const GLuint program = linkProgram(vs, ps);
+    StartTrace::mark("shader program linked", QStringLiteral("%1/%2").arg(vertexId).arg(pixelId));
+    return program;
 }
 
 GLuint ProgramManager::shader(QHash<int, Shader> &shaders, GLenum kind, int &id, const char *source,

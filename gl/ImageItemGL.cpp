@@ -3,6 +3,7 @@
 #include "app/LogCategories.h"
 
 #include "app/QueuedWorker.h"
+#include "bits/FIresize.h"
 #include "db/DbEntryList.h"
 #include "db/DbManager2.h"
 #include "db/ThumbLevels.h"
@@ -17,7 +18,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QTimerEvent>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -59,6 +62,8 @@ ImageItemGL::Filters ImageItemGL::filtersFor(Drawn drawn, qreal scale)
         if (minified)
             return {GL_LINEAR_MIPMAP_NEAREST, -0.5f, GL_LINEAR};
         return {GL_LINEAR, 0, scale <= 2.0 ? GL_LINEAR : GL_NEAREST};
+    case Drawn::Fitted:
+        return {GL_LINEAR, 0, GL_LINEAR};
     case Drawn::Tile:
         break;
     }
@@ -109,6 +114,7 @@ void ImageItemGL::releaseGL()
     releaseTiles();
     previewTexture.release();
     texture.release();
+    fittedTexture.release();
     tileGeometrySize = QSize(-1, -1);
 }
 
@@ -119,6 +125,8 @@ bool ImageItemGL::fastMipmaps() const
 
 void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
 {
+    StartTrace::mark("texture upload start");
+    ++uploads;
     if (scene)
         scene->makeCurrent();
     const int w = int(image.width());
@@ -141,6 +149,7 @@ void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
         // Tiles of an earlier image would hold their GPU memory until the next tiled one.
         releaseTiles();
     }
+    StartTrace::mark(tiled ? "texture upload end, tiles" : "texture upload end", mipmaps ? "mipmaps" : "");
 }
 
 bool ImageItemGL::uploadSingle(const FImage &image, bool mipmaps)
@@ -218,14 +227,25 @@ void ImageItemGL::clear()
 
 void ImageItemGL::setImage(FImage image)
 {
+    uploadTimer.stop();
+    pendingFull = FImage();
+    if (fittedTexture.id && scene && scene->makeCurrent())
+        fittedTexture.release();
     if (image.isNull()) {
         resetShown();
         setSize(QSize(-1, -1));
         return;
     }
     imageShown = true;
-    uploadImage(image, true);
-    setSize(QSize(int(image.width()), int(image.height())));
+    const QSize imageSize(int(image.width()), int(image.height()));
+    const QSizeF view = scene ? scene->sceneRect().size() : QSizeF();
+    // The view's size is only a first guess of the size on screen; the first draw resamples
+    // for the scale it finds.
+    if (fitFirst && scene && (imageSize.width() > view.width() || imageSize.height() > view.height()))
+        pendingFull = image;
+    else
+        uploadImage(image, true);
+    setSize(imageSize);
     if (!fileName.isEmpty()) {
         if (_pendingEnsureLevel < 0)
             chooseEnsureLevel();
@@ -237,16 +257,82 @@ void ImageItemGL::setImage(FImage image)
 void ImageItemGL::renderFrame(FImage frame)
 {
     isMovieFrame = true;
+    uploadTimer.stop();
+    pendingFull = FImage();
     uploadImage(frame, false);
     if (!updateRequest)
         updateRequest = Fn<void()>::bind<&SimpleItemGL::update>(this);
     updateRequest();
 }
 
+bool ImageItemGL::fittedCoversView() const
+{
+    return fittedTexture.id && std::abs(fittedTexture.size.width() - size.width() * scale) <= 1 &&
+           std::abs(fittedTexture.size.height() - size.height() * scale) <= 1;
+}
+
+bool ImageItemGL::fitToScreen()
+{
+    const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
+    if (target.width() < 1 || target.height() < 1 || target.width() >= int(pendingFull.width()) ||
+        target.height() >= int(pendingFull.height()))
+        return false;
+    StartTrace::mark("resampling for the screen");
+    FIBITMAP *source = pendingFull.bitmap();
+    FIBITMAP *scaled = FI::downscale(source, unsigned(target.width()), unsigned(target.height()), true, false,
+                                     false, FILTER_CATMULLROM, nullptr);
+    if (!scaled || scaled == source)
+        return false;
+    const FImage fitted(scaled);
+    ++uploads;
+    const bool uploaded = fittedTexture.setImage(fitted, false, false);
+    StartTrace::mark("resampled copy uploaded",
+                     QStringLiteral("%1x%2").arg(target.width()).arg(target.height()));
+    return uploaded;
+}
+
+void ImageItemGL::uploadPendingFull()
+{
+    const FImage full = std::exchange(pendingFull, FImage());
+    uploadImage(full, true);
+    if (!fittedCoversView())
+        update();
+}
+
+void ImageItemGL::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() != uploadTimer.timerId()) {
+        SimpleItemGL::timerEvent(e);
+        return;
+    }
+    uploadTimer.stop();
+    if (!pendingFull.isNull())
+        uploadPendingFull();
+}
+
 void ImageItemGL::draw(const QMatrix4x4 &projection)
 {
     if (!scene)
         return;
+    if (imageShown && !isMovieFrame && (!pendingFull.isNull() || fittedCoversView())) {
+        if (!pendingFull.isNull() && !fittedCoversView() && !fitToScreen())
+            uploadPendingFull();
+        if (fittedCoversView() || (!pendingFull.isNull() && fittedTexture.id)) {
+            // Started inside the paint, the timer fires once this frame is on screen.
+            if (!pendingFull.isNull() && !uploadTimer.isActive())
+                uploadTimer.start(0, this);
+            auto *fittedProgram = scene->programManager.getProgram<GLTools::ProgramManager::BasicProgram>(
+                0, nullptr, fittedTexture.format == GL_RED ? 1 : 0, nullptr);
+            if (!fittedProgram)
+                return;
+            glUseProgram(fittedProgram->program);
+            fittedProgram->setAlpha(float(opacity));
+            fittedProgram->setCoordTrans(0, 0, 1, 1);
+            drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection);
+            fittedProgram->unbindBuffer();
+            return;
+        }
+    }
     const GLTools::Texture *source = nullptr;
     if (!imageShown)
         source = previewShown && previewTexture.id ? &previewTexture : nullptr;

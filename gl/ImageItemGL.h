@@ -1,11 +1,14 @@
 #pragma once
 // The picture of the main view: the current image as one texture or as tiles, an animation
 // frame, or, while an image decodes, the best stored thumbnail of it stretched over its size.
+// With fitFirst a large image is first drawn from a copy resampled to its size on screen, and
+// the full-resolution texture is uploaded after that frame.
 #include "app/FImage.h"
 #include "gl/GLPrograms.h"
 #include "gl/GLTexture.h"
 #include "gl/SimpleItemGL.h"
 
+#include <QBasicTimer>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -20,7 +23,7 @@ class ImageItemGL : public SimpleItemGL
 
 public:
     // What a draw shows, for the choice of texture filters.
-    enum class Drawn { Preview, MovieFrame, Image, Tile };
+    enum class Drawn { Preview, MovieFrame, Image, Tile, Fitted };
     struct Filters
     {
         GLint minFilter;
@@ -48,6 +51,9 @@ public:
     ThumbRequests *thumbRequests;
     // Monotonic milliseconds that time mipmapped uploads.
     std::function<qint64()> clock;
+    // Set by the window: a new image larger than its place on screen shows a resampled copy of
+    // that size first.
+    bool fitFirst = false;
 
     bool isTiled() const { return tiled; }
     bool hasImage() const { return imageShown; }
@@ -58,6 +64,12 @@ public:
     GLuint tileVertexBuffer() const { return tileBuffer; }
     int pendingEnsureLevel() const { return _pendingEnsureLevel; }
     QString loadingFileName() const { return fileName; }
+    // The resampled copy drawn while it matches the size on screen; empty without one.
+    const GLTools::Texture &fittedImageTexture() const { return fittedTexture; }
+    // Textures of images filled so far (whole, tiles or resampled copy): a test seam.
+    int uploadCount() const { return uploads; }
+    // The full-resolution texture of the shown image still waits for its upload.
+    bool hasPendingUpload() const { return !pendingFull.isNull(); }
 
 signals:
     void needsThrobberChanged(bool covered);
@@ -70,6 +82,7 @@ public slots:
 
 protected:
     bool event(QEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
 
 private slots:
     void onScaleChanged(qreal);
@@ -84,6 +97,10 @@ private:
                   const QMatrix4x4 &projection);
     void drawTiles(GLTools::ProgramManager::BasicProgram &program, const QMatrix4x4 &projection);
     void resetShown();
+    // The resampled copy for the current scale; false when the image is not larger on screen.
+    bool fitToScreen();
+    bool fittedCoversView() const;
+    void uploadPendingFull();
 
     // Preview levels while a load runs.
     void onThumbAnswer(int userValue, const QVariant &result);
@@ -112,4 +129,9 @@ private:
     int _pendingEnsureLevel = 0;
     bool isMovieFrame = false;
     QString fileName;
+    GLTools::Texture fittedTexture;
+    // The image whose full-resolution upload follows the first frame of its resampled copy.
+    FImage pendingFull;
+    QBasicTimer uploadTimer;
+    int uploads = 0;
 };

@@ -324,6 +324,7 @@ void ImageWorker::beginDecode(const QString &path)
     }
     if (hook)
         hook(path);
+    StartTrace::mark("decode start", path);
 }
 
 bool ImageWorker::withinPreloadLimit(int format, const QString &path)
@@ -397,6 +398,7 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
         res.img = FImage(res.img.bitmap() ? FreeImage_ConvertTo32Bits(res.img.bitmap()) : nullptr);
     else if (FreeImage_GetImageType(res.img.bitmap()) == FIT_BITMAP)
         res.img = FImage::convertToDisplayable(res.img);
+    StartTrace::mark("decode end");
     return res;
 }
 

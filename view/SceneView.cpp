@@ -1,6 +1,7 @@
 #include "view/SceneView.h"
 
 #include "app/GestureEvents.h"
+#include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
@@ -24,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 QAction *namedAction(const char *name, QObject *parent, const QString &text = QString())
@@ -156,6 +158,15 @@ bool SceneView::event(QEvent *e)
     return QGraphicsView::event(e);
 }
 
+bool SceneView::viewportEvent(QEvent *e)
+{
+    const bool handled = QGraphicsView::viewportEvent(e);
+    // The viewport's painter swaps the buffers when it ends, within the paint event.
+    if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))
+        StartTrace::mark("frame swapped");
+    return handled;
+}
+
 void SceneView::applyBgOpts(const BgOpts &opts)
 {
     scene->setBgOpts(opts);
@@ -222,10 +233,13 @@ void SceneView::checkOpenGL()
 
 void SceneView::polish()
 {
+    StartTrace::mark("polish: GL context and check");
     checkOpenGL();
+    StartTrace::mark("polish: GL checked");
     SettingsClass settings;
     scene->initGL(settings);
     buildCommands(settings);
+    StartTrace::mark("polish: commands built");
     const BgOptsPair bg = loadBgOpts(settings);
     windowBgOpts = bg.first;
     fullScreenBgOpts = bg.second;
@@ -233,6 +247,7 @@ void SceneView::polish()
     buildImageItems(settings);
     applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
+    StartTrace::mark("polish: items built");
 
     InfoItem *info = InfoItem::instance();
     info->setZValue(1000);

@@ -73,6 +73,7 @@ private slots:
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
     // Least form for keys the scene leaves: Escape (SceneViewInput.cpp); the main window input replaces it.
     void keyPressEvent(QKeyEvent *e) override;
@@ -134,6 +135,8 @@ private:
     QSize firstPlacement;
     QSize placedFrameExtras;
     bool closeAfterSaves = false;
+    // The start-up trace marks the first frame, and the first after each new picture.
+    bool traceNextFrame = true;
     bool firstLoadPending = true;
     // The shown file is loading again: rewritten on disk, not asked for by the user.
     bool reloadingShown = false;

@@ -164,6 +164,7 @@ void SceneView::buildImageItems(QSettings &settings)
     scene->addItemGL(logo);
 
     auto *imageItem = new ImageItemGL;
+    imageItem->fitFirst = true;
     ownedItemsGL.emplace_back(imageItem);
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };

@@ -2,6 +2,7 @@
 #include "view/SceneView.h"
 
 #include "app/FileDialogs.h"
+#include "app/LogCategories.h"
 #include "gl/PanZoom.h"
 #include "loading/ImageProvider.h"
 #include "view/ISimpleProvider.h"
@@ -33,6 +34,7 @@ void SceneView::onLoadCanceled()
 
 void SceneView::onLoadFinished()
 {
+    traceNextFrame = StartTrace::isOn();
     // A reload must not take the focus from where the user works.
     if (!reloadingShown)
         activateWindow();

@@ -1,0 +1,126 @@
+// The picture item's resampled first picture on a real GL viewport: it reads back like the
+// full-resolution texture at the same scale and places, textures are filled only when drawn
+// and once after that frame, and nothing stays scheduled afterwards.
+#include "gl/ImageItemGL.h"
+#include "tests/gl/GLTestView.h"
+
+#include <FreeImage.h>
+#include <QtTest/QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Smooth enough that resampling alone moves no channel by more than a level or two.
+QRgb gradient(int x, int y)
+{
+    return qRgb(x * 255 / 6000, y * 255 / 4000, (x + y) * 255 / 10000);
+}
+
+// The largest channel difference of two frames over the area both show.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y) {
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max(
+                {largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+class TestImageFit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GLTestView> view;
+    FImage photo;
+
+    std::unique_ptr<ImageItemGL> newItem(bool fitFirst, qreal scale)
+    {
+        view->makeCurrent();
+        auto item = std::make_unique<ImageItemGL>();
+        item->thumbRequests = nullptr;
+        item->fitFirst = fitFirst;
+        view->graphicsScene->addItemGL(item.get());
+        item->setImage(photo);
+        item->setScale(scale);
+        return item;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        view.reset(new GLTestView(QSize(800, 600)));
+        if (!view->start())
+            QSKIP("no OpenGL 2.1 context");
+        photo = FImage(makeBitmap(6000, 4000, gradient));
+    }
+
+    void cleanupTestCase() { view.reset(); }
+
+    void firstFrameMatchesTheFullTexture_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("fitted to the width") << 800.0 / 6000.0;
+        QTest::newRow("a tenth") << 0.1;
+    }
+    void firstFrameMatchesTheFullTexture()
+    {
+        QFETCH(qreal, scale);
+        QImage full;
+        {
+            const auto reference = newItem(false, scale);
+            full = view->grabFrame();
+            view->graphicsScene->removeItemGL(reference.get());
+        }
+        const auto item = newItem(true, scale);
+        const QImage first = view->grabFrame();
+        QVERIFY(item->fittedImageTexture().id);
+        QCOMPARE(item->fittedImageTexture().size, QSize(qRound(6000 * scale), qRound(4000 * scale)));
+        QTRY_VERIFY(!item->hasPendingUpload());
+        const QImage last = view->grabFrame();
+        QVERIFY2(largestDifference(first, full) <= 2, "the first frame differs from the full texture's");
+        QVERIFY2(largestDifference(first, last) <= 2, "the first frame differs from the settled one");
+        view->graphicsScene->removeItemGL(item.get());
+    }
+
+    void texturesAreFilledOnlyWhenDrawnAndOnceAfterIt()
+    {
+        const auto item = newItem(true, 0.1);
+        QCOMPARE(item->uploadCount(), 0);
+        QVERIFY(item->hasPendingUpload());
+        view->grabFrame();
+        QCOMPARE(item->uploadCount(), 1);
+        QTRY_VERIFY(!item->hasPendingUpload());
+        QCOMPARE(item->uploadCount(), 2);
+        QVERIFY(item->imageTexture().id);
+        // Idle: more frames fill nothing and nothing is left to run.
+        view->grabFrame();
+        QTest::qWait(50);
+        QCOMPARE(item->uploadCount(), 2);
+        view->graphicsScene->removeItemGL(item.get());
+    }
+
+    void smallImagesUploadAtOnce()
+    {
+        view->makeCurrent();
+        ImageItemGL item;
+        item.thumbRequests = nullptr;
+        item.fitFirst = true;
+        view->graphicsScene->addItemGL(&item);
+        item.setImage(FImage(makeBitmap(300, 200, gradient)));
+        QCOMPARE(item.uploadCount(), 1);
+        QVERIFY(!item.hasPendingUpload());
+        view->graphicsScene->removeItemGL(&item);
+    }
+};
+
+QTEST_MAIN(TestImageFit)
+#include "tst_imagefit.moc"
