@@ -154,13 +154,15 @@ void AbstractMenuItemWithSubmenu::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(w - arrowWidth, 4.5), QPointF(w - arrowWidth, h - 4.5));
     }
     const bool arrowLit = (flags & Hovered) && !(flags & MainPartSelected) && isEnabled();
-    const QPixmap arrow =
-        arrowIcon.pixmap(QSize(1, 1), !isEnabled() ? QIcon::Disabled : arrowLit ? QIcon::Active : QIcon::Normal);
-    painter.drawPixmap(int(std::trunc(w - arrowWidth / 2 - arrow.width() / 2)), h / 2 - arrow.height() / 2, arrow);
+    const QPixmap arrow = arrowIcon.pixmap(QSize(1, 1), !isEnabled() ? QIcon::Disabled
+                                                        : arrowLit   ? QIcon::Active
+                                                                     : QIcon::Normal);
+    painter.drawPixmap(int(std::trunc(w - arrowWidth / 2 - arrow.width() / 2)), h / 2 - arrow.height() / 2,
+                       arrow);
 }
 
-AbstractActionForAbstractMenuItemWithSubmenu::AbstractActionForAbstractMenuItemWithSubmenu(const QPalette &palette,
-                                                                                           QObject *parent)
+AbstractActionForAbstractMenuItemWithSubmenu::AbstractActionForAbstractMenuItemWithSubmenu(
+    const QPalette &palette, QObject *parent)
     : QWidgetAction(parent)
     , palette(palette)
 {}

@@ -457,7 +457,7 @@ void ButtonPair::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     }
     if (!secondIcon.isNull()) {
         const QPixmap pixmap = secondIcon.pixmap(QSize(1, 1), secondMode, QIcon::Off);
-        painter->drawPixmap(int(std::trunc(w - partSize * 0.5 - pixmap.width() * 0.5)), h / 2 - pixmap.height() / 2,
-                            pixmap);
+        painter->drawPixmap(int(std::trunc(w - partSize * 0.5 - pixmap.width() * 0.5)),
+                            h / 2 - pixmap.height() / 2, pixmap);
     }
 }

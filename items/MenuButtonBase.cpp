@@ -12,9 +12,9 @@
 #include <cmath>
 
 namespace {
-constexpr int expandDelay = 350;   // ms after the pointer arrives
-constexpr int shrinkDelay = 1000;  // ms after it leaves
-constexpr int restingDelay = 1450; // ms after a move that finds the frame small
+constexpr int expandDelay = 350;    // ms after the pointer arrives
+constexpr int shrinkDelay = 1000;   // ms after it leaves
+constexpr int restingDelay = 1450;  // ms after a move that finds the frame small
 constexpr qreal slideDistance = 10; // Manhattan; more makes a press a slide
 constexpr qreal frameRadius = 3;
 
@@ -267,7 +267,8 @@ void MenuButtonBase::paintFrame(QPainter *painter, QRectF rect, QRectF *mainRect
         painter->drawPath(expanded ? whole : mainPath);
     } else if (withMenu && expanded) {
         // Grown by 1 on every side but the one facing the menu part.
-        const QRectF cut = alignment == Qt::AlignRight ? main.adjusted(0, -1, 1, 1) : main.adjusted(-1, -1, 0, 1);
+        const QRectF cut =
+            alignment == Qt::AlignRight ? main.adjusted(0, -1, 1, 1) : main.adjusted(-1, -1, 0, 1);
         QPainterPath cutPath;
         cutPath.addRect(cut);
         const QPainterPath mainPiece = whole.intersected(cutPath);
@@ -333,7 +334,7 @@ void MenuButtonBase::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     painter->setPen(color);
     painter->setClipRect(mainRect);
     const qreal x = mainRect.left() + padding + (icon.isNull() ? 0 : iconWidth + padding - 1);
-    painter->drawStaticText(QPointF(std::trunc(x), std::trunc(mainRect.height() * 0.5 - text.size().height() * 0.5)),
-                            text);
+    painter->drawStaticText(
+        QPointF(std::trunc(x), std::trunc(mainRect.height() * 0.5 - text.size().height() * 0.5)), text);
     painter->setClipping(false);
 }

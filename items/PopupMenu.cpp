@@ -23,7 +23,11 @@ constexpr int arrowHeight = 7;
 QString rgba(const QColor &c)
 {
     const QColor rgb = c.toRgb();
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(rgb.red()).arg(rgb.green()).arg(rgb.blue()).arg(rgb.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(rgb.red())
+        .arg(rgb.green())
+        .arg(rgb.blue())
+        .arg(rgb.alpha());
 }
 
 const char *largeIndicators =
@@ -59,8 +63,9 @@ void sendLeave(AbstractMenuItemWithSubmenu *row)
 void postRelease(QWidget *widget)
 {
     const QPoint global = QCursor::pos();
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, widget->mapFromGlobal(global),
-                                                        global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget,
+                                new QMouseEvent(QEvent::MouseButtonRelease, widget->mapFromGlobal(global),
+                                                global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 } // namespace
@@ -94,28 +99,28 @@ void PopupMenu::applyPalette(QPalette palette, bool large)
     const QColor dark = palette.color(QPalette::Current, QPalette::Dark);
     const QString vertical = isPlaced() ? QStringLiteral("10") : QStringLiteral("0");
 
-    QString sheet = QStringLiteral("QMenu {color:") + text.name() + QStringLiteral(";background-color: ") +
-                    rgba(palette.color(QPalette::Current, QPalette::Button)) + QStringLiteral(";font-size:") +
-                    (large ? QStringLiteral("14") : QStringLiteral("13")) +
-                    QStringLiteral("px;padding-left: 0px;padding-top:") + vertical +
-                    QStringLiteral("px;padding-right: 0px;padding-bottom:") + vertical +
-                    QStringLiteral("px;}QMenu::item {padding:") +
-                    (large ? QStringLiteral("4px 20px 4px 30px;") : QStringLiteral("1px 20px 1px 20px;")) +
-                    QStringLiteral("border: 3px solid transparent;margin: 0px;}QMenu::item:disabled {color:") +
-                    text.darker(140).name() + QStringLiteral(";}QMenu::item:selected {background-color:") +
-                    rgba(dark) +
-                    QStringLiteral(";}QMenu::item:disabled:selected {background-color: transparent;}"
-                                   "QMenu::item:exclusive:checked{border-color: ") +
-                    dark.name() +
-                    QStringLiteral(";border-radius: 3px;border-width: 1px;background-color: transparent;margin:") +
-                    (large ? QStringLiteral("3") : QStringLiteral("2")) + QStringLiteral("px;}") +
-                    (large ? QStringLiteral("QMenu::item::non-exclusive{}") : QString()) +
-                    QStringLiteral("QMenu::icon {padding: 5px 5px 5px 5px;}QMenu::separator {background-color:") +
-                    text.name() +
-                    QStringLiteral(";height: 1px;margin-left: 20px;margin-top: 3px;margin-right: 20px;"
-                                   "margin-bottom:") +
-                    (large ? QStringLiteral("0px") : QStringLiteral("3px")) + QStringLiteral("}") +
-                    QLatin1String(large ? largeIndicators : smallIndicators);
+    QString sheet =
+        QStringLiteral("QMenu {color:") + text.name() + QStringLiteral(";background-color: ") +
+        rgba(palette.color(QPalette::Current, QPalette::Button)) + QStringLiteral(";font-size:") +
+        (large ? QStringLiteral("14") : QStringLiteral("13")) +
+        QStringLiteral("px;padding-left: 0px;padding-top:") + vertical +
+        QStringLiteral("px;padding-right: 0px;padding-bottom:") + vertical +
+        QStringLiteral("px;}QMenu::item {padding:") +
+        (large ? QStringLiteral("4px 20px 4px 30px;") : QStringLiteral("1px 20px 1px 20px;")) +
+        QStringLiteral("border: 3px solid transparent;margin: 0px;}QMenu::item:disabled {color:") +
+        text.darker(140).name() + QStringLiteral(";}QMenu::item:selected {background-color:") + rgba(dark) +
+        QStringLiteral(";}QMenu::item:disabled:selected {background-color: transparent;}"
+                       "QMenu::item:exclusive:checked{border-color: ") +
+        dark.name() +
+        QStringLiteral(";border-radius: 3px;border-width: 1px;background-color: transparent;margin:") +
+        (large ? QStringLiteral("3") : QStringLiteral("2")) + QStringLiteral("px;}") +
+        (large ? QStringLiteral("QMenu::item::non-exclusive{}") : QString()) +
+        QStringLiteral("QMenu::icon {padding: 5px 5px 5px 5px;}QMenu::separator {background-color:") +
+        text.name() +
+        QStringLiteral(";height: 1px;margin-left: 20px;margin-top: 3px;margin-right: 20px;"
+                       "margin-bottom:") +
+        (large ? QStringLiteral("0px") : QStringLiteral("3px")) + QStringLiteral("}") +
+        QLatin1String(large ? largeIndicators : smallIndicators);
     setStyleSheet(sheet);
     menuPalette = palette;
 }
@@ -302,7 +307,8 @@ void PopupMenu::mouseMoveEvent(QMouseEvent *e)
             if (row->isMainPartHovered())
                 submenuTimer.stop();
             else
-                submenuTimer.start(style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this), this);
+                submenuTimer.start(style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this),
+                                   this);
         } else {
             if (hoveredRow)
                 sendLeave(hoveredRow);
