@@ -314,10 +314,10 @@ ButtonPair::ButtonPair(int style, QGraphicsItem *parent)
     , gap(style == 0 ? 5 : 0)
     , style(style)
 {
+    partSize = int(preferredHeight()) - 2;
     setPreferredWidth(-1);
     setMinimumWidth(-1);
     setMaximumWidth(-1);
-    partSize = int(preferredHeight()) - 2;
     split = preferredWidth() / 2;
 }
 

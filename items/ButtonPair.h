@@ -107,7 +107,7 @@ private:
     QPolygonF mainPolygon;
     QPolygonF secondPolygon;
     QLineF divider;
-    int partSize;
+    int partSize = 0;
     int gap;
     int style;
 };
