@@ -67,3 +67,25 @@ void SimpleProvider::fileChanged(QString const &path)
 {
     provider->fileChanged(path);
 }
+
+QVector<IHistorySource::Entry> SimpleProvider::history() const
+{
+    QVector<Entry> entries;
+    for (const NavHistory::Entry &e : provider->history().entries()) {
+        Entry entry{e.folder, {}};
+        for (const NavHistory::Item *item : e.visits)
+            entry.visits << item->name;
+        entries << entry;
+    }
+    return entries;
+}
+
+int SimpleProvider::historyDirIndex() const
+{
+    return provider->historyDirIndex();
+}
+
+int SimpleProvider::historyItemIndex() const
+{
+    return provider->historyItemIndex();
+}

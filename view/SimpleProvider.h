@@ -1,10 +1,11 @@
 #pragma once
-// ISimpleProvider over the image model.
+// ISimpleProvider over the image model, and the model's history for the history buttons.
+#include "items/IHistorySource.h"
 #include "view/ISimpleProvider.h"
 
 class ImageProvider;
 
-class SimpleProvider final : public ISimpleProvider
+class SimpleProvider final : public ISimpleProvider, public IHistorySource
 {
 public:
     explicit SimpleProvider(ImageProvider *provider)
@@ -24,6 +25,10 @@ public:
     bool isLoading() const override;
     void loadPath(QString const &path) override;
     void fileChanged(QString const &path) override;
+
+    QVector<Entry> history() const override;
+    int historyDirIndex() const override;
+    int historyItemIndex() const override;
 
 private:
     ImageProvider *provider;
