@@ -484,7 +484,8 @@ void EdgePanel::layoutSides(const QRectF &rect)
     edge->resize(handleWidth, height);
 
     const QRectF back(left ? inset : rect.width() - inset - contentWidth, 8, contentWidth, height - 16);
-    if (back.width() != backdrop->rect().width()) {
+    // The right panel's backdrop moves with the panel's width, so its place counts too.
+    if (back.width() != backdrop->rect().width() || back.x() != backdrop->rect().x()) {
         QLinearGradient gradient(back.x(), 8, back.x() + back.width(), 8);
         QColor window = palette().color(QPalette::Window).toHsv();
         window.setAlphaF(0.5);
