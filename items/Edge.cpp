@@ -292,7 +292,9 @@ void Edge::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
         event->ignore();
         return;
     }
+    // The scene's drag events come accepted; acceptProposedAction only sets the action.
     event->acceptProposedAction();
+    event->accept();
     panel->openPanel();
 }
 
