@@ -85,13 +85,13 @@ struct Panels
     EdgePanel *right = new EdgePanel(Qt::AlignRight);
 
     explicit Panels(const QSizeF &sideContent = QSizeF(300, 200), qreal topContentHeight = 120,
-                    qreal peekHeight = 40)
+                    qreal peekHeight = 40, const QColor &content = Qt::transparent)
     {
         top->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        fill(top->contentPlane, new Block(QSizeF(100, topContentHeight)));
+        fill(top->contentPlane, new Block(QSizeF(100, topContentHeight), content));
         fill(top->peekPlane, new Block(QSizeF(100, peekHeight)));
-        fill(left->contentPlane, new Block(sideContent));
-        fill(right->contentPlane, new Block(sideContent));
+        fill(left->contentPlane, new Block(sideContent, content));
+        fill(right->contentPlane, new Block(sideContent, content));
         for (EdgePanel *panel : {top, left, right}) {
             panel->setPalette(palette());
             panel->setEdgeToolTips(QStringLiteral("Close"), QStringLiteral("Open"));
