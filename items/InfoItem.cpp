@@ -1,55 +1,223 @@
 #include "items/InfoItem.h"
 
-#include <QGraphicsTextItem>
+#include "items/AlphaIconEngine.h"
+#include "items/FadeAnimation.h"
+#include "items/Sprite.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsView>
 #include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QStyleOptionGraphicsItem>
+#include <QTimerEvent>
 
 namespace {
-constexpr qreal margin = 8;
+
+constexpr int hoverFadeDelay = 10000; // ms after the pointer left
+
+} // namespace
+
+TextItem::TextItem(QGraphicsItem *parent)
+    : QGraphicsTextItem(parent)
+{}
+
+void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QGraphicsTextItem::paint(painter, &plain, widget);
+}
+
+void TextItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsTextItem::mousePressEvent(event);
+    event->accept();
+}
+
+bool TextItem::sceneEvent(QEvent *event)
+{
+    if (event->type() == QEvent::GraphicsSceneContextMenu) {
+        event->accept();
+        return true;
+    }
+    return QGraphicsTextItem::sceneEvent(event);
 }
 
 InfoItem::InfoItem()
-    : textItem(new QGraphicsTextItem(this))
+    : textItem(new TextItem(this))
+    , closeSprite(new ClickSprite<InfoItem>(this))
+    , hoverAnimation(new QPropertyAnimation(this, "hoverStr", this))
 {
-    textItem->setDefaultTextColor(Qt::white);
-    textItem->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    textItem->setOpenExternalLinks(false);
-    textItem->setPos(margin, margin / 2);
-    connect(textItem, &QGraphicsTextItem::linkActivated, this,
-            [this](const QString &link) { emit linkActivated(QUrl(link, QUrl::TolerantMode)); });
+    textItem->setFlag(ItemIsFocusable, false);
+    closeSprite->target = this;
+    closeSprite->method = &InfoItem::closeClicked;
+    hoverAnimation->setStartValue(0.0);
+    hoverAnimation->setEndValue(1.0);
+    setAcceptHoverEvents(true);
     setVisible(false);
+    setCacheMode(ItemCoordinateCache);
 }
 
 InfoItem *InfoItem::instance()
 {
-    // Kept for the run; the scene that shows it removes it before it is destroyed.
-    static InfoItem *item = new InfoItem;
+    // The scene owns the box once it is added; a scene deleted with it leaves no dangling box.
+    static QPointer<InfoItem> item;
+    if (!item)
+        item = new InfoItem;
     return item;
 }
 
-void InfoItem::showInfo(const QString &html, const QString &)
+void InfoItem::showInfo(const QString &html, const QString &key)
 {
     InfoItem *item = instance();
-    item->prepareGeometryChange();
-    item->textItem->setHtml(html);
-    item->setVisible(true);
-    item->update();
+    if (!item->isVisible()) {
+        item->showMessage(html, key);
+        return;
+    }
+    const QPair<QString, QString> message(html, key);
+    if (message == qMakePair(item->shownHtml, item->messageKey) || item->queue.contains(message))
+        return;
+    item->queue.append(message);
 }
 
-QString InfoItem::html() const
+void InfoItem::setHoverStr(qreal value)
 {
-    return textItem->toHtml();
+    hoverLevel = value;
+    update();
 }
 
 QRectF InfoItem::boundingRect() const
 {
     const QRectF text = textItem->boundingRect();
-    return QRectF(0, 0, text.width() + 2 * margin, text.height() + margin);
+    const QRectF textBox(text.x(), text.y(), text.width() + 2 * margin, text.height() + margin);
+    const QRectF close = closeSprite->boundingRect();
+    const QRectF closeBox(close.x() + textBox.right(), close.y(), close.width() + margin,
+                          close.height() + 2 * margin);
+    return textBox.united(closeBox);
 }
 
 void InfoItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    const qreal h = hoverLevel;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(90, 180, 180, 100));
+    painter->setBrush(QColor(int(90 - 15 * h), int(180 - 30 * h), int(180 - 30 * h), int(100 + 80 * h)));
     painter->drawRoundedRect(boundingRect(), 5, 5);
+}
+
+void InfoItem::onLinkHovered(const QString &link)
+{
+    if (link.isEmpty()) {
+        unsetViewCursor();
+        return;
+    }
+    QGraphicsView *view = viewOfItem(this);
+    if (view && view->cursor().shape() != Qt::PointingHandCursor)
+        view->setCursor(Qt::PointingHandCursor);
+}
+
+void InfoItem::onLinkActivated(const QString &link)
+{
+    // The receiver decides what a link does; the box opens nothing itself.
+    emit linkActivated(QUrl(link, QUrl::TolerantMode));
+    unsetViewCursor();
+    showNext();
+}
+
+void InfoItem::closeClicked()
+{
+    if (!messageKey.isEmpty()) {
+        emit linkActivated(QUrl(messageKey, QUrl::TolerantMode));
+        unsetViewCursor();
+    }
+    showNext();
+}
+
+void InfoItem::hoverEnterEvent(QGraphicsSceneHoverEvent *)
+{
+    hovered = true;
+    hoverAnimation->setDirection(QAbstractAnimation::Forward);
+    if (!animationAtEnd(hoverAnimation))
+        hoverAnimation->start();
+}
+
+void InfoItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    if (!textItem->contains(textItem->mapFromItem(this, event->pos())))
+        unsetViewCursor();
+}
+
+void InfoItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
+{
+    hovered = false;
+    hoverTimer.start(hoverFadeDelay, this);
+    unsetViewCursor();
+}
+
+void InfoItem::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != hoverTimer.timerId()) {
+        QGraphicsObject::timerEvent(event);
+        return;
+    }
+    hoverTimer.stop();
+    if (hovered)
+        return;
+    hoverAnimation->setDirection(QAbstractAnimation::Backward);
+    if (!animationAtStart(hoverAnimation))
+        hoverAnimation->start();
+}
+
+void InfoItem::prepare()
+{
+    textItem->setDefaultTextColor(QColor(250, 250, 250));
+    textItem->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    auto *engine = new AlphaIconEngine;
+    const QString mask = QStringLiteral(":/alphas/close.png");
+    engine->addMask(mask, QColor(235, 235, 235), QIcon::Normal, QIcon::Off);
+    engine->addMask(mask, QColor(255, 255, 255), QIcon::Active, QIcon::Off);
+    engine->addMask(mask, QColor(55, 55, 55), QIcon::Selected, QIcon::Off);
+    closeSprite->icon = QIcon(engine);
+    closeSprite->invalidate();
+    closeSprite->setSize(QSize(15, 15));
+    connect(textItem, &QGraphicsTextItem::linkHovered, this, &InfoItem::onLinkHovered);
+    connect(textItem, &QGraphicsTextItem::linkActivated, this, &InfoItem::onLinkActivated);
+    prepared = true;
+}
+
+void InfoItem::showMessage(const QString &html, const QString &key)
+{
+    if (!prepared)
+        prepare();
+    prepareGeometryChange();
+    textItem->setHtml(html);
+    shownHtml = html;
+    messageKey = key;
+    textItem->setPos(margin, margin / 2);
+    closeSprite->setPos(textItem->x() + textItem->boundingRect().right() + margin, margin / 2);
+    setState(Shown);
+}
+
+void InfoItem::showNext()
+{
+    if (!queue.isEmpty()) {
+        const QPair<QString, QString> next = queue.takeLast();
+        showMessage(next.first, next.second);
+        return;
+    }
+    setState(Closed);
+}
+
+void InfoItem::setState(int value)
+{
+    state = value;
+    if (stateChanged)
+        stateChanged();
+}
+
+void InfoItem::unsetViewCursor()
+{
+    if (QGraphicsView *view = viewOfItem(this))
+        view->unsetCursor();
 }

@@ -1,30 +1,92 @@
 #pragma once
-// The in-scene message box: shows the latest HTML message with links and reports a clicked
-// link.
-// Least form for the window's messages; the HUD panels and notices replace it.
+// The in-scene message box: a translucent rounded box with a short HTML message with links and
+// a close button. Messages that come while one is shown wait, the newest first; a link or the
+// close button ends the shown message and reports the link (or the message's key) as a URL.
+// The box neither places nor shows itself: the window binds stateChanged to its layout.
+// GUI thread only.
+#include <QBasicTimer>
 #include <QGraphicsObject>
+#include <QGraphicsTextItem>
 #include <QUrl>
+#include <QVector>
 
-class QGraphicsTextItem;
+#include <functional>
+
+template <typename T>
+class ClickSprite;
+class QPropertyAnimation;
+
+// The box's text: links, no selection look, no context menu.
+class TextItem : public QGraphicsTextItem
+{
+public:
+    explicit TextItem(QGraphicsItem *parent);
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    // The scene hands item events to sceneEvent, so the context menu is stopped here.
+    bool sceneEvent(QEvent *event) override;
+};
 
 class InfoItem : public QGraphicsObject
 {
     Q_OBJECT
+    Q_PROPERTY(qreal hoverStr READ hoverStr WRITE setHoverStr)
 
 public:
+    enum State { Shown = 0, NeverShown = 1, Closed = 2 };
+
+    // The one box of the run; made anew when the scene that owned the last one deleted it.
     static InfoItem *instance();
+    // Shows the message at once while the box is hidden; otherwise queues it, unless the same
+    // pair is shown or queued. The key is reported as a link when the message is closed.
     static void showInfo(const QString &html, const QString &key = QString());
 
-    QString html() const;
+    QString html() const { return shownHtml; }
+    qreal hoverStr() const { return hoverLevel; }
+    void setHoverStr(qreal value);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
 
+    std::function<void()> stateChanged; // set by the window: called after every change of state
+    int state = NeverShown;             // Shown, NeverShown (also: settled, written by the window), Closed
+
 signals:
     void linkActivated(const QUrl &link);
+
+public slots:
+    void onLinkHovered(const QString &link);
+    void onLinkActivated(const QString &link);
+    void closeClicked();
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *) override {}
 
 private:
     InfoItem();
 
-    QGraphicsTextItem *textItem;
+    void prepare();
+    void showMessage(const QString &html, const QString &key);
+    void showNext();
+    void setState(int value);
+    void unsetViewCursor();
+
+    TextItem *const textItem;
+    QVector<QPair<QString, QString>> queue; // (html, key), the last shown next
+    QString shownHtml;
+    QString messageKey;
+    ClickSprite<InfoItem> *const closeSprite;
+    const qreal margin = 6;
+    qreal hoverLevel = 0;
+    QPropertyAnimation *const hoverAnimation;
+    QBasicTimer hoverTimer;
+    bool prepared = false;
+    bool hovered = false;
 };

@@ -187,6 +187,26 @@ mask("say-m-d.png", 16, 17,
            seg(4.5, 5, 10.5, 5, 1.2), seg(4.5, 7.5, 8.5, 7.5, 1.2)))
 mask("sayfull-m-d.png", 16, 17, union(bubble, tail))
 
+
+def glow(name, width, height):
+    """A soft light, full at the centre and fading out toward every edge: the left and right
+    eight columns are the caps of the edge handles' glow, the middle column is stretched between
+    them (its neighbours equal it, so the joins show no seam)."""
+    cx, cy = width / 2, height / 2
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            dx = max(0.0, abs(x + 0.5 - cx) - 1.0) / (cx - 1.0)
+            dy = abs(y + 0.5 - cy) / cy
+            a = round(255 * max(0.0, 1.0 - math.hypot(dx, dy)) ** 2)
+            row += [a, a]  # grey equals alpha
+        rows.append(row)
+    png(os.path.join("alphas", name), width, height, 4, rows)
+
+
+glow("glow.png", 17, 13)
+
 # Check boxes and radio buttons: ready images in fixed colours.
 
 BOX = (9, 9, 20, 200)

@@ -89,9 +89,12 @@ SceneView::~SceneView()
 {
     stopBackgroundWork();
     provider->detachWindow(this);
-    // The info box lives for the run; the scene must not delete it.
-    if (InfoItem::instance()->scene() == scene)
-        scene->removeItem(InfoItem::instance());
+    // The info box lives for the run; the scene must not delete it, nor may it call back here.
+    InfoItem *info = InfoItem::instance();
+    if (info->scene() == scene) {
+        info->stateChanged = nullptr;
+        scene->removeItem(info);
+    }
 }
 
 bool SceneView::canClose()
@@ -251,6 +254,8 @@ void SceneView::polish()
 
     InfoItem *info = InfoItem::instance();
     info->setZValue(1000);
+    // Until the panel layout places the box, it shows while it holds a message.
+    info->stateChanged = [info] { info->setVisible(info->state != InfoItem::Closed); };
     scene->addItem(info);
 
     // Last, so that the window first shows in full screen with everything built.

@@ -1,0 +1,115 @@
+// An edge panel in the main window's scene over a shown image, read back from the framebuffer:
+// the closed top panel's shade band darkens the picture under its handle and its track line
+// carries the panel's Window colour; opened, the shade is gone and the backdrop tints the
+// picture (GL state left behind by the image would spoil QPainter's drawing).
+#include "app/Settings.h"
+#include "background/BgOpts.h"
+#include "db/DbManager2.h"
+#include "gl/GraphicsScene.h"
+#include "items/Edge.h"
+#include "items/EdgePanel.h"
+#include "items/FadeAnimation.h"
+#include "loading/ImageProvider.h"
+#include "loading/ListLoader.h"
+#include "tests/support/HudTest.h"
+#include "tests/support/PanelStage.h"
+#include "tests/support/RedPicture.h"
+#include "tests/support/TestSupport.h"
+#include "view/SceneView.h"
+
+#include <GL/glew.h>
+#include <QAction>
+#include <QGLWidget>
+#include <QPropertyAnimation>
+
+namespace {
+
+constexpr int Patience = 30000; // ms; decodes under the sanitizers are slow
+
+using RedPicture::near;
+const QRgb red = RedPicture::red;
+
+} // namespace
+
+class TestPanelsOverImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        SettingsClass settings;
+        settings.clear();
+        BgOpts bg;
+        bg.logotype = LogoNone;
+        saveBgOpts(settings, bg, bg);
+    }
+    void cleanupTestCase() { DbManager2::instance()->shutDown(); }
+    void topPanelOverThePicture();
+};
+
+void TestPanelsOverImage::topPanelOverThePicture()
+{
+    const QString path = RedPicture::write(800, 600);
+    QVERIFY(!path.isEmpty());
+    ImageProvider *provider = ImageProvider::instance();
+    provider->loadPath(path);
+    QVERIFY(QTest::qWaitFor([provider] { return !provider->isLoading() && !provider->loader->isBusy(); },
+                            Patience));
+    QAction options(QStringLiteral("Options..."));
+    QAction background(QStringLiteral("Background..."));
+    SceneView view(provider, 800, 600, &options, &background);
+    view.setFixedSize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *gl = qobject_cast<QGLWidget *>(view.viewport());
+    QVERIFY(gl);
+
+    auto grab = [gl] {
+        gl->repaint();
+        gl->makeCurrent();
+        glFinish();
+        QImage frame(gl->size(), QImage::Format_RGBA8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, gl->width(), gl->height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+        return frame.mirrored().convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(400, 5), red, 8),
+                             Patience);
+
+    GraphicsScene *scene = view.graphicsScene();
+    auto *panel = new EdgePanel(Qt::AlignTop);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    panel->setPalette(PanelStage::palette());
+    PanelStage::fill(panel->contentPlane, new PanelStage::Block(QSizeF(100, 120)));
+    const QRectF area = scene->sceneRect();
+    panel->relayoutHandler = [panel, area] { PanelStage::layOut(area, panel, nullptr, nullptr); };
+    panel->setZValue(100);
+    scene->addItem(panel);
+    PanelStage::layOut(area, panel, nullptr, nullptr);
+    QTRY_COMPARE(panel->edge->boundingRect().size(), QSizeF(area.width(), 28));
+
+    // The shade band: black at alpha 45 drawn at the handle's resting opacity 0.7.
+    const qreal shade = 45.0 / 255 * 0.7;
+    const QRgb shaded = qRgb(qRound(255 * (1 - shade)), 0, 0);
+    const QImage closed = grab();
+    QVERIFY2(near(closed.pixel(400, 4), shaded, 3), qPrintable(QColor(closed.pixel(400, 4)).name()));
+    // The track line: the Window colour at half opacity over the shade.
+    const QRgb line = closed.pixel(400, 10);
+    QVERIFY2(qGreen(line) > 40 && qBlue(line) > 10, qPrintable(QColor(line).name()));
+    QVERIFY(near(closed.pixel(400, 300), red, 8));
+
+    panel->openPanel();
+    finishAnimation(panel->slideAnimation);
+    finishAnimation(panel->backdropFade);
+    const QImage open = grab();
+    QVERIFY2(near(open.pixel(400, 2), red, 8), qPrintable(QColor(open.pixel(400, 2)).name()));
+    // The backdrop's gradient mixes the Window colour's green into the picture.
+    const QRgb tinted = open.pixel(400, 40);
+    QVERIFY2(qGreen(tinted) > 30, qPrintable(QColor(tinted).name()));
+    QVERIFY(near(open.pixel(400, 300), red, 8));
+}
+
+LUMO_HUD_TEST_MAIN(TestPanelsOverImage)
+#include "tst_panelsoverimage.moc"
