@@ -16,6 +16,7 @@
 #include <FreeImage.h>
 
 #include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTimerEvent>
@@ -34,6 +35,8 @@ constexpr int levelFlags = ThumbLevels::EmbeddedOnly;
 constexpr int ensureFlags = ThumbLevels::StoreOnly | ThumbLevels::ShownOnly | ThumbLevels::AsFImage;
 constexpr qint64 slowUploadMs = 1000;
 constexpr int slowUploadsTolerated = 3;
+// Between looks at mipmap levels still computed on the thread pool.
+constexpr int levelWaitMs = 4;
 
 qint64 monotonicMs()
 {
@@ -76,6 +79,7 @@ ImageItemGL::ImageItemGL(QObject *parent)
     , clock(monotonicMs)
 {
     connect(this, &SimpleItemGL::scaleChanged, this, &ImageItemGL::onScaleChanged);
+    connect(&neighbourResample, &QFutureWatcher<FImage>::finished, this, &ImageItemGL::onNeighbourResampled);
 }
 
 ImageItemGL::~ImageItemGL()
@@ -111,10 +115,13 @@ void ImageItemGL::releaseGL()
     quadBuffer = 0;
     glDeleteBuffers(1, &tileBuffer);
     tileBuffer = 0;
+    fill.cancel();
     releaseTiles();
     previewTexture.release();
     texture.release();
     fittedTexture.release();
+    preparedTexture.release();
+    preparedSource = FImage();
     tileGeometrySize = QSize(-1, -1);
 }
 
@@ -228,9 +235,17 @@ void ImageItemGL::clear()
 void ImageItemGL::setImage(FImage image)
 {
     uploadTimer.stop();
+    fill.cancel();
     pendingFull = FImage();
     if (fittedTexture.id && scene && scene->makeCurrent())
         fittedTexture.release();
+    if (preparedTexture.id && !image.isNull() && image.bitmap() == preparedSource.bitmap()) {
+        // Prepared while the previous image was shown: the step only swaps textures.
+        std::swap(fittedTexture, preparedTexture);
+        StartTrace::mark("prepared copy taken");
+    }
+    preparedSource = FImage();
+    neighbour = FImage();
     if (image.isNull()) {
         resetShown();
         setSize(QSize(-1, -1));
@@ -258,6 +273,7 @@ void ImageItemGL::renderFrame(FImage frame)
 {
     isMovieFrame = true;
     uploadTimer.stop();
+    fill.cancel();
     pendingFull = FImage();
     uploadImage(frame, false);
     if (!updateRequest)
@@ -293,10 +309,104 @@ bool ImageItemGL::fitToScreen()
 
 void ImageItemGL::uploadPendingFull()
 {
+    uploadTimer.stop();
     const FImage full = std::exchange(pendingFull, FImage());
-    uploadImage(full, true);
+    if (fill.isRunning()) {
+        if (scene)
+            scene->makeCurrent();
+        fill.finish();
+    } else {
+        uploadImage(full, true);
+    }
     if (!fittedCoversView())
         update();
+}
+
+bool ImageItemGL::startFill()
+{
+    const int w = int(pendingFull.width());
+    const int h = int(pendingFull.height());
+    // Drivers that need tiles or keep the client's pixels take the whole upload.
+    const bool single = tileLimit4096 ? (w <= 4096 && h <= 4096) || (tileLimitWidth5199 && w <= 5199)
+                                      : !(tileLimitWidth5199 && w > 5199);
+    if (!single || GLEW_APPLE_client_storage || !scene || !scene->makeCurrent())
+        return false;
+    if (!fill.start(&texture, pendingFull, fastMipmaps()))
+        return false;
+    StartTrace::mark("texture fill start");
+    ++uploads;
+    tiled = false;
+    releaseTiles();
+    return true;
+}
+
+void ImageItemGL::continueFill()
+{
+    if (!scene || !scene->makeCurrent()) {
+        uploadPendingFull();
+        return;
+    }
+    switch (fill.step()) {
+    case TextureFill::Progress::More:
+        uploadTimer.start(0, this);
+        break;
+    case TextureFill::Progress::Waiting:
+        uploadTimer.start(levelWaitMs, this);
+        break;
+    case TextureFill::Progress::Done:
+        pendingFull = FImage();
+        if (!fittedCoversView())
+            update();
+        resampleNeighbourWhenIdle();
+        break;
+    }
+}
+
+void ImageItemGL::prepareNeighbour(FImage image)
+{
+    if (!fitFirst || !scaleForSize || image.isNull() || image.bitmap() == preparedSource.bitmap())
+        return;
+    neighbour = image;
+    resampleNeighbourWhenIdle();
+}
+
+void ImageItemGL::resampleNeighbourWhenIdle()
+{
+    if (neighbour.isNull() || !pendingFull.isNull() || neighbourResample.isRunning())
+        return;
+    const QSize imageSize(int(neighbour.width()), int(neighbour.height()));
+    const qreal s = scaleForSize(imageSize);
+    const QSize target(qRound(imageSize.width() * s), qRound(imageSize.height() * s));
+    if (target.width() < 1 || target.height() < 1 || target.width() >= imageSize.width() ||
+        target.height() >= imageSize.height()) {
+        neighbour = FImage();
+        return;
+    }
+    resampled = neighbour;
+    neighbourResample.setFuture(QtConcurrent::run([source = neighbour, target]() {
+        FIBITMAP *scaled = FI::downscale(source.bitmap(), unsigned(target.width()), unsigned(target.height()),
+                                         true, false, false, FILTER_CATMULLROM, nullptr);
+        return scaled && scaled != source.bitmap() ? FImage(scaled) : FImage();
+    }));
+}
+
+void ImageItemGL::onNeighbourResampled()
+{
+    const FImage copy = neighbourResample.result();
+    const FImage source = std::exchange(resampled, FImage());
+    if (neighbour.isNull())
+        return; // a step came meanwhile
+    if (source.bitmap() != neighbour.bitmap()) {
+        resampleNeighbourWhenIdle();
+        return;
+    }
+    if (copy.isNull() || !scene || !scene->makeCurrent())
+        return;
+    ++uploads;
+    if (preparedTexture.setImage(copy, false, false))
+        preparedSource = neighbour;
+    neighbour = FImage();
+    StartTrace::mark("neighbour prepared");
 }
 
 void ImageItemGL::timerEvent(QTimerEvent *e)
@@ -306,7 +416,11 @@ void ImageItemGL::timerEvent(QTimerEvent *e)
         return;
     }
     uploadTimer.stop();
-    if (!pendingFull.isNull())
+    if (pendingFull.isNull())
+        return;
+    if (fill.isRunning() || startFill())
+        continueFill();
+    else
         uploadPendingFull();
 }
 
@@ -315,7 +429,8 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
     if (!scene)
         return;
     if (imageShown && !isMovieFrame && (!pendingFull.isNull() || fittedCoversView())) {
-        if (!pendingFull.isNull() && !fittedCoversView() && !fitToScreen())
+        // A new size on screen while the fill runs needs the full texture now.
+        if (!pendingFull.isNull() && !fittedCoversView() && (fill.isRunning() || !fitToScreen()))
             uploadPendingFull();
         if (fittedCoversView() || (!pendingFull.isNull() && fittedTexture.id)) {
             // Started inside the paint, the timer fires once this frame is on screen.

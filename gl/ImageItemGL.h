@@ -2,13 +2,16 @@
 // The picture of the main view: the current image as one texture or as tiles, an animation
 // frame, or, while an image decodes, the best stored thumbnail of it stretched over its size.
 // With fitFirst a large image is first drawn from a copy resampled to its size on screen, and
-// the full-resolution texture is uploaded after that frame.
+// the full-resolution texture is filled in slices after that frame; the preloaded neighbour's
+// copy is resampled and uploaded while idle, so that its step only swaps textures.
 #include "app/FImage.h"
 #include "gl/GLPrograms.h"
 #include "gl/GLTexture.h"
 #include "gl/SimpleItemGL.h"
+#include "gl/TextureFill.h"
 
 #include <QBasicTimer>
+#include <QFutureWatcher>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -54,6 +57,9 @@ public:
     // Set by the window: a new image larger than its place on screen shows a resampled copy of
     // that size first.
     bool fitFirst = false;
+    // Set by the window: the scale an image of that size will be shown at; without it no
+    // neighbour is prepared.
+    std::function<qreal(QSize)> scaleForSize;
 
     bool isTiled() const { return tiled; }
     bool hasImage() const { return imageShown; }
@@ -70,6 +76,8 @@ public:
     int uploadCount() const { return uploads; }
     // The full-resolution texture of the shown image still waits for its upload.
     bool hasPendingUpload() const { return !pendingFull.isNull(); }
+    // The preloaded neighbour's resampled copy, ready for its step; empty until made.
+    const GLTools::Texture &neighbourTexture() const { return preparedTexture; }
 
 signals:
     void needsThrobberChanged(bool covered);
@@ -79,6 +87,8 @@ public slots:
     void setImage(FImage image);
     void clear();
     void renderFrame(FImage frame);
+    // The image the next step will most likely show; its copy is made once this one is idle.
+    void prepareNeighbour(FImage image);
 
 protected:
     bool event(QEvent *e) override;
@@ -100,7 +110,13 @@ private:
     // The resampled copy for the current scale; false when the image is not larger on screen.
     bool fitToScreen();
     bool fittedCoversView() const;
+    // The full-resolution texture at once, the rest of a running fill included.
     void uploadPendingFull();
+    // False when the texture cannot be filled in slices.
+    bool startFill();
+    void continueFill();
+    void resampleNeighbourWhenIdle();
+    void onNeighbourResampled();
 
     // Preview levels while a load runs.
     void onThumbAnswer(int userValue, const QVariant &result);
@@ -133,5 +149,11 @@ private:
     // The image whose full-resolution upload follows the first frame of its resampled copy.
     FImage pendingFull;
     QBasicTimer uploadTimer;
+    TextureFill fill;
+    FImage neighbour;
+    QFutureWatcher<FImage> neighbourResample;
+    GLTools::Texture preparedTexture;
+    FImage resampled;      // the neighbour neighbourResample works on
+    FImage preparedSource; // the neighbour whose copy preparedTexture holds
     int uploads = 0;
 };

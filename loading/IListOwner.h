@@ -13,6 +13,8 @@ public:
     // A current load ended; a null image when there is nothing to show.
     virtual void onImageLoaded(const FImage &image) = 0;
     virtual void setInfo(bool playable, unsigned count) = 0;
+    // The neighbour in the browsing direction was decoded ahead of its step.
+    virtual void onNeighbourPreloaded(const FImage &) {}
     // The shown file changed on disk and is about to reload.
     virtual bool showReloadNotice() = 0;
     virtual void emitCanceled() = 0;

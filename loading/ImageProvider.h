@@ -107,6 +107,9 @@ signals:
     void newFrame(const FImage &frame);
     void allFramesLoadStarted();
     void allFramesLoadFinished(bool success);
+    // The next image in the browsing direction is decoded and waits for its step; its pixels
+    // are shared like newImage's.
+    void neighbourPreloaded(const FImage &img);
 
 public slots:
     void loadPath(const QString &path);
@@ -138,6 +141,7 @@ private:
     void onLoadStarted(const QString &previousPath, const QString &name) override;
     void onImageLoaded(const FImage &image) override;
     void setInfo(bool playable, unsigned count) override;
+    void onNeighbourPreloaded(const FImage &image) override { emit neighbourPreloaded(image); }
     bool showReloadNotice() override;
     void emitCanceled() override;
     void reportMissingFile() override;

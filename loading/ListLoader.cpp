@@ -394,6 +394,8 @@ void ListLoader::takePreload(const FImage &image)
         return;
     }
     preloaded.image = image;
+    if (!image.isNull())
+        owner->onNeighbourPreloaded(image);
 }
 
 void ListLoader::onCurrentLoaded(const FImage &image)

@@ -177,6 +177,7 @@ void SceneView::buildImageItems(QSettings &settings)
     if (ready)
         imageItem->setImage(provider->currentImage().image);
     connect(provider, &ImageProvider::newImage, imageItem, &ImageItemGL::setImage);
+    connect(provider, &ImageProvider::neighbourPreloaded, imageItem, &ImageItemGL::prepareNeighbour);
     if (ready)
         onLoadFinished();
     connect(provider, &ImageProvider::newImage, this, &SceneView::onLoadFinished);
@@ -185,6 +186,7 @@ void SceneView::buildImageItems(QSettings &settings)
     panZoom = new PanZoom(imageItem, nullptr);
     panZoom->hasBack = [p] { return p->hasBack(); };
     panZoom->hasForw = [p] { return p->hasForw(); };
+    imageItem->scaleForSize = [zoom = panZoom](QSize size) { return zoom->scaleForSize(size); };
     panZoom->setZValue(-2);
     panZoom->setOpacity(1);
     panZoom->wheelBrowses = settings.value(QStringLiteral("wheelBound"), 0).toInt() == 1;

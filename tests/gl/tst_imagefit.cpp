@@ -1,6 +1,7 @@
 // The picture item's resampled first picture on a real GL viewport: it reads back like the
 // full-resolution texture at the same scale and places, textures are filled only when drawn
-// and once after that frame, and nothing stays scheduled afterwards.
+// and once after that frame, a prepared neighbour shows without an upload, and nothing stays
+// scheduled afterwards.
 #include "gl/ImageItemGL.h"
 #include "tests/gl/GLTestView.h"
 
@@ -105,6 +106,29 @@ private slots:
         view->grabFrame();
         QTest::qWait(50);
         QCOMPARE(item->uploadCount(), 2);
+        view->graphicsScene->removeItemGL(item.get());
+    }
+
+    void aPreparedNeighbourShowsWithoutAnUpload()
+    {
+        const auto item = newItem(true, 0.1);
+        item->scaleForSize = [](QSize) { return 0.1; };
+        view->grabFrame();
+        QTRY_VERIFY(!item->hasPendingUpload());
+        const FImage next(makeBitmap(5000, 3000, gradient));
+        item->prepareNeighbour(next);
+        QTRY_VERIFY(item->neighbourTexture().id);
+        const int before = item->uploadCount();
+        item->setImage(next);
+        view->grabFrame();
+        QCOMPARE(item->uploadCount(), before);
+        QCOMPARE(item->fittedImageTexture().size, QSize(500, 300));
+        QVERIFY(!item->neighbourTexture().id);
+        // The full texture still follows, and then nothing is left to run.
+        QTRY_VERIFY(!item->hasPendingUpload());
+        QCOMPARE(item->uploadCount(), before + 1);
+        QTest::qWait(50);
+        QCOMPARE(item->uploadCount(), before + 1);
         view->graphicsScene->removeItemGL(item.get());
     }
 
