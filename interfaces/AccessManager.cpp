@@ -27,8 +27,8 @@ public:
         setError(
             ProtocolUnknownError,
             QStringLiteral("Refused to fetch %1: only https goes out").arg(scrub(request.url().toString())));
-        setFinished(true);
         QTimer::singleShot(0, this, [this] {
+            setFinished(true);
             emit errorOccurred(error());
             emit finished();
         });

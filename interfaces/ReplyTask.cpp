@@ -51,11 +51,8 @@ void ReplyTask::submit()
 void ReplyTask::setReply(QNetworkReply *next)
 {
     // A retry tick may replace a reply that is still waiting: only the newest one may report.
-    if (reply && reply != next) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (reply != next)
+        dropReply();
     reply = next;
     if (!next) {
         // Nothing left to retry: later ticks would only fail to submit again.
@@ -89,8 +86,20 @@ void ReplyTask::timerEvent(QTimerEvent *event)
         return;
     }
     retryTimer.stop();
+    // The last resubmission may still be on its way; the time-out is the one report.
+    dropReply();
     if (!isCanceled() && onError)
         onError(QStringLiteral("Request timed out"));
+}
+
+void ReplyTask::dropReply()
+{
+    if (!reply)
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    reply = nullptr;
 }
 
 void ReplyTask::onReplayFinished()

@@ -56,6 +56,10 @@ protected:
 
 private slots:
     void onReplayFinished();
+
+private:
+    // Aborts and releases the current reply without reporting it.
+    void dropReply();
 };
 
 } // namespace Network

@@ -279,7 +279,7 @@ void FakeWebServer::onReadyRead(QTcpSocket *socket)
     data.clear();
     log << request;
 
-    const QString path = QString::fromLatin1(request.target.left(request.target.indexOf('?')));
+    const QString path = QString::fromLatin1(request.target.split('?').first());
     const QList<FakeAnswer> answers = scripts.value(path);
     const int index = served[path]++;
     FakeAnswer reply = answers.isEmpty() ? FakeAnswer::error(404, "Not Found")
