@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -98,3 +99,5 @@ private:
 QList<FakePart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
 
 } // namespace TestSupport
+
+Q_DECLARE_METATYPE(TestSupport::FakeAnswer)
