@@ -77,3 +77,5 @@ void mark(const char *what, const QString &detail)
 }
 
 } // namespace StartTrace
+Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
+Q_LOGGING_CATEGORY(lcShare, "lumo.share")

@@ -27,3 +27,5 @@ double elapsedMs();
 void mark(const char *what);
 void mark(const char *what, const QString &detail);
 } // namespace StartTrace
+Q_DECLARE_LOGGING_CATEGORY(lcNetwork) // lumo_network, "lumo.network"
+Q_DECLARE_LOGGING_CATEGORY(lcShare)   // lumo_share, "lumo.share"

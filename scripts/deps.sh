@@ -8,6 +8,7 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libexif-dev libturbojpeg0-dev
   xvfb xauth x11-utils libxtst-dev libgl1-mesa-dri fonts-dejavu-core
   sqlite3 dbus imagemagick
+  libsecret-1-dev gnome-keyring openssl
 )
 missing=()
 for p in "${packages[@]}"; do
