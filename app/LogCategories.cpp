@@ -18,6 +18,8 @@ Q_LOGGING_CATEGORY(lcLoading, "lumo.loading")
 Q_LOGGING_CATEGORY(lcGl, "lumo.gl")
 Q_LOGGING_CATEGORY(lcItems, "lumo.items")
 Q_LOGGING_CATEGORY(lcView, "lumo.view")
+Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
+Q_LOGGING_CATEGORY(lcShare, "lumo.share")
 // Info level, so that the tests' "lumo.*.debug=false" leaves it alone; LUMO_TRACE gates it.
 Q_LOGGING_CATEGORY(lcTrace, "lumo.trace", QtInfoMsg)
 
@@ -77,5 +79,3 @@ void mark(const char *what, const QString &detail)
 }
 
 } // namespace StartTrace
-Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
-Q_LOGGING_CATEGORY(lcShare, "lumo.share")
