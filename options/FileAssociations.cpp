@@ -23,7 +23,8 @@ const QString kProgram = QStringLiteral("Lumovira");
 const QString kSelector = QStringLiteral("Kavrosel");
 const QString kDefaults = QStringLiteral("Default Applications");
 const QString kAdded = QStringLiteral("Added Associations");
-constexpr int kFormatRole = Qt::UserRole + 1;
+// The format id travels in role 33, a number free in the toolkit.
+constexpr int kFormatRole = 33;
 
 // A format the viewer's entry lists a type of: only those extensions can be associated.
 struct OfferedFormat
