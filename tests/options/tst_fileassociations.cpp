@@ -127,6 +127,19 @@ private slots:
         QCOMPARE(::isAppRegistered(), registered);
     }
 
+    void theBuiltEntryCountsAsRegistered()
+    {
+        QVERIFY(QFile::remove(viewerPath));
+        QVERIFY(QFile::copy(QStringLiteral(LUMO_DESKTOP_ENTRY), viewerPath));
+        QVERIFY(::isAppRegistered());
+        QListWidget list;
+        fillAssociationList(&list, nullptr);
+        QVERIFY(itemNamed(list, QStringLiteral("JPEG")));
+        QVERIFY(itemNamed(list, QStringLiteral("PNG")));
+        // Camera raw files whose types the system lacks come with the build's package.
+        QVERIFY(itemNamed(list, QStringLiteral("RAW"))->toolTip().contains(QStringLiteral(".3fr")));
+    }
+
     void fillsOneItemPerOfferedFormat()
     {
         // PNG and the Nikon type open with paint; the rest with the viewer, which sorts first.
