@@ -20,6 +20,7 @@ Q_LOGGING_CATEGORY(lcItems, "lumo.items")
 Q_LOGGING_CATEGORY(lcView, "lumo.view")
 Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
 Q_LOGGING_CATEGORY(lcShare, "lumo.share")
+Q_LOGGING_CATEGORY(lcOptions, "lumo.options")
 // Info level, so that the tests' "lumo.*.debug=false" leaves it alone; LUMO_TRACE gates it.
 Q_LOGGING_CATEGORY(lcTrace, "lumo.trace", QtInfoMsg)
 

@@ -17,6 +17,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcLoading) // lumo_loading, "lumo.loading"
 Q_DECLARE_LOGGING_CATEGORY(lcGl)      // lumo_gl, "lumo.gl"
 Q_DECLARE_LOGGING_CATEGORY(lcItems)   // lumo_items, "lumo.items"
 Q_DECLARE_LOGGING_CATEGORY(lcView)    // lumo_view, "lumo.view"
+Q_DECLARE_LOGGING_CATEGORY(lcNetwork) // lumo_network, "lumo.network"
+Q_DECLARE_LOGGING_CATEGORY(lcShare)   // lumo_share, "lumo.share"
+Q_DECLARE_LOGGING_CATEGORY(lcOptions) // lumo_options, "lumo.options"
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)   // the start-up trace, "lumo.trace": silent unless LUMO_TRACE=1
 
 // Milestones of a start and of each shown image, as "<ms since process start> <what>" lines in
@@ -27,5 +30,3 @@ double elapsedMs();
 void mark(const char *what);
 void mark(const char *what, const QString &detail);
 } // namespace StartTrace
-Q_DECLARE_LOGGING_CATEGORY(lcNetwork) // lumo_network, "lumo.network"
-Q_DECLARE_LOGGING_CATEGORY(lcShare)   // lumo_share, "lumo.share"

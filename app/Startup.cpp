@@ -90,6 +90,11 @@ void setLauncher(Launcher start)
     launcher() = std::move(start);
 }
 
+bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDir)
+{
+    return launcher()(program, arguments, workingDir);
+}
+
 QSize firstWindowSize(const QString &path)
 {
     const QSize least(minWidth, minHeight);

@@ -20,6 +20,8 @@ void spawnInstances(const QStringList &paths);
 // Starts a detached program (program, arguments, working folder); replaceable for tests.
 using Launcher = std::function<bool(const QString &, const QStringList &, const QString &)>;
 void setLauncher(Launcher launcher);
+// Starts a program detached through the launcher; true when it started.
+bool startDetached(const QString &program, const QStringList &arguments, const QString &workingDir);
 
 // The size the first image wants, from its header: at least 800 x 600, sides swapped for
 // EXIF orientations that turn by 90 degrees.

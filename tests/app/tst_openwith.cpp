@@ -1,6 +1,7 @@
 #include "app/DesktopEntry.h"
 #include "app/FilesysAPI.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XdgFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,7 @@ void writeFile(const QString &path, const QByteArray &content)
 QByteArray entry(const QByteArray &name, const QByteArray &exec, const QByteArray &mime,
                  const QByteArray &extra = QByteArray())
 {
-    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\nMimeType=" + mime +
-           "\n" + extra + "\n[Desktop Action new]\nName=Other\nExec=other\n";
+    return XdgFixture::entry(name, exec, mime, extra);
 }
 
 QStringList names(const QList<FilesysAPI::OpenWithItem> &items)
@@ -42,28 +42,18 @@ class TestOpenWith : public QObject
 private slots:
     void initTestCase()
     {
-        const QString root = TestSupport::makeTempDir(QStringLiteral("xdg"));
-        home = root + QStringLiteral("/data");
-        system = root + QStringLiteral("/share");
-        config = root + QStringLiteral("/config");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root + QStringLiteral("/etc-xdg")));
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        // The MIME database is found through XDG_DATA_DIRS as well.
-        QDir().mkpath(system);
-        QVERIFY(QFile::link(QStringLiteral("/usr/share/mime"), system + QStringLiteral("/mime")));
+        const XdgFixture::Folders folders = XdgFixture::setUp();
+        QVERIFY(!folders.system.isEmpty());
+        home = folders.home;
+        system = folders.system;
+        config = folders.config;
+        // The viewer, "Zed Viewer" (zed --view %U, icon zed-icon) and "paint" (paint %F).
+        QVERIFY(XdgFixture::writeApplications(folders));
 
         const QString sys = system + QStringLiteral("/applications/");
-        writeFile(sys + QStringLiteral("lumovira.desktop"),
-                  entry("Lumovira Image Viewer", "Lumovira %f", "image/jpeg;image/png;"));
-        writeFile(sys + QStringLiteral("zed.desktop"),
-                  entry("Zed Viewer", "zed --view %U", "image/jpeg;", "Icon=zed-icon"));
         // Same name under another id: the default one wins.
         writeFile(sys + QStringLiteral("vendor/zed.desktop"),
                   entry("Zed Viewer", "vendor-zed %f", "image/jpeg;", "Icon=zed-icon"));
-        writeFile(sys + QStringLiteral("paint.desktop"), entry("paint", "paint %F", "image/png;"));
         writeFile(sys + QStringLiteral("nodisplay.desktop"),
                   entry("No Display", "nd %f", "image/jpeg;", "NoDisplay=true"));
         writeFile(sys + QStringLiteral("tryexec.desktop"),
