@@ -1,6 +1,7 @@
 #include "tests/hud-demo/DemoPages.h"
 
 #include "tests/hud-demo/BasePage.h"
+#include "tests/hud-demo/MenusPage.h"
 
 QPalette demoPalette()
 {
@@ -16,6 +17,7 @@ const QVector<DemoPage> &demoPages()
 {
     static const QVector<DemoPage> pages = {
         {"base", BasePage::size, &BasePage::build},
+        {"menus", MenusPage::size, &MenusPage::build},
     };
     return pages;
 }
