@@ -7,6 +7,7 @@
 #include "items/ToolTipEvent.h"
 #include "items/ToolTipWidget.h"
 #include "tests/support/HudTest.h"
+#include "tests/support/MenuRows.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -28,41 +29,8 @@ QPalette menuPalette()
     return p;
 }
 
-// A row whose submenu lists the actions added to it.
-class TestRow : public AbstractMenuItemWithSubmenu
-{
-public:
-    using AbstractMenuItemWithSubmenu::AbstractMenuItemWithSubmenu;
-
-protected:
-    QList<QAction *> getMenuItems() override { return actions(); }
-};
-
-class TestRowAction : public AbstractActionForAbstractMenuItemWithSubmenu
-{
-public:
-    TestRowAction(bool split, QObject *parent)
-        : AbstractActionForAbstractMenuItemWithSubmenu(menuPalette(), parent)
-        , split(split)
-    {
-        setText("Row");
-        sub << new QAction("Sub one", this) << new QAction("Sub two", this);
-    }
-    QList<QAction *> sub;
-
-protected:
-    AbstractMenuItemWithSubmenu *createMenuItem(QWidget *parent) override
-    {
-        auto *row = new TestRow(parent, palette);
-        row->setText(text());
-        row->setSplit(split);
-        row->addActions(sub);
-        return row;
-    }
-
-private:
-    bool split;
-};
+using TestSupport::TestRow;
+using TestSupport::TestRowAction;
 
 void sendMouse(QWidget *w, QEvent::Type type, QPoint local, Qt::MouseButton button = Qt::NoButton,
                Qt::MouseButtons buttons = Qt::NoButton)
@@ -100,7 +68,7 @@ struct RowStage
     explicit RowStage(bool split = true)
     {
         plain = menu.addAction("Plain");
-        rowAction = new TestRowAction(split, &menu);
+        rowAction = new TestRowAction(menuPalette(), split, &menu);
         menu.addAction(rowAction);
         last = menu.addAction("Last");
         host.resize(100, 100);
