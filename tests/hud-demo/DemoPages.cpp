@@ -1,8 +1,8 @@
 #include "tests/hud-demo/DemoPages.h"
 
 #include "tests/hud-demo/BasePage.h"
-#include "tests/hud-demo/PanelsPage.h"
 #include "tests/hud-demo/MenusPage.h"
+#include "tests/hud-demo/PanelsPage.h"
 
 QPalette demoPalette()
 {
