@@ -570,10 +570,7 @@ void TabItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (event->pos().y() - pressPos.y() <= dragOpensMenu)
         return;
     setMenuPressed(true);
-    const QPointer<TabItem> guard(this);
     showMenu(QPointF(event->pos().x(), geometry().top() + geometry().height() + 2));
-    if (!guard)
-        return;
 }
 
 void TabItem::onPress(QGraphicsSceneMouseEvent *event)
