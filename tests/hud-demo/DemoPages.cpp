@@ -2,6 +2,7 @@
 
 #include "tests/hud-demo/BasePage.h"
 #include "tests/hud-demo/PanelsPage.h"
+#include "tests/hud-demo/TabPage.h"
 
 QPalette demoPalette()
 {
@@ -18,6 +19,7 @@ const QVector<DemoPage> &demoPages()
     static const QVector<DemoPage> pages = {
         {"base", BasePage::size, &BasePage::build},
         {"panels", PanelsPage::size, &PanelsPage::build},
+        {"tab", TabPage::size, &TabPage::build},
     };
     return pages;
 }
