@@ -188,6 +188,26 @@ mask("say-m-d.png", 16, 17,
 mask("sayfull-m-d.png", 16, 17, union(bubble, tail))
 
 
+def spinner(name, size, outer, inner):
+    """A ring whose opacity falls off around the turn, clockwise from the top, like a comet's
+    tail: turned about its centre it reads as motion."""
+    c = size / 2
+    band = lambda x, y: inner <= math.hypot(x - c, y - c) <= outer
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            turn = (math.atan2(x + 0.5 - c, c - y - 0.5) / (2 * math.pi)) % 1.0
+            a = round(255 * coverage(band, x, y) * (0.1 + 0.9 * turn))
+            row += [a, a]  # grey equals alpha
+        rows.append(row)
+    png(os.path.join("alphas", name), size, size, 4, rows)
+
+
+# The load throbber and the saving badge.
+spinner("throb-m.png", 30, 11.5, 7.5)
+spinner("throb-tiny-m.png", 12, 5.5, 3.2)
+
 def glow(name, width, height):
     """A soft light, full at the centre and fading out toward every edge: the left and right
     eight columns are the caps of the edge handles' glow, the middle column is stretched between
@@ -259,6 +279,13 @@ radio("radio-s_off.png", 6, EDGE, None)
 radio("radio-s_off_h.png", 6, EDGE_HOVER, None)
 radio("radio-s_on.png", 6, EDGE, MARK)
 radio("radio-s_on_h.png", 6, EDGE_HOVER, MARK_HOVER)
+
+# The hint image of tooltips: a mouse with its right button lit.
+mouse = rect(3, 1.5, 13, 17.5, 5)
+picture("context.png", 16, 19,
+        [(mouse, (40, 40, 48, 230)), (frame(3, 1.5, 13, 17.5, 1.2, 5), (220, 220, 220, 255)),
+         (minus(rect(8.6, 2.2, 12.4, 8, 4), rect(0, 0, 8.6, 19)), (251, 205, 90, 255)),
+         (seg(3, 8, 13, 8, 1.0), (220, 220, 220, 255)), (seg(8, 1.5, 8, 8, 1.0), (220, 220, 220, 255))])
 
 # The full-screen close button's icon.
 picture("close16.png", 16, 16,

@@ -3,6 +3,7 @@
 #include "tests/hud-demo/BasePage.h"
 #include "tests/hud-demo/MenusPage.h"
 #include "tests/hud-demo/PanelsPage.h"
+#include "tests/hud-demo/TabPage.h"
 
 QPalette demoPalette()
 {
@@ -20,6 +21,7 @@ const QVector<DemoPage> &demoPages()
         {"base", BasePage::size, &BasePage::build},
         {"panels", PanelsPage::size, &PanelsPage::build},
         {"menus", MenusPage::size, &MenusPage::build},
+        {"tab", TabPage::size, &TabPage::build},
     };
     return pages;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A popup menu row with a submenu for the menu tests: split or all arrow part, its submenu
-// listing two actions of its own.
+// A popup menu row with a submenu for the menu tests, standing in for the Open With and Share
+// rows: split or all arrow part, its submenu listing two actions of its own.
 #include "items/AbstractMenuItemWithSubmenu.h"
 
 #include <QAction>
@@ -20,11 +20,12 @@ protected:
 class TestRowAction : public AbstractActionForAbstractMenuItemWithSubmenu
 {
 public:
-    TestRowAction(const QPalette &palette, bool split, QObject *parent)
+    TestRowAction(const QPalette &palette, bool split, QObject *parent,
+                  const QString &text = QStringLiteral("Row"))
         : AbstractActionForAbstractMenuItemWithSubmenu(palette, parent)
         , split(split)
     {
-        setText("Row");
+        setText(text);
         sub << new QAction("Sub one", this) << new QAction("Sub two", this);
     }
     QList<QAction *> sub;
