@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/DecoderPool.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -87,6 +88,7 @@ int run(App *app)
         }
     }
 
+    DecoderPool::start();
     provider->loadPath(path);
     setLook();
     const QSize size = Startup::firstWindowSize(path);
