@@ -1,0 +1,39 @@
+#pragma once
+// The decoder processes' test seams and limits, set before the first decode of a test starts a
+// decoder process (they are read when it starts). Header only: for tests that link lumo_core.
+#include "app/Settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+struct DecoderSeams
+{
+    QString abortOn;          // a decoder asked to decode this file aborts
+    QString sleepOn;          // ... sleeps until it is killed
+    QString tryOpen;          // every request tries to open this path and reports the outcome
+    int timeLimitSeconds = 0; // 0 keeps the default
+
+    void apply() const
+    {
+        set("LUMO_DECODER_ABORT_ON", abortOn);
+        set("LUMO_DECODER_SLEEP_ON", sleepOn);
+        set("LUMO_DECODER_TRY_OPEN", tryOpen);
+        if (timeLimitSeconds > 0) {
+            SettingsClass settings;
+            settings.setValue(QStringLiteral("decoderTimeLimit"), timeLimitSeconds);
+        }
+    }
+
+private:
+    static void set(const char *name, const QString &value)
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+};
+
+} // namespace TestSupport
