@@ -18,10 +18,16 @@
 #include <unistd.h>
 #include <vector>
 
-// The sandbox leaves no way to run the leak checker's helper at exit.
+// Sanitizer builds: the sandbox leaves no way to run the leak checker's helper at exit, and a
+// reader asking for too much memory gets null, as it does from the address-space limit.
 extern "C" const char *__lsan_default_options()
 {
     return "detect_leaks=0";
+}
+
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
 }
 
 namespace {
@@ -39,8 +45,8 @@ void onMessage(FREE_IMAGE_FORMAT fif, const char *text)
 // One request's reading state; the continue test points mirror the in-process reader.
 struct Reading
 {
-    int fd;
-    uint64_t size;
+    int fd = -1;
+    uint64_t size = 0;
     uint64_t pos = 0;
     uint64_t transferred = 0;
     uint64_t nextAsk = DecodeWire::AskEveryBytes; // the viewer asked before sending
@@ -57,6 +63,28 @@ struct Reading
         if (!DecodeWire::send(Channel, progress))
             _exit(0); // the viewer stopped listening
     }
+
+    // Up to size bytes at pos; readers that take a byte at a time are served from a buffer.
+    ssize_t readAt(char *out, uint64_t size, uint64_t at)
+    {
+        if (at < bufferStart || at >= bufferStart + bufferFill) {
+            if (size >= BufferBytes)
+                return pread(fd, out, size, off_t(at));
+            const ssize_t got = pread(fd, buffer, BufferBytes, off_t(at));
+            if (got <= 0)
+                return got;
+            bufferStart = at;
+            bufferFill = uint64_t(got);
+        }
+        const uint64_t n = std::min(size, bufferStart + bufferFill - at);
+        std::memcpy(out, buffer + (at - bufferStart), n);
+        return ssize_t(n);
+    }
+
+    static constexpr uint64_t BufferBytes = 16 * 1024;
+    char buffer[BufferBytes];
+    uint64_t bufferStart = 0;
+    uint64_t bufferFill = 0;
 };
 
 Reading *readingOf(fi_handle handle)
@@ -75,7 +103,7 @@ unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_h
     while (done < wanted) {
         r->reportWhenDue();
         const uint64_t chunk = std::min(wanted - done, std::max<uint64_t>(1, r->nextAsk - r->transferred));
-        const ssize_t got = pread(r->fd, out + done, chunk, off_t(r->pos));
+        const ssize_t got = r->readAt(out + done, chunk, r->pos);
         if (got <= 0) {
             if (done == 0)
                 r->hitEnd = true;
@@ -181,7 +209,9 @@ bool serve(const DecodeWire::Message &request, int fd, Seams &seams)
 {
     g_notes.clear();
     seams.apply(fd);
-    Reading reading{fd, request.value};
+    Reading reading;
+    reading.fd = fd;
+    reading.size = request.value;
     FreeImageIO io = {readProc, writeProc, seekProc, tellProc};
     const auto fif = FREE_IMAGE_FORMAT(request.format);
     FIBITMAP *dib = fif >= 0 && fif < FreeImage_GetFIFCount() && FreeImage_FIFSupportsReading(fif)

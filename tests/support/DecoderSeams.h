@@ -1,10 +1,13 @@
 #pragma once
 // The decoder processes' test seams and limits, set before the first decode of a test starts a
 // decoder process (they are read when it starts). Header only: for tests that link lumo_core.
+#include "app/FreeImageCB.h"
 #include "app/Settings.h"
 
+#include <FreeImage.h>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace TestSupport {
 
@@ -35,5 +38,34 @@ private:
             qputenv(name, value.toLocal8Bit());
     }
 };
+
+// The messages of one load; tells whether its decoder process died or hung.
+struct DecodeMessages
+{
+    QStringList texts;
+    FreeImageCB record()
+    {
+        FreeImageCB cb;
+        cb.user = this;
+        cb.message = [](void *user, const char *text, int, int) {
+            static_cast<DecodeMessages *>(user)->texts << QString::fromUtf8(text);
+        };
+        return cb;
+    }
+    bool killedDecoder() const
+    {
+        for (const QString &text : texts)
+            if (text.contains(QLatin1String("the decoder stopped")) ||
+                text.contains(QLatin1String("the decoder took longer")))
+                return true;
+        return false;
+    }
+};
+
+// The flags the viewer decodes a format with.
+inline int viewerFlags(FREE_IMAGE_FORMAT fif)
+{
+    return fif == FIF_ICO ? ICO_MAKEALPHA : fif == FIF_JPEG ? JPEG_EXIFROTATE : 0;
+}
 
 } // namespace TestSupport
