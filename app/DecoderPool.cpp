@@ -18,9 +18,9 @@
 #include <mutex>
 #include <poll.h>
 #include <set>
+#include <string>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,7 +86,24 @@ int receiveBy(int sock, qint64 deadline, DecodeWire::Message &message, int *fd)
     }
 }
 
-// Maps the answer's memfd and rebuilds the bitmap from it; false when it is malformed.
+// Reads a block of the answer's memfd; false when it comes short.
+bool readBlock(int memfd, char *into, quint64 size, quint64 at)
+{
+    while (size > 0) {
+        const ssize_t got = pread(memfd, into, size, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= quint64(got);
+        at += quint64(got);
+    }
+    return true;
+}
+
+// Rebuilds the bitmap from the answer's memfd; false when it is malformed. The pixels are read
+// straight into the new bitmap: one copy, and no mapping to set up and tear down.
 bool readAnswer(int memfd, const DecodeWire::Message &done, DecoderPool::Answer &answer)
 {
     struct stat info = {};
@@ -94,22 +111,24 @@ bool readAnswer(int memfd, const DecodeWire::Message &done, DecoderPool::Answer 
         return false;
     const auto size = quint64(info.st_size);
     if (done.blobSize > size || done.pixelOffset < done.blobSize || done.pixelOffset > size ||
-        done.pixelSize > size - done.pixelOffset || size == 0)
+        done.pixelSize > size - done.pixelOffset)
         return false;
-    void *map = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, memfd, 0);
-    if (map == MAP_FAILED)
+    std::string blob(done.blobSize, '\0');
+    if (!readBlock(memfd, &blob[0], blob.size(), 0))
         return false;
-    const char *base = static_cast<const char *>(map);
     std::vector<DecodeWire::Note> notes;
     bool loaded = false;
-    answer.bitmap =
-        DecodeWire::decode(base, done.blobSize, base + done.pixelOffset, done.pixelSize, notes, loaded);
-    munmap(map, size);
+    answer.bitmap = DecodeWire::decode(blob.data(), blob.size(), notes, loaded);
     for (const DecodeWire::Note &note : notes)
         answer.notes.append({note.format, QString::fromLocal8Bit(note.text.data(), int(note.text.size()))});
     answer.hitEnd = done.flags & DecodeWire::HitEnd;
     answer.transferred = qint64(done.value);
-    return !loaded || answer.bitmap;
+    if (!answer.bitmap)
+        return !loaded;
+    const quint64 bytes = DecodeWire::pixelBytes(answer.bitmap);
+    return bytes <= done.pixelSize &&
+           readBlock(memfd, reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap)), bytes,
+                     done.pixelOffset);
 }
 
 } // namespace

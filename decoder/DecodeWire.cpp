@@ -180,8 +180,8 @@ void setTags(Reader &r, FIBITMAP *dib, FREE_IMAGE_MDMODEL model)
     }
 }
 
-// pixels: where the pixel block is, or null to read it inline after the record.
-FIBITMAP *getBitmap(Reader &r, const char *pixels, size_t pixelSize, bool inlinePixels)
+// With inlinePixels the pixel block follows the record; else it is left to the caller.
+FIBITMAP *getBitmap(Reader &r, bool inlinePixels)
 {
     const auto type = FREE_IMAGE_TYPE(r.u32());
     const uint32_t width = r.u32();
@@ -232,18 +232,17 @@ FIBITMAP *getBitmap(Reader &r, const char *pixels, size_t pixelSize, bool inline
         setTags(r, dib, FREE_IMAGE_MDMODEL(model));
 
     if (r.u32() != 0 && r.ok()) {
-        if (FIBITMAP *thumbnail = getBitmap(r, nullptr, 0, true)) {
+        if (FIBITMAP *thumbnail = getBitmap(r, true)) {
             FreeImage_SetThumbnail(dib, thumbnail);
             FreeImage_Unload(thumbnail);
         }
     }
-    if (inlinePixels && hasPixels)
-        pixels = r.bytes(size), pixelSize = size;
-    if (!r.ok() || (hasPixels && (!pixels || pixelSize < pixelBytes(dib)))) {
+    const char *pixels = inlinePixels && hasPixels ? r.bytes(size) : nullptr;
+    if (!r.ok() || (pixels && size < pixelBytes(dib))) {
         FreeImage_Unload(dib);
         return nullptr;
     }
-    if (hasPixels)
+    if (pixels)
         std::memcpy(FreeImage_GetBits(dib), pixels, pixelBytes(dib));
     return dib;
 }
@@ -326,8 +325,7 @@ std::string encode(const std::vector<Note> &notes, FIBITMAP *dib)
     return w.out;
 }
 
-FIBITMAP *decode(const char *data, size_t size, const char *pixels, size_t pixelSize,
-                 std::vector<Note> &notes, bool &loaded)
+FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded)
 {
     Reader r(data, size);
     const uint32_t count = r.u32();
@@ -339,7 +337,7 @@ FIBITMAP *decode(const char *data, size_t size, const char *pixels, size_t pixel
             notes.push_back(std::move(note));
     }
     loaded = r.u32() != 0 && r.ok();
-    return loaded ? getBitmap(r, pixels, pixelSize, false) : nullptr;
+    return loaded ? getBitmap(r, false) : nullptr;
 }
 
 size_t pixelBytes(FIBITMAP *dib)

@@ -57,10 +57,9 @@ struct Note
 std::string encode(const std::vector<Note> &notes, FIBITMAP *dib);
 
 // Reads what encode wrote. Sets notes; returns the bitmap (header only when it had no pixels)
-// with its pixels copied from pixels (pixelSize bytes), or null when none was encoded, the
-// record is malformed or the pixels do not fit. loaded tells a decoded bitmap from none.
-FIBITMAP *decode(const char *data, size_t size, const char *pixels, size_t pixelSize,
-                 std::vector<Note> &notes, bool &loaded);
+// with its pixel block left for the caller to fill, or null when none was encoded or the record
+// is malformed. loaded tells a decoded bitmap from none.
+FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded);
 
 // Bytes of a bitmap's pixel block (pitch times height); 0 for a header.
 size_t pixelBytes(FIBITMAP *dib);

@@ -233,12 +233,13 @@ bool serve(const DecodeWire::Message &request, int fd, Seams &seams)
     if (written && done.pixelSize)
         written = writeAll(memfd, reinterpret_cast<const char *>(FreeImage_GetBits(dib)), done.pixelSize,
                            off_t(done.pixelOffset));
-    if (dib)
-        FreeImage_Unload(dib);
-    close(fd);
+    // The viewer reads on while this process frees.
     const bool sent = written && DecodeWire::send(Channel, done, memfd);
     if (memfd >= 0)
         close(memfd);
+    if (dib)
+        FreeImage_Unload(dib);
+    close(fd);
     return sent;
 }
 

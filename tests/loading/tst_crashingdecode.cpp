@@ -59,8 +59,9 @@ void TestCrashingDecode::nextImageShowsAfterACrashingOne()
         messages.contains(QStringLiteral("Cannot decode %1: the decoder stopped (SIGABRT)\n").arg(crashing)),
         qPrintable(messages.join('|')));
 
+    // The next file is known once the folder's listing came.
     images.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(provider.count() == 3 && !provider.isLoading(), Patience);
     provider.loadNext();
     QTRY_VERIFY_WITH_TIMEOUT(images.contains(QStringLiteral("42")), Patience);
     QCOMPARE(provider.filename(), QStringLiteral("a2.png"));
