@@ -33,6 +33,7 @@ namespace {
 
 constexpr int ChildChannel = 3; // where the decoder finds its end of the socket pair
 constexpr int StartTimeoutMs = 10000;
+constexpr int TickMs = 10; // the continue test is asked this often while no message comes
 
 struct Process
 {
@@ -350,7 +351,7 @@ bool DecoderPool::available()
 }
 
 DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int flags,
-                                        const std::function<bool(qint64)> &goOn)
+                                        const std::function<bool(qint64, bool)> &goOn)
 {
     Answer answer;
     Process p;
@@ -367,7 +368,16 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
     for (;;) {
         DecodeWire::Message message;
         int memfd = -1;
-        const int got = sent ? receiveBy(p.sock, deadline, message, &memfd) : -1;
+        const qint64 tick = qMin(deadline, nowMs() + TickMs);
+        const int got = sent ? receiveBy(p.sock, tick, message, &memfd) : -1;
+        if (got == 0 && tick < deadline) {
+            if (goOn && !goOn(answer.transferred, true)) {
+                answer.outcome = Stopped;
+                d->replace(p, false);
+                return answer;
+            }
+            continue;
+        }
         if (got == 0) {
             answer.outcome = Failed;
             answer.reason = QStringLiteral("the decoder took longer than %1 s").arg(d->timeLimitMs / 1000);
@@ -382,7 +392,7 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
         }
         if (message.kind == DecodeWire::Progress) {
             answer.transferred = qint64(message.value);
-            if (goOn && !goOn(answer.transferred)) {
+            if (goOn && !goOn(answer.transferred, false)) {
                 answer.outcome = Stopped;
                 d->replace(p, false);
                 return answer;

@@ -42,9 +42,10 @@ public:
     // False when decoding runs in-process: LUMO_DECODE_INPROCESS=1, or the program is missing
     // or cannot be started (logged once).
     bool available();
-    // Decodes the open file fd of size bytes. goOn(bytesRead) is asked where the in-process
-    // reader asks its continue test (every 64 KiB read); false kills the decoder at once.
-    Answer decode(int fd, qint64 size, int format, int flags, const std::function<bool(qint64)> &goOn);
+    // Decodes the open file fd of size bytes. goOn(bytesRead, tick) is asked where the in-process
+    // reader asks its continue test (every 64 KiB read, tick false) and every 10 ms between
+    // (tick true), so a stop is noticed while a reader computes; false kills the decoder at once.
+    Answer decode(int fd, qint64 size, int format, int flags, const std::function<bool(qint64, bool)> &goOn);
     // Process ids of the decoders alive or starting now, for the tests.
     QList<qint64> processIds() const;
 

@@ -66,6 +66,15 @@ struct Call
         return !stopped;
     }
 
+    // Asks the continue test now, between the points of mayGoOn.
+    bool askNow()
+    {
+        if (!stopped && cb && cb->continueTest &&
+            !cb->continueTest(cb->user, size > 0 ? double(transferred) / double(size) : -1.0))
+            stopped = true;
+        return !stopped;
+    }
+
     void report(const QString &text, int code)
     {
         messaged = true;
@@ -237,9 +246,9 @@ bool loadInDecoder(Call &call, int fd, int flags, FIBITMAP *&dib)
     if (!pool.available() || fd < 0)
         return false;
     const DecoderPool::Answer answer =
-        pool.decode(fd, call.size, call.fif, flags, [&call](qint64 transferred) {
+        pool.decode(fd, call.size, call.fif, flags, [&call](qint64 transferred, bool tick) {
             call.transferred = transferred;
-            return call.mayGoOn();
+            return tick ? call.askNow() : call.mayGoOn();
         });
     switch (answer.outcome) {
     case DecoderPool::Unavailable:
