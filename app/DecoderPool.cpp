@@ -160,8 +160,12 @@ struct DecoderPool::Private
         SettingsClass settings;
         timeLimitMs = qMax(1, settings.value(QStringLiteral("decoderTimeLimit"), 30).toInt()) * 1000;
         memoryLimitMb = qMax(64u, settings.value(QStringLiteral("decoderMemoryLimit"), 4096).toUInt());
-        if (qgetenv("LUMO_DECODE_INPROCESS") == "1") {
-            qCDebug(lcCore) << "decoding in-process (LUMO_DECODE_INPROCESS)";
+        // Off by default for now: the pixels cross into the viewer with a copy, which doubles
+        // the time of a large JPEG on this kind of machine.
+        const bool wanted = qgetenv("LUMO_DECODE_SANDBOX") == "1" ||
+                            settings.value(QStringLiteral("decodeSandbox"), false).toBool();
+        if (!wanted || qgetenv("LUMO_DECODE_INPROCESS") == "1") {
+            qCDebug(lcCore) << "decoding in-process";
             state = -1;
         } else if (!QFileInfo(program).isExecutable()) {
             qCWarning(lcCore).noquote() << "no decoder program at" << program << "- decoding in-process";
