@@ -1,7 +1,9 @@
 #include "app/FreeImageCB.h"
 
+#include "app/DecoderPool.h"
 #include "app/LogCategories.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -10,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +66,15 @@ struct Call
         return !stopped;
     }
 
+    // Asks the continue test now, between the points of mayGoOn.
+    bool askNow()
+    {
+        if (!stopped && cb && cb->continueTest &&
+            !cb->continueTest(cb->user, size > 0 ? double(transferred) / double(size) : -1.0))
+            stopped = true;
+        return !stopped;
+    }
+
     void report(const QString &text, int code)
     {
         messaged = true;
@@ -82,11 +96,9 @@ struct CallScope
     Call *previous;
 };
 
-void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
+void relayMessage(Call *call, FREE_IMAGE_FORMAT fif, const QString &text)
 {
     const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
-    const QString text = QString::fromLocal8Bit(msg ? msg : "");
-    Call *call = t_call;
     if (!call) {
         qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << text;
         return;
@@ -99,6 +111,11 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
     }
     qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
     call->report(text, FICB_DecoderMessage);
+}
+
+void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
+{
+    relayMessage(t_call, fif, QString::fromLocal8Bit(msg ? msg : ""));
 }
 
 void installMessageHandler()
@@ -201,31 +218,76 @@ CallbackTable &callbackTable()
 
 } // namespace
 
-FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImageCB *cb, int flags)
-{
-    installMessageHandler();
-    QFile file(path);
-    Call call(&file, cb, path, fif);
-    CallScope scope(&call);
+namespace {
 
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcCore).noquote() << "cannot open" << path << ":" << file.errorString();
-        call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
-        return nullptr;
+// A sealed memfd holding bytes, for a decoder process to read; -1 on failure.
+int memoryFile(const QByteArray &bytes)
+{
+    const int fd = memfd_create("lumo-encoded", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += put;
     }
-    if (fif < 0 || fif >= FreeImage_GetFIFCount() || !FreeImage_FIFSupportsReading(fif)) {
-        qCWarning(lcCore).noquote() << "cannot read" << path << "as" << formatName(fif);
-        call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
-        return nullptr;
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    return fd;
+}
+
+// Decodes in a decoder process; false when there is none and the caller decodes in-process.
+bool loadInDecoder(Call &call, int fd, int flags, FIBITMAP *&dib)
+{
+    DecoderPool &pool = DecoderPool::instance();
+    if (!pool.available() || fd < 0)
+        return false;
+    const DecoderPool::Answer answer =
+        pool.decode(fd, call.size, call.fif, flags, [&call](qint64 transferred, bool tick) {
+            call.transferred = transferred;
+            return tick ? call.askNow() : call.mayGoOn();
+        });
+    switch (answer.outcome) {
+    case DecoderPool::Unavailable:
+        return false;
+    case DecoderPool::Stopped:
+        call.stopped = true;
+        return true;
+    case DecoderPool::Failed: {
+        const QString text = QStringLiteral("Cannot decode %1: %2").arg(call.path, answer.reason);
+        qCWarning(lcCore).noquote() << text;
+        call.report(text, FICB_DecoderMessage);
+        return true;
     }
-    call.size = file.size();
+    case DecoderPool::Decoded:
+        break;
+    }
+    for (const DecoderPool::Note &note : answer.notes)
+        relayMessage(&call, FREE_IMAGE_FORMAT(note.format), note.text);
+    call.transferred = answer.transferred;
+    call.hitEnd = answer.hitEnd;
+    dib = answer.bitmap;
+    return true;
+}
+
+// The load itself, once the source is open and its size known.
+FIBITMAP *loadCall(Call &call, int fd, int flags)
+{
+    const FREE_IMAGE_FORMAT fif = call.fif;
+    const QString &path = call.path;
     if (!call.mayGoOn()) {
         qCDebug(lcCore).noquote() << "load stopped before it began:" << path;
         return nullptr;
     }
 
-    FreeImageIO io = deviceIO();
-    FIBITMAP *dib = FreeImage_LoadFromHandle(fif, &io, &call, flags);
+    FIBITMAP *dib = nullptr;
+    if (!loadInDecoder(call, fd, flags, dib)) {
+        FreeImageIO io = deviceIO();
+        dib = FreeImage_LoadFromHandle(fif, &io, &call, flags);
+    }
     if (call.stopped) {
         qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size
                                   << "bytes:" << path;
@@ -246,6 +308,57 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
             call.report(QStringLiteral("Cannot decode %1 as %2").arg(path, formatName(fif)),
                         FICB_DecoderMessage);
     }
+    return dib;
+}
+
+bool readable(FREE_IMAGE_FORMAT fif)
+{
+    return fif >= 0 && fif < FreeImage_GetFIFCount() && FreeImage_FIFSupportsReading(fif);
+}
+
+} // namespace
+
+FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImageCB *cb, int flags)
+{
+    installMessageHandler();
+    QFile file(path);
+    Call call(&file, cb, path, fif);
+    CallScope scope(&call);
+
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcCore).noquote() << "cannot open" << path << ":" << file.errorString();
+        call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
+        return nullptr;
+    }
+    if (!readable(fif)) {
+        qCWarning(lcCore).noquote() << "cannot read" << path << "as" << formatName(fif);
+        call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
+        return nullptr;
+    }
+    call.size = file.size();
+    return loadCall(call, file.handle(), flags);
+}
+
+FIBITMAP *FreeImage_LoadMemoryCBU(FREE_IMAGE_FORMAT fif, const QByteArray &bytes, const QString &name,
+                                  FreeImageCB *cb, int flags)
+{
+    installMessageHandler();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Call call(&buffer, cb, name, fif);
+    CallScope scope(&call);
+
+    if (!readable(fif)) {
+        qCWarning(lcCore).noquote() << "cannot read" << name << "as" << formatName(fif);
+        call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), name), FICB_CannotRead);
+        return nullptr;
+    }
+    call.size = bytes.size();
+    const int fd = DecoderPool::instance().available() ? memoryFile(bytes) : -1;
+    FIBITMAP *dib = loadCall(call, fd, flags);
+    if (fd >= 0)
+        close(fd);
     return dib;
 }
 

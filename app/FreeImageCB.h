@@ -6,6 +6,7 @@
 // continue test, so a load or save can be stopped at any point and never touches a path through
 // FreeImage's own (wide-character) file functions.
 #include <FreeImage.h>
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 
@@ -32,7 +33,13 @@ struct FreeImageCB
 };
 
 // Loads path; null on failure or when the continue test stops the load (no partial bitmaps).
+// The readers run in a sandboxed decoder process (app/DecoderPool) unless there is none; a
+// decoder that dies or overruns its time limit gives null and the message "Cannot decode <path>:
+// the decoder stopped (<signal>)", and a stop kills it at once.
 FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImageCB *cb, int flags = 0);
+// The same for bytes in memory (an embedded or stored picture); name stands for them in messages.
+FIBITMAP *FreeImage_LoadMemoryCBU(FREE_IMAGE_FORMAT fif, const QByteArray &bytes, const QString &name,
+                                  FreeImageCB *cb, int flags = 0);
 // Saves through a temporary beside path that replaces it only on success: a failed or stopped
 // save leaves an existing file as it was. Nonzero on success.
 BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path, FreeImageCB *cb,

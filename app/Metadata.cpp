@@ -1,10 +1,29 @@
 #include "app/Metadata.h"
 
+#include "app/FreeImageCB.h"
 #include "app/PluginLoader.h"
+
+namespace {
+
+// The plug-in's thumbnails are decoded by the decoder processes too.
+FIBITMAP *decodeJpeg(QByteArray const &jpeg, int flags)
+{
+    return FreeImage_LoadMemoryCBU(FIF_JPEG, jpeg, QStringLiteral("a JPEG thumbnail"), nullptr, flags);
+}
+
+IExif *loadPlugin()
+{
+    IExif *found = Plugins::loadPlugins<IExif>(QStringLiteral("Quillomar"));
+    if (found)
+        found->setJpegDecoder(&decodeJpeg);
+    return found;
+}
+
+} // namespace
 
 IExif *Metadata::plugin()
 {
-    static IExif *const found = Plugins::loadPlugins<IExif>(QStringLiteral("Quillomar"));
+    static IExif *const found = loadPlugin();
     return found;
 }
 

@@ -120,7 +120,7 @@ QSize firstWindowSize(const QString &path)
     } else {
         if (!FreeImage_FIFSupportsNoPixels(fif))
             return least;
-        const FImage header(FreeImage_Load(fif, name.constData(), headerOnly));
+        const FImage header(FreeImage_LoadCBU(fif, path, nullptr, headerOnly));
         if (!header.bitmap())
             return least;
         w = FreeImage_GetWidth(header.bitmap());

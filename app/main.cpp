@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/DecoderPool.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -89,6 +90,7 @@ int run(App *app)
     }
 
     StartTrace::mark("arguments parsed");
+    DecoderPool::start();
     provider->loadPath(path);
     StartTrace::mark("model asked to load");
     setLook();

@@ -2,6 +2,7 @@
 
 #include "app/LogCategories.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +84,18 @@ FIBITMAP *load(int format, const QString &path, FreeImageCB *callback, int flags
     if (format == FIF_GIF)
         return loadGif(path);
     return FreeImage_LoadCBU(FREE_IMAGE_FORMAT(format), path, callback, flags);
+}
+
+FIBITMAP *loadBytes(const QByteArray &bytes, const QString &name, FreeImageCB *callback, int flags)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    FreeImageIO io = deviceIO();
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &buffer, 0);
+    if (format == FIF_UNKNOWN)
+        return nullptr;
+    return FreeImage_LoadMemoryCBU(format, bytes, name, callback, flags);
 }
 
 bool save(FIBITMAP *bitmap, int format, const QString &path, FreeImageCB *callback, int flags)

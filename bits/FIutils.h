@@ -5,6 +5,7 @@
 #include "app/FreeImageCB.h"
 
 #include <FreeImage.h>
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <cstdio>
@@ -14,6 +15,9 @@ namespace FI {
 // GIF is read with Qt (first frame); everything else through FreeImage_LoadCBU.
 FIBITMAP *load(int format, const QString &path, FreeImageCB *callback, int flags);
 bool save(FIBITMAP *bitmap, int format, const QString &path, FreeImageCB *callback, int flags);
+// Decodes bytes in memory (an embedded or stored picture) of the format their content shows,
+// through FreeImage_LoadMemoryCBU; name stands for them in messages. Null when none matches.
+FIBITMAP *loadBytes(const QByteArray &bytes, const QString &name, FreeImageCB *callback, int flags);
 
 // Format of a file by its content; FIF_UNKNOWN when it cannot be opened or is no known format.
 FREE_IMAGE_FORMAT fileType(const QString &path);

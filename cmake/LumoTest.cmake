@@ -1,18 +1,18 @@
-# lumo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GL] [LOGS] [TIMEOUT s])
+# lumo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GL] [LOGS] [TIMEOUT s] [ENV VAR=value ...])
 # Every test runs through tests/isolated.sh, which points HOME and the XDG folders at a fresh
 # temporary folder. The libraries' debug lines are off, so a test's log shows its failures;
 # LOGS keeps them on for a test that checks them. GL tests get an X display of their own
 # (tests/xdisplay.sh, Xvfb); the others
 # run on Qt's offscreen platform.
 function(lumo_add_test name)
-  cmake_parse_arguments(T "GL;LOGS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GL;LOGS" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lumo_testsupport Qt5::Test ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(env "LUMO_PLUGIN_DIR=${LUMO_PLUGIN_DIR}" "LUMO_BIN_DIR=${LUMO_BIN_DIR}")
+  set(env "LUMO_PLUGIN_DIR=${LUMO_PLUGIN_DIR}" "LUMO_BIN_DIR=${LUMO_BIN_DIR}" ${T_ENV})
   if(NOT T_LOGS)
     list(APPEND env "QT_LOGGING_RULES=lumo.*.debug=false")
   endif()

@@ -7,6 +7,7 @@
 #include "app/ImageFormats.h"
 #include "app/Names.h"
 #include "app/PathUtil.h"
+#include "bits/FIutils.h"
 #include "db/DbColumns.h"
 #include "db/SQLiteExeption.h"
 #include "db/ShownImage.h"
@@ -436,16 +437,10 @@ int DBWorker::readThumbRows(const ThumbsWork &work, const FileGroup &group, DbEn
 FImage DBWorker::readStoredLevel(const QVariant &value, int factor) const
 {
     if (factor <= 2) {
-        QByteArray bytes = value.toByteArray();
+        const QByteArray bytes = value.toByteArray();
         if (bytes.isEmpty())
             return FImage();
-        FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(bytes.data()), DWORD(bytes.size()));
-        if (!memory)
-            return FImage();
-        const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
-        FIBITMAP *bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_LoadFromMemory(format, memory, 0);
-        FreeImage_CloseMemory(memory);
-        return FImage(bitmap);
+        return FImage(FI::loadBytes(bytes, QStringLiteral("a stored thumbnail level"), nullptr, 0));
     }
     const QString path = thumbFilePath(value.toString(), unsigned(factor));
     if (path.isEmpty() || !QFileInfo(path).isFile())

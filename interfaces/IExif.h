@@ -4,7 +4,12 @@
 #include <QtGlobal>
 
 struct FIBITMAP;
+class QByteArray;
 class QString;
+
+// The host's decoder for JPEG streams in memory (its sandboxed decoder processes): a bitmap the
+// caller unloads, or null.
+typedef FIBITMAP *(*JpegDecoder)(QByteArray const &jpeg, int flags);
 
 // A raw EXIF block as stored in a JPEG's APP1 segment ("Exif\0\0" header included).
 // A block returned by the plug-in was allocated with malloc; the caller frees it.
@@ -33,6 +38,9 @@ public:
     // null); null data when none could be built.
     virtual ExifBlock rebuildExif(ExifBlock const &raw, int width, int height,
                                   FIBITMAP const *thumbnail) const = 0;
+    // Hands over the host's decoder for the JPEG streams the plug-in decodes (its thumbnails);
+    // without one the plug-in decodes them itself.
+    virtual void setJpegDecoder(JpegDecoder decode) { Q_UNUSED(decode) }
 };
 
 #define IExif_iid "com.brellmont.Lumovira.IExif/1.0"

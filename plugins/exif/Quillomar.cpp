@@ -48,3 +48,8 @@ ExifBlock Quillomar::rebuildExif(ExifBlock const &raw, int width, int height, FI
     out.size = quint32(block.size());
     return out;
 }
+
+void Quillomar::setJpegDecoder(JpegDecoder decode)
+{
+    Thumbnail::setDecoder(decode);
+}

@@ -18,4 +18,5 @@ public:
                    int orientation) const override;
     ExifBlock rebuildExif(ExifBlock const &raw, int width, int height,
                           FIBITMAP const *thumbnail) const override;
+    void setJpegDecoder(JpegDecoder decode) override;
 };

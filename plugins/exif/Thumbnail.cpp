@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace Thumbnail {
@@ -32,18 +33,33 @@ Bitmap fitted(Bitmap dib)
     return Bitmap(FreeImage_Rescale(dib.get(), tw, th, FILTER_BILINEAR));
 }
 
+std::atomic<FIBITMAP *(*)(QByteArray const &, int)> decoder{nullptr};
+
+// Without the host: the plug-in used on its own.
+FIBITMAP *decodeHere(QByteArray const &jpeg, int flags)
+{
+    FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(const_cast<char *>(jpeg.constData())),
+                                            DWORD(jpeg.size()));
+    if (!memory)
+        return nullptr;
+    FIBITMAP *dib = FreeImage_LoadFromMemory(FIF_JPEG, memory, flags);
+    FreeImage_CloseMemory(memory);
+    return dib;
+}
+
 } // namespace
+
+void setDecoder(FIBITMAP *(*decode)(QByteArray const &jpeg, int flags))
+{
+    decoder = decode;
+}
 
 FIBITMAP *fromJpeg(QByteArray const &jpeg)
 {
     // FreeImage's reader takes every sampling, also the transposed 4:1:1 that TurboJPEG 2.1
     // cannot name, and decodes at a reduced scale when asked for a size.
-    FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(const_cast<char *>(jpeg.constData())),
-                                            DWORD(jpeg.size()));
-    if (!memory)
-        return nullptr;
-    Bitmap dib(FreeImage_LoadFromMemory(FIF_JPEG, memory, JPEG_FAST | (side << 16)));
-    FreeImage_CloseMemory(memory);
+    const int flags = JPEG_FAST | (side << 16);
+    Bitmap dib(decoder ? decoder(jpeg, flags) : decodeHere(jpeg, flags));
     if (!dib)
         return nullptr;
     return fitted(std::move(dib)).release();

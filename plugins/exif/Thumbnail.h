@@ -9,6 +9,8 @@ namespace Thumbnail {
 // Longest side of the thumbnail made for a lossless output.
 constexpr int side = 160;
 
+// Decodes the JPEG streams of fromJpeg from now on (the host's decoder); null decodes here.
+void setDecoder(FIBITMAP *(*decode)(QByteArray const &jpeg, int flags));
 // The picture of a JPEG stream fitted inside side x side, as a 24-bit bitmap the caller
 // unloads; null when it cannot be decoded.
 FIBITMAP *fromJpeg(QByteArray const &jpeg);

@@ -1,0 +1,433 @@
+#include "app/DecoderPool.h"
+
+#include "app/LogCategories.h"
+#include "app/Settings.h"
+#include "decoder/DecodeWire.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int ChildChannel = 3; // where the decoder finds its end of the socket pair
+constexpr int StartTimeoutMs = 10000;
+constexpr int TickMs = 10; // the continue test is asked this often while no message comes
+
+struct Process
+{
+    pid_t pid = -1;
+    int sock = -1;
+};
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QString programPath()
+{
+    const QByteArray dir = qgetenv("LUMO_BIN_DIR");
+    if (!dir.isEmpty())
+        return QString::fromLocal8Bit(dir) + QStringLiteral("/lumo_decoder");
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath() +
+           QStringLiteral("/lumo_decoder");
+}
+
+QString stopReason(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const char *name = sigabbrev_np(WTERMSIG(status));
+        return name ? QStringLiteral("SIG") + QLatin1String(name)
+                    : QStringLiteral("signal %1").arg(WTERMSIG(status));
+    }
+    if (WIFEXITED(status))
+        return QStringLiteral("exit code %1").arg(WEXITSTATUS(status));
+    return QStringLiteral("unknown status");
+}
+
+// Waits for a message up to the deadline; 1 with one, 0 at the deadline, -1 at the end.
+int receiveBy(int sock, qint64 deadline, DecodeWire::Message &message, int *fd)
+{
+    for (;;) {
+        const qint64 left = deadline - nowMs();
+        if (left <= 0)
+            return 0;
+        pollfd p = {sock, POLLIN, 0};
+        const int ready = poll(&p, 1, int(qMin<qint64>(left, 1000 * 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            continue;
+        return DecodeWire::receive(sock, message, fd) == 1 ? 1 : -1;
+    }
+}
+
+// Reads a block of the answer's memfd; false when it comes short.
+bool readBlock(int memfd, char *into, quint64 size, quint64 at)
+{
+    while (size > 0) {
+        const ssize_t got = pread(memfd, into, size, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= quint64(got);
+        at += quint64(got);
+    }
+    return true;
+}
+
+// Rebuilds the bitmap from the answer's memfd; false when it is malformed. The pixels are read
+// straight into the new bitmap: one copy, and no mapping to set up and tear down.
+bool readAnswer(int memfd, const DecodeWire::Message &done, DecoderPool::Answer &answer)
+{
+    struct stat info = {};
+    if (memfd < 0 || fstat(memfd, &info) != 0)
+        return false;
+    const auto size = quint64(info.st_size);
+    if (done.blobSize > size || done.pixelOffset < done.blobSize || done.pixelOffset > size ||
+        done.pixelSize > size - done.pixelOffset)
+        return false;
+    std::string blob(done.blobSize, '\0');
+    if (!readBlock(memfd, &blob[0], blob.size(), 0))
+        return false;
+    std::vector<DecodeWire::Note> notes;
+    bool loaded = false;
+    answer.bitmap = DecodeWire::decode(blob.data(), blob.size(), notes, loaded);
+    for (const DecodeWire::Note &note : notes)
+        answer.notes.append({note.format, QString::fromLocal8Bit(note.text.data(), int(note.text.size()))});
+    answer.hitEnd = done.flags & DecodeWire::HitEnd;
+    answer.transferred = qint64(done.value);
+    if (!answer.bitmap)
+        return !loaded;
+    const quint64 bytes = DecodeWire::pixelBytes(answer.bitmap);
+    return bytes <= done.pixelSize &&
+           readBlock(memfd, reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap)), bytes,
+                     done.pixelOffset);
+}
+
+} // namespace
+
+struct DecoderPool::Private
+{
+    QString program = programPath();
+    int timeLimitMs = 30 * 1000;
+    unsigned long memoryLimitMb = 4096;
+    int maxCount = qMax(2, QThreadPool::globalInstance()->maxThreadCount());
+    std::atomic<int> state{0}; // 0 not known yet, 1 decoder processes, -1 in-process
+
+    mutable std::mutex mutex;
+    std::condition_variable freed;
+    std::vector<Process> idle;
+    std::set<pid_t> alive;
+    int count = 0; // alive or starting
+
+    // Decoders are started from this one thread: the parent death signal follows the thread
+    // that started a process, and pool threads come and go.
+    std::mutex jobsMutex;
+    std::condition_variable jobsReady;
+    std::deque<std::function<void()>> jobs;
+    std::thread starter;
+
+    Private()
+    {
+        SettingsClass settings;
+        timeLimitMs = qMax(1, settings.value(QStringLiteral("decoderTimeLimit"), 30).toInt()) * 1000;
+        memoryLimitMb = qMax(64u, settings.value(QStringLiteral("decoderMemoryLimit"), 4096).toUInt());
+        // Off by default for now: the pixels cross into the viewer with a copy, which doubles
+        // the time of a large JPEG on this kind of machine.
+        const bool wanted = qgetenv("LUMO_DECODE_SANDBOX") == "1" ||
+                            settings.value(QStringLiteral("decodeSandbox"), false).toBool();
+        if (!wanted || qgetenv("LUMO_DECODE_INPROCESS") == "1") {
+            qCDebug(lcCore) << "decoding in-process";
+            state = -1;
+        } else if (!QFileInfo(program).isExecutable()) {
+            qCWarning(lcCore).noquote() << "no decoder program at" << program << "- decoding in-process";
+            state = -1;
+        }
+        starter = std::thread([this] { runJobs(); });
+    }
+
+    void runJobs()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(jobsMutex);
+                jobsReady.wait(lock, [this] { return !jobs.empty(); });
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    void post(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex);
+        jobs.push_back(std::move(job));
+        jobsReady.notify_one();
+    }
+
+    // On the starter thread: a decoder process that is up and sandboxed, or pid -1.
+    Process spawn()
+    {
+        Process p;
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return p;
+        const QByteArray path = QFile::encodeName(program);
+        const QByteArray limit = QByteArray::number(qulonglong(memoryLimitMb));
+        char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>(limit.constData()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], ChildChannel);
+        const int error = posix_spawn(&p.pid, path.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pair[1]);
+        p.sock = pair[0];
+        DecodeWire::Message ready;
+        int fd = -1;
+        if (error == 0 && receiveBy(p.sock, nowMs() + StartTimeoutMs, ready, &fd) == 1 &&
+            ready.kind == DecodeWire::Ready)
+            return p;
+        if (fd >= 0)
+            close(fd);
+        QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("no answer");
+        if (error == 0) {
+            kill(p.pid, SIGKILL);
+            int status = 0;
+            if (waitpid(p.pid, &status, 0) == p.pid)
+                why = stopReason(status);
+        }
+        close(p.sock);
+        if (state.exchange(-1) != -1)
+            qCWarning(lcCore).noquote()
+                << "cannot start the decoder program" << program << ":" << why << "- decoding in-process";
+        return Process();
+    }
+
+    // Adds a started decoder to the idle ones, or forgets a failed start.
+    void settle(const Process &p)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (p.pid > 0) {
+            alive.insert(p.pid);
+            idle.push_back(p);
+            state.store(1);
+        } else {
+            --count;
+        }
+        freed.notify_all();
+    }
+
+    void startOne()
+    {
+        post([this] { settle(spawn()); });
+    }
+
+    // Takes an idle decoder, starts one while below the limit, else waits for one.
+    bool acquire(Process &out)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (state.load() < 0)
+                return false;
+            while (!idle.empty()) {
+                out = idle.back();
+                idle.pop_back();
+                int status = 0;
+                if (waitpid(out.pid, &status, WNOHANG) != out.pid)
+                    return true;
+                // It died while idle (a memory shortage, say): no request was lost.
+                qCWarning(lcCore).noquote() << "an idle decoder stopped (" + stopReason(status) + ")";
+                close(out.sock);
+                alive.erase(out.pid);
+                --count;
+            }
+            if (count < maxCount) {
+                ++count;
+                startOne();
+            }
+            freed.wait(lock);
+        }
+    }
+
+    void giveBack(const Process &p)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        idle.push_back(p);
+        freed.notify_one();
+    }
+
+    // Kills p (when still running), reaps it and starts its replacement, all off this thread.
+    void replace(const Process &p, bool reaped)
+    {
+        if (!reaped)
+            kill(p.pid, SIGKILL);
+        close(p.sock);
+        post([this, p, reaped] {
+            if (!reaped) {
+                int status = 0;
+                waitpid(p.pid, &status, 0);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                alive.erase(p.pid);
+            }
+            const Process next = spawn();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (next.pid > 0) {
+                alive.insert(next.pid);
+                idle.push_back(next);
+            } else {
+                --count;
+            }
+            freed.notify_all();
+        });
+    }
+
+    // Reaps a decoder whose channel closed and says why it stopped.
+    QString reapDead(const Process &p)
+    {
+        int status = 0;
+        if (waitpid(p.pid, &status, 0) != p.pid) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, &status, 0);
+            return QStringLiteral("the decoder stopped (its channel closed)");
+        }
+        return QStringLiteral("the decoder stopped (%1)").arg(stopReason(status));
+    }
+};
+
+DecoderPool::DecoderPool()
+    : d(new Private)
+{}
+
+DecoderPool::~DecoderPool() = default;
+
+DecoderPool &DecoderPool::instance()
+{
+    // Never destroyed: its starter thread and processes live as long as the program.
+    static DecoderPool *pool = new DecoderPool;
+    return *pool;
+}
+
+void DecoderPool::start()
+{
+    Private &p = *instance().d;
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.state.load() < 0 || p.count > 0)
+        return;
+    ++p.count;
+    p.startOne();
+}
+
+bool DecoderPool::available()
+{
+    return d->state.load() >= 0;
+}
+
+DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int flags,
+                                        const std::function<bool(qint64, bool)> &goOn)
+{
+    Answer answer;
+    Process p;
+    if (!d->acquire(p))
+        return answer; // Unavailable
+
+    DecodeWire::Message request;
+    request.kind = DecodeWire::Request;
+    request.format = format;
+    request.flags = flags;
+    request.value = quint64(qMax<qint64>(0, size));
+    const qint64 deadline = nowMs() + d->timeLimitMs;
+    bool sent = DecodeWire::send(p.sock, request, fd);
+    for (;;) {
+        DecodeWire::Message message;
+        int memfd = -1;
+        const qint64 tick = qMin(deadline, nowMs() + TickMs);
+        const int got = sent ? receiveBy(p.sock, tick, message, &memfd) : -1;
+        if (got == 0 && tick < deadline) {
+            if (goOn && !goOn(answer.transferred, true)) {
+                answer.outcome = Stopped;
+                d->replace(p, false);
+                return answer;
+            }
+            continue;
+        }
+        if (got == 0) {
+            answer.outcome = Failed;
+            answer.reason = QStringLiteral("the decoder took longer than %1 s").arg(d->timeLimitMs / 1000);
+            d->replace(p, false);
+            return answer;
+        }
+        if (got < 0) {
+            answer.outcome = Failed;
+            answer.reason = d->reapDead(p);
+            d->replace(p, true);
+            return answer;
+        }
+        if (message.kind == DecodeWire::Progress) {
+            answer.transferred = qint64(message.value);
+            if (goOn && !goOn(answer.transferred, false)) {
+                answer.outcome = Stopped;
+                d->replace(p, false);
+                return answer;
+            }
+            if (memfd >= 0)
+                close(memfd);
+            continue;
+        }
+        const bool read = message.kind == DecodeWire::Done && readAnswer(memfd, message, answer);
+        if (memfd >= 0)
+            close(memfd);
+        if (!read) {
+            if (answer.bitmap)
+                FreeImage_Unload(answer.bitmap);
+            answer = Answer();
+            answer.outcome = Failed;
+            answer.reason = QStringLiteral("the decoder answered nonsense");
+            d->replace(p, false);
+            return answer;
+        }
+        answer.outcome = Decoded;
+        d->giveBack(p);
+        return answer;
+    }
+}
+
+QList<qint64> DecoderPool::processIds() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    QList<qint64> ids;
+    for (pid_t pid : d->alive)
+        ids.append(qint64(pid));
+    return ids;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The decoder processes (the lumo_decoder program beside the viewer) that run FreeImage's readers
+// on user files for the FreeImage layer, so that a hostile file crashes, hangs or exhausts one
+// sandboxed process instead of the viewer. One is started at program start, more on demand up
+// to the thread pool's size; each serves many requests. A decoder that dies, overruns the time
+// limit ("decoderTimeLimit", seconds, default 30) or is stopped is killed and replaced. Used
+// only when asked ("decodeSandbox=true" or LUMO_DECODE_SANDBOX=1) until a picture can cross
+// without a copy.
+#include <FreeImage.h>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class DecoderPool
+{
+public:
+    enum Outcome {
+        Decoded,     // the decoder answered; bitmap may still be null
+        Stopped,     // the continue test said stop
+        Failed,      // the decoder died, overran the time limit or answered nonsense: see reason
+        Unavailable, // no decoder process: decode in-process
+    };
+    struct Note
+    {
+        int format = -1;
+        QString text;
+    };
+    struct Answer
+    {
+        Outcome outcome = Unavailable;
+        FIBITMAP *bitmap = nullptr;
+        bool hitEnd = false; // the reader asked for bytes past the end of the file
+        qint64 transferred = 0;
+        QVector<Note> notes; // the readers' messages, in order
+        QString reason;      // Failed: "the decoder stopped (SIGABRT)" and the like
+    };
+
+    static DecoderPool &instance();
+    // Starts the first decoder process in the background.
+    static void start();
+
+    // False when decoding runs in-process: not asked for, LUMO_DECODE_INPROCESS=1, or the
+    // program is missing or cannot be started (logged once).
+    bool available();
+    // Decodes the open file fd of size bytes. goOn(bytesRead, tick) is asked where the in-process
+    // reader asks its continue test (every 64 KiB read, tick false) and every 10 ms between
+    // (tick true), so a stop is noticed while a reader computes; false kills the decoder at once.
+    Answer decode(int fd, qint64 size, int format, int flags, const std::function<bool(qint64, bool)> &goOn);
+    // Process ids of the decoders alive or starting now, for the tests.
+    QList<qint64> processIds() const;
+
+    DecoderPool(const DecoderPool &) = delete;
+    DecoderPool &operator=(const DecoderPool &) = delete;
+
+private:
+    DecoderPool();
+    ~DecoderPool();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};

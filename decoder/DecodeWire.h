@@ -1,0 +1,67 @@
+#pragma once
+// What the viewer and its decoder processes say to each other over a Unix socket pair
+// (SOCK_SEQPACKET, one record per message, descriptors passed alongside), and the encoding of a
+// decoded bitmap's header, metadata and messages that travels in the answer's memfd. No Qt: the
+// decoder program links only this, FreeImage and libseccomp.
+#include <FreeImage.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace DecodeWire {
+
+enum Kind : uint32_t {
+    Request = 1,  // viewer -> decoder, with the file's descriptor; value: its size
+    Progress = 2, // decoder -> viewer, where the in-process reader would ask the continue test
+    Done = 3,     // decoder -> viewer, with the answer's memfd
+    Ready = 4,    // decoder -> viewer, once, when the sandbox is up
+};
+
+enum DoneFlags : uint32_t {
+    HitEnd = 1, // the reader asked for bytes past the end of the file
+};
+
+// Every message has this one shape; fields a kind does not use are zero.
+struct Message
+{
+    uint32_t kind = 0;
+    int32_t format = -1;
+    int32_t flags = 0; // Request: the load flags; Done: DoneFlags
+    uint32_t reserved = 0;
+    uint64_t value = 0;    // Request: file size; Progress and Done: bytes read so far
+    uint64_t blobSize = 0; // Done: encoded header and metadata at the start of the memfd
+    uint64_t pixelOffset = 0;
+    uint64_t pixelSize = 0;
+};
+
+// Reader steps between two Progress messages, as the in-process reader asks its continue test.
+constexpr uint64_t AskEveryBytes = 64 * 1024;
+
+// Sends one message, with fd attached when it is not -1. False on any failure.
+bool send(int sock, const Message &message, int fd = -1);
+// Receives one message and at most one descriptor (-1 when none came; close-on-exec set).
+// 1 on success, 0 at the end of the stream, -1 on failure or a malformed record.
+int receive(int sock, Message &message, int *fd);
+
+// A decoder message: the format that spoke (or -1) and its text.
+struct Note
+{
+    int format = -1;
+    std::string text;
+};
+
+// The answer's header part: the decoder's messages and, when something decoded, the bitmap's
+// header and metadata (pixels excepted) with its embedded thumbnail in full.
+std::string encode(const std::vector<Note> &notes, FIBITMAP *dib);
+
+// Reads what encode wrote. Sets notes; returns the bitmap (header only when it had no pixels)
+// with its pixel block left for the caller to fill, or null when none was encoded or the record
+// is malformed. loaded tells a decoded bitmap from none.
+FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded);
+
+// Bytes of a bitmap's pixel block (pitch times height); 0 for a header.
+size_t pixelBytes(FIBITMAP *dib);
+
+} // namespace DecodeWire

@@ -1,0 +1,228 @@
+// The sandboxed decoder processes behind the FreeImage layer: a decoder that aborts, hangs,
+// reads on after a stop, meets a decompression bomb or tries to open a path costs one null
+// answer, and the next request decodes.
+#include "app/DecoderPool.h"
+#include "app/FImage.h"
+#include "app/FreeImageCB.h"
+#include "tests/support/DecoderSeams.h"
+#include "tests/support/TestSupport.h"
+
+#include <FreeImage.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest/QtTest>
+#include <csignal>
+
+namespace {
+
+// What the callbacks saw; the continue test answers 0 from its stopAt-th call on (0: never).
+struct Probe
+{
+    int stopAt = 0;
+    int asked = 0;
+    QStringList texts;
+    FreeImageCB record()
+    {
+        FreeImageCB cb;
+        cb.user = this;
+        cb.continueTest = &Probe::continueTest;
+        cb.message = &Probe::message;
+        return cb;
+    }
+    static int continueTest(void *user, double)
+    {
+        auto *probe = static_cast<Probe *>(user);
+        ++probe->asked;
+        return probe->stopAt == 0 || probe->asked < probe->stopAt;
+    }
+    static void message(void *user, const char *text, int, int)
+    {
+        static_cast<Probe *>(user)->texts << QString::fromUtf8(text);
+    }
+};
+
+// Resident memory of this process in kB.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A 24-bit BMP header claiming width x height pixels, with no pixels behind it.
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray bytes(54, '\0');
+    auto put = [&bytes](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return bytes;
+}
+
+bool running(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+} // namespace
+
+class TestDecoderPool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void decodesInADecoderProcess();
+    void abortingDecoderGivesNullAndIsReplaced();
+    void hangingDecoderIsKilledAtTheTimeLimit();
+    void stopKillsTheDecoderAtOnce();
+    void decompressionBombStaysInTheDecoder();
+    void fileSystemIsOutOfReach();
+    void embeddedBytesDecodeToo();
+
+private:
+    QString m_dir;
+    QString m_picture;
+    QString m_crashing;
+    QString m_hanging;
+    QString m_secret;
+};
+
+void TestDecoderPool::initTestCase()
+{
+    m_dir = TestSupport::makeTempDir();
+    m_picture = TestSupport::writeImage(m_dir, QStringLiteral("picture.png"), 64, 48);
+    m_crashing = TestSupport::writeImage(m_dir, QStringLiteral("crashing.png"), 64, 48);
+    m_hanging = TestSupport::writeImage(m_dir, QStringLiteral("hanging.png"), 64, 48);
+    m_secret = TestSupport::writeFile(m_dir + QStringLiteral("/secret.txt"), "not for decoders");
+    QVERIFY(!m_picture.isEmpty() && !m_crashing.isEmpty() && !m_hanging.isEmpty() && !m_secret.isEmpty());
+    TestSupport::DecoderSeams seams;
+    seams.abortOn = m_crashing;
+    seams.sleepOn = m_hanging;
+    seams.tryOpen = m_secret;
+    seams.timeLimitSeconds = 2;
+    seams.apply();
+    QVERIFY2(DecoderPool::instance().available(), "the decoder program is missing (LUMO_BIN_DIR)");
+}
+
+void TestDecoderPool::decodesInADecoderProcess()
+{
+    FImage image(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+    QVERIFY(image.bitmap());
+    QCOMPARE(FreeImage_GetWidth(image.bitmap()), 64u);
+    QVERIFY(!DecoderPool::instance().processIds().isEmpty());
+}
+
+void TestDecoderPool::abortingDecoderGivesNullAndIsReplaced()
+{
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Cannot decode %1: the decoder stopped (SIGABRT)").arg(m_crashing)));
+    QVERIFY(!FreeImage_LoadCBU(FIF_PNG, m_crashing, &cb, 0));
+    QVERIFY2(probe.texts.contains(
+                 QStringLiteral("Cannot decode %1: the decoder stopped (SIGABRT)").arg(m_crashing)),
+             qPrintable(probe.texts.join('|')));
+
+    FImage next(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+    QVERIFY(next.bitmap());
+}
+
+void TestDecoderPool::hangingDecoderIsKilledAtTheTimeLimit()
+{
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Cannot decode %1: the decoder took longer than 2 s").arg(m_hanging)));
+    QVERIFY(!FreeImage_LoadCBU(FIF_PNG, m_hanging, &cb, 0));
+    QVERIFY(clock.elapsed() >= 2000);
+    FImage next(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+    QVERIFY(next.bitmap());
+}
+
+void TestDecoderPool::stopKillsTheDecoderAtOnce()
+{
+    // Noise does not compress: a file of many 64 KiB reads.
+    TestSupport::Bitmap noise = TestSupport::makeNoise(1200, 900, 24, 3);
+    const QString path = m_dir + QStringLiteral("/noise.png");
+    QVERIFY(TestSupport::saveBitmap(noise.get(), path));
+    FImage warm(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0)); // one decoder is surely up
+    QVERIFY(warm.bitmap());
+    const QList<qint64> before = DecoderPool::instance().processIds();
+
+    Probe probe;
+    probe.stopAt = 2; // go on before the start, stop at the first 64 KiB
+    FreeImageCB cb = probe.record();
+    QVERIFY(!FreeImage_LoadCBU(FIF_PNG, path, &cb, 0));
+    QCOMPARE(probe.asked, 2);
+
+    // The decoder that read is gone for good, and one more is there in its place.
+    QTRY_VERIFY(DecoderPool::instance().processIds() != before);
+    QList<qint64> gone = before;
+    for (qint64 pid : DecoderPool::instance().processIds())
+        gone.removeAll(pid);
+    QCOMPARE(gone.size(), 1);
+    QTRY_VERIFY(!running(gone.first()));
+    QTRY_COMPARE(DecoderPool::instance().processIds().size(), before.size());
+    FImage next(FreeImage_LoadCBU(FIF_PNG, path, nullptr, 0));
+    QVERIFY(TestSupport::samePixels(next.bitmap(), noise.get()));
+}
+
+void TestDecoderPool::decompressionBombStaysInTheDecoder()
+{
+    const QString path = TestSupport::writeFile(m_dir + QStringLiteral("/bomb.bmp"),
+                                                bmpHeader(60000, 60000) + QByteArray(4096, 'x'));
+    FImage header(FreeImage_LoadCBU(FIF_BMP, path, nullptr, FIF_LOAD_NOPIXELS));
+    QVERIFY(header.bitmap());
+    QCOMPARE(FreeImage_GetWidth(header.bitmap()), 60000u);
+
+    const qint64 before = residentKb();
+    QVERIFY(!FreeImage_LoadCBU(FIF_BMP, path, nullptr, 0));
+    const qint64 after = residentKb();
+    QVERIFY2(after - before < 8 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(after - before)));
+    FImage next(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+    QVERIFY(next.bitmap());
+}
+
+void TestDecoderPool::fileSystemIsOutOfReach()
+{
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    FImage image(FreeImage_LoadCBU(FIF_PNG, m_picture, &cb, 0));
+    QVERIFY(image.bitmap());
+    QCOMPARE(probe.texts.value(0), QStringLiteral("open %1: Operation not permitted").arg(m_secret));
+}
+
+void TestDecoderPool::embeddedBytesDecodeToo()
+{
+    const QByteArray bytes = TestSupport::readFile(m_picture);
+    FImage inMemory(FreeImage_LoadMemoryCBU(FIF_PNG, bytes, QStringLiteral("bytes"), nullptr, 0));
+    FImage fromFile(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+    QVERIFY(TestSupport::samePixels(inMemory.bitmap(), fromFile.bitmap()));
+
+    const QByteArray crashing = TestSupport::readFile(m_crashing);
+    // The seam knows the file, not its bytes: a memory copy decodes.
+    FImage copy(FreeImage_LoadMemoryCBU(FIF_PNG, crashing, QStringLiteral("crashing bytes"), nullptr, 0));
+    QVERIFY(copy.bitmap());
+}
+
+QTEST_GUILESS_MAIN(TestDecoderPool)
+#include "tst_decoderpool.moc"
