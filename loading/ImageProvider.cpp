@@ -42,6 +42,7 @@ ImageProvider::ImageProvider(QObject *parent)
     connect(db, &DbManager2::updated, this, &ImageProvider::onUpdatedDb);
     connect(db, &DbManager2::dirChanged, this, &ImageProvider::onDbDirChanged);
     connect(watcher, &FilesWatcher::DirModified, this, &ImageProvider::onDirModified);
+    connect(this, &ImageProvider::infoMessage, this, [this](const QString &text) { lastMessage = text; });
 }
 
 ImageProvider::~ImageProvider()

@@ -59,6 +59,8 @@ public:
     QString dirname() const { return folderName; }
     bool isDirReadable() const { return dirReadable; }
     bool isLoading() const { return loading; }
+    // The text of the last infoMessage, for a window made after it went out.
+    QString lastInfoMessage() const { return lastMessage; }
     bool isCurrentPreloaded() const;
     // Shares the pixels with the shown image: convert a copy (FImage::toRGBTopDown), never
     // the returned handle, since other threads read the same pixels.
@@ -163,6 +165,7 @@ private:
     bool dirReadable = true; // no folder yet: nothing to report as unreadable
     bool imageShown = false;
     bool loading = false;
+    QString lastMessage;
     // An update that arrives between a folder change and the database's answer to it lists
     // the previous folder.
     bool awaitingDbDir = false;

@@ -178,7 +178,8 @@ void SceneView::buildImageItems(QSettings &settings)
         imageItem->setImage(provider->currentImage().image);
     connect(provider, &ImageProvider::newImage, imageItem, &ImageItemGL::setImage);
     connect(provider, &ImageProvider::neighbourPreloaded, imageItem, &ImageItemGL::prepareNeighbour);
-    if (ready)
+    // So does one that failed (a missing or undecodable file): its title is the bare name.
+    if (ready || (!provider->isLoading() && !provider->filename().isEmpty()))
         onLoadFinished();
     connect(provider, &ImageProvider::newImage, this, &SceneView::onLoadFinished);
     scene->addItemGL(imageItem);

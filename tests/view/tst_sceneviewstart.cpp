@@ -1,0 +1,224 @@
+// A start the way the program makes it: the model asked to load the command-line file before the
+// window exists. The early decode is the one shown, a failed start still gets its title and its
+// message, and once the picture has settled nothing in the window keeps running.
+#include "app/Settings.h"
+#include "loading/ImageProvider.h"
+#include "loading/ImageWorker.h"
+#include "loading/ListLoader.h"
+#include "tests/support/DecodeGate.h"
+#include "tests/support/TestSupport.h"
+#include "view/SceneView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPair>
+#include <QStringList>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Patience = 30000; // ms; the sanitizers slow decodes and the database down
+
+using TestSupport::writeImage;
+
+// The model asked for path first, the window made after it, as the program starts.
+struct Start
+{
+    std::unique_ptr<ImageProvider> provider{new ImageProvider};
+    std::shared_ptr<TestSupport::DecodeGate> gate{new TestSupport::DecodeGate};
+    QAction options{"Options..."};
+    QAction background{"Background..."};
+    std::unique_ptr<SceneView> view;
+    QStringList titles; // every title the window took after it was made
+    // Each of those titles with the model's last message at that moment.
+    QList<QPair<QString, QString>> shown;
+
+    explicit Start(const QString &blocked = QString())
+    {
+        gate->blocked = blocked;
+        provider->loader->imageWorker()->setDecodeHook(TestSupport::DecodeGate::hook(gate));
+    }
+    ~Start()
+    {
+        gate->open();
+        view.reset();
+    }
+
+    void makeWindow()
+    {
+        view.reset(new SceneView(provider.get(), 800, 600, &options, &background));
+        QObject::connect(view.get(), &QWidget::windowTitleChanged, [this](const QString &title) {
+            titles << title;
+            shown << qMakePair(title, provider->lastInfoMessage());
+        });
+    }
+    bool show()
+    {
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+    bool idle() const { return !provider->isLoading() && !provider->loader->isBusy(); }
+};
+
+// Counts the paints of one widget and the timer events of every object in the program.
+class ActivityCounter : public QObject
+{
+public:
+    explicit ActivityCounter(QWidget *viewport)
+        : viewport(viewport)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ActivityCounter() override { qApp->removeEventFilter(this); }
+
+    int paints = 0;
+    QStringList timers; // class names of the objects that got a timer event
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && watched == viewport)
+            ++paints;
+        else if (e->type() == QEvent::Timer)
+            timers << QString::fromLatin1(watched->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget *viewport;
+};
+
+} // namespace
+
+class TestSceneViewStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void earlyDecodeUsedOnce_data();
+    void earlyDecodeUsedOnce();
+    void failedStartKeepsTitleAndMessage_data();
+    void failedStartKeepsTitleAndMessage();
+    void idleAfterThePicture();
+};
+
+void TestSceneViewStart::init()
+{
+    QFile::remove(settingsFilePath());
+}
+
+void TestSceneViewStart::earlyDecodeUsedOnce_data()
+{
+    QTest::addColumn<bool>("finishedFirst");
+    QTest::newRow("the decode ended before the window was made") << true;
+    QTest::newRow("the decode still runs when the window is shown") << false;
+}
+
+void TestSceneViewStart::earlyDecodeUsedOnce()
+{
+    QFETCH(bool, finishedFirst);
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = writeImage(folder, "a.png", 64, 48);
+    QVERIFY(!writeImage(folder, "b.png", 80, 48).isEmpty());
+
+    Start s(finishedFirst ? QString() : QStringLiteral("a.png"));
+    s.provider->loadPath(a);
+    if (finishedFirst)
+        QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading(), Patience);
+    else
+        QVERIFY(s.gate->entered.tryAcquire(1, Patience));
+    s.makeWindow();
+    QVERIFY(s.show());
+    s.gate->open();
+
+    QTRY_COMPARE_WITH_TIMEOUT(s.view->windowTitle(), QStringLiteral("a.png (64x48) in Photos"), Patience);
+    // The listing is in and nothing decodes any more.
+    QTRY_VERIFY_WITH_TIMEOUT(s.provider->count() == 2 && s.idle(), Patience);
+    QTest::qWait(200);
+    QCOMPARE(s.gate->decodesOf("a.png"), 1);
+    QCOMPARE(s.titles.count(QStringLiteral("a.png (64x48) in Photos")), 1);
+}
+
+void TestSceneViewStart::failedStartKeepsTitleAndMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a missing file, beside a picture the listing moves on to")
+        << "gone.png"
+        << "gone.png: file does not exist";
+    QTest::newRow("a file that does not decode") << "bad.png" << QString();
+}
+
+void TestSceneViewStart::failedStartKeepsTitleAndMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString folder = TestSupport::makeTempDir(QStringLiteral("Failed ") + QTest::currentDataTag());
+    if (name == QLatin1String("bad.png")) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(200, '\0'));
+    } else {
+        QVERIFY(!writeImage(folder, "a.png", 64, 48).isEmpty());
+    }
+    const QString path = QDir(folder).filePath(name);
+
+    // What the window shows when it opens the file itself.
+    QPair<QString, QString> opened;
+    {
+        Start s;
+        s.makeWindow();
+        QVERIFY(s.show());
+        s.provider->loadPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(s.idle() && s.titles.contains(name), Patience);
+        opened = s.shown.value(int(s.titles.indexOf(name)));
+    }
+    if (!message.isNull())
+        QCOMPARE(opened.second, message);
+    QVERIFY(!opened.second.isEmpty());
+
+    Start s;
+    s.provider->loadPath(path);
+    s.makeWindow();
+    QVERIFY(s.show());
+    QTRY_VERIFY_WITH_TIMEOUT(s.idle() && s.titles.contains(name), Patience);
+    QCOMPARE(s.shown.value(int(s.titles.indexOf(name))), opened);
+}
+
+void TestSceneViewStart::idleAfterThePicture()
+{
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = writeImage(folder, "a.png", 1600, 1200);
+    QVERIFY(!writeImage(folder, "b.png", 800, 600).isEmpty());
+
+    Start s;
+    s.provider->loadPath(a);
+    s.makeWindow();
+    QVERIFY(s.show());
+    QTRY_VERIFY_WITH_TIMEOUT(s.idle() && s.gate->decodesOf("b.png") == 1, Patience);
+
+    // The picture's last steps and the fades end on their own: one quiet second comes.
+    ActivityCounter counter(s.view->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    bool quiet = false;
+    while (!quiet && clock.elapsed() < Patience) {
+        counter.paints = 0;
+        counter.timers.clear();
+        QTest::qWait(1000);
+        quiet = counter.paints == 0 && counter.timers.isEmpty();
+    }
+    QVERIFY2(quiet, qPrintable(QStringLiteral("%1 paints a second; timers of %2")
+                                   .arg(counter.paints)
+                                   .arg(counter.timers.join(", "))));
+}
+
+QTEST_MAIN(TestSceneViewStart)
+#include "tst_sceneviewstart.moc"
