@@ -2,8 +2,9 @@
 // The background options panel: an in-scene box that edits the background setting of the window
 // or of the full-screen mode (colour, image with its tiling and anchor, image opacity, grey, logo
 // appearance), keeps the other mode's setting beside it, and announces every change at once so
-// that the scene and the logo follow. The main window creates, places and connects it, and stores
-// both settings after shutDownComplete(). GUI thread only.
+// that the scene and the logo follow. The main window creates, places and connects it, hands its
+// HUD palette in with setPalette, and stores both settings after shutDownComplete(). GUI thread
+// only.
 // Least form for the main window's background editing; the editor with presets and a gallery
 // replaces it.
 #include "background/BgOpts.h"
