@@ -25,7 +25,7 @@ BgOpts readOne(QSettings &s, const QString &group)
     o.imagepath = s.value("imagepath").toString();
     bool ok = false;
     const double trasp = s.value("trasp", defaults.trasp).toDouble(&ok);
-    o.trasp = ok ? trasp : defaults.trasp;
+    o.trasp = ok && trasp >= 0 && trasp <= 1 ? trasp : defaults.trasp;
     o.isgray = s.value("isgray", defaults.isgray).toBool();
     o.tileopts =
         clampedEnum(s.value("tileopts", int(defaults.tileopts)).toInt(), TileView, defaults.tileopts);
@@ -71,4 +71,12 @@ void saveBgOpts(QSettings &settings, const BgOpts &window, const BgOpts &fullscr
     writeOne(settings, "window", window);
     writeOne(settings, "fullscreen", fullscreen);
     settings.endGroup();
+}
+
+void registerBgOptsMetaTypes()
+{
+    qRegisterMetaType<BgOpts>("BgOpts");
+    qRegisterMetaType<TileOpts>("TileOpts");
+    qRegisterMetaType<LogoType>("LogoType");
+    qRegisterMetaType<Qt::Alignment>("Qt::Alignment");
 }

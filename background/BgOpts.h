@@ -41,10 +41,13 @@ struct BgOpts
 
 using BgOptsPair = QPair<BgOpts, BgOpts>; // (window, full screen)
 
-// Reads the group "background"; missing groups and keys give the defaults above.
+// Reads the group "background"; missing groups and keys and a transparency outside 0 to 1 give
+// the defaults above.
 BgOptsPair loadBgOpts(QSettings &settings);
 // Writes the pair into the group "background", subgroups "window" and "fullscreen".
 void saveBgOpts(QSettings &settings, const BgOpts &window, const BgOpts &fullscreen);
+// BgOpts, TileOpts, LogoType and Qt::Alignment by name, for queued connections; repeats are cheap.
+void registerBgOptsMetaTypes();
 
 Q_DECLARE_METATYPE(BgOpts)
 Q_DECLARE_METATYPE(TileOpts)

@@ -346,6 +346,9 @@ void GraphicsScene::setBgCol(const QColor &col)
 
 void GraphicsScene::setBgImage(const QString &imagepath)
 {
+    // The setting's path decides whether the image layer is drawn; a path that only came here
+    // (the background panel's image choice) would otherwise never show.
+    opts.imagepath = imagepath;
     if (imagepath.isEmpty()) {
         bgProgram = nullptr;
         updateView();

@@ -15,6 +15,8 @@ private slots:
     void missingGroupsGiveDefaults();
     void pairRoundTrips();
     void damagedValuesFallBack();
+    void transparencyOutsideTheRangeFallsBack_data();
+    void transparencyOutsideTheRangeFallsBack();
     void travelsInVariants();
 };
 
@@ -86,6 +88,34 @@ void TestBgOpts::damagedValuesFallBack()
     QCOMPARE(pair.first.trasp, 0.8);
     QCOMPARE(pair.first.bgcol, QColor(48, 48, 48));
     QCOMPARE(int(pair.second.anchor), 0x84);
+}
+
+void TestBgOpts::transparencyOutsideTheRangeFallsBack_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<double>("read");
+    QTest::newRow("five is above opaque") << QVariant(5) << 0.8;
+    QTest::newRow("minus one is below invisible") << QVariant(-1) << 0.8;
+    QTest::newRow("a hand-written nan is no opacity") << QVariant("nan") << 0.8;
+    QTest::newRow("one, opaque, stays") << QVariant(1) << 1.0;
+    QTest::newRow("zero, invisible, stays") << QVariant(0) << 0.0;
+    QTest::newRow("a value inside stays") << QVariant(0.35) << 0.35;
+}
+
+void TestBgOpts::transparencyOutsideTheRangeFallsBack()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(double, read);
+    const QString path = TestSupport::makeTempDir() + "/trasp.ini";
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue("background/window/trasp", stored);
+        settings.setValue("background/fullscreen/trasp", stored);
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    const BgOptsPair pair = loadBgOpts(settings);
+    QCOMPARE(pair.first.trasp, read);
+    QCOMPARE(pair.second.trasp, read);
 }
 
 void TestBgOpts::travelsInVariants()
