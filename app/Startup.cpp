@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/FImage.h"
+#include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "bits/FIutils.h"
 
@@ -66,13 +67,14 @@ QString pathFromArguments(const QStringList &arguments, const QString &workingDi
     if (paths.isEmpty())
         return QString();
     const QString first = paths.takeFirst();
-    if (!paths.isEmpty())
-        spawnInstances(paths);
+    for (const QString &lost : spawnInstances(paths))
+        qCWarning(lcApp).noquote() << "Could not start a new window for" << lost;
     return first;
 }
 
-void spawnInstances(const QStringList &paths)
+QStringList spawnInstances(const QStringList &paths)
 {
+    QStringList failed;
     const bool single = reuseWindow();
     const QString program = QCoreApplication::applicationFilePath();
     const QString dir = QCoreApplication::applicationDirPath();
@@ -81,8 +83,10 @@ void spawnInstances(const QStringList &paths)
         if (single)
             args << QStringLiteral("-spawn");
         args << path;
-        launcher()(program, args, dir);
+        if (!launcher()(program, args, dir))
+            failed << path;
     }
+    return failed;
 }
 
 void setLauncher(Launcher start)

@@ -14,8 +14,9 @@ bool isSingleInstance(int argc, char **argv);
 // arguments[0] is the program and is dropped. Relative paths resolve against workingDir;
 // only local files stay. Paths beyond the first go to spawnInstances.
 QString pathFromArguments(const QStringList &arguments, const QString &workingDir);
-// One detached copy of the program per path, with "-spawn" in single-instance mode.
-void spawnInstances(const QStringList &paths);
+// One detached copy of the program per path, with "-spawn" in single-instance mode; returns
+// the paths whose copy did not start.
+QStringList spawnInstances(const QStringList &paths);
 
 // Starts a detached program (program, arguments, working folder); replaceable for tests.
 using Launcher = std::function<bool(const QString &, const QStringList &, const QString &)>;

@@ -101,6 +101,7 @@ int run(App *app)
     QAction *optionsAction = makeOptionsAction(app);
     QAction *bgAction = makeBackgroundAction(app);
     auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction);
+    view->setSpawner(Startup::spawnInstances);
     StartTrace::mark("window constructed");
     view->show();
     StartTrace::mark("window shown");

@@ -9,8 +9,10 @@
 #include "items/IconFactory.h"
 #include "items/InfoItem.h"
 #include "items/PopupMenu.h"
+#include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
 #include "view/GLCheck.h"
+#include "view/OptsMediator.h"
 #include "view/TaskAutoRot.h"
 #include "view/WindowSettings.h"
 
@@ -18,6 +20,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGLWidget>
 #include <QMessageBox>
@@ -33,6 +36,14 @@ QAction *namedAction(const char *name, QObject *parent, const QString &text = QS
     auto *action = new QAction(text, parent);
     action->setObjectName(QLatin1String(name));
     return action;
+}
+
+qint64 monotonicNs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.nsecsElapsed();
 }
 } // namespace
 
@@ -63,6 +74,9 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 {
     provider->attachWindow(this, Fn<bool()>::bind<&SceneView::canClose>(this),
                            [this](const QString &path) { return ITaskWeak(savingQueue.find(path)); });
+    optsMediator = new OptsMediator(this, this);
+    clock = monotonicNs;
+    rotate90Action->setData(false);
 
     setViewport(new QGLWidget(QGLFormat(QGL::NoDepthBuffer)));
     setStyleSheet(QStringLiteral("QGraphicsView{background-color: black;}"));
@@ -83,6 +97,12 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     setScene(scene);
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene->setStickyFocus(true);
+    connect(InfoItem::instance(), &InfoItem::linkActivated, optsMediator, &OptsMediator::onInfoLinkActivated);
+    // Shift released in another program's window never reaches this one.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            setShiftLook(false);
+    });
 }
 
 SceneView::~SceneView()
@@ -95,6 +115,11 @@ SceneView::~SceneView()
         info->stateChanged = nullptr;
         scene->removeItem(info);
     }
+}
+
+void SceneView::setClock(Clock now)
+{
+    clock = now ? std::move(now) : monotonicNs;
 }
 
 bool SceneView::canClose()
@@ -111,18 +136,12 @@ bool SceneView::event(QEvent *e)
         QCoreApplication::sendEvent(scene, e);
         return true;
     }
+    watchShift(e);
     switch (type) {
-    case QEvent::Wheel: {
-        auto *we = static_cast<QWheelEvent *>(e);
+    case QEvent::Wheel:
         // Nothing in the scene took the wheel: it browses.
-        if (rect().contains(we->position().toPoint())) {
-            if (we->angleDelta().y() <= 0)
-                nextAction->activate(QAction::Trigger);
-            else
-                prevAction->activate(QAction::Trigger);
-        }
+        wheelFallback(static_cast<QWheelEvent *>(e));
         break;
-    }
     case QEvent::Show:
         shown = true;
         placeAgainWhenFramed();
@@ -163,6 +182,19 @@ bool SceneView::event(QEvent *e)
 
 bool SceneView::viewportEvent(QEvent *e)
 {
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return touchEvent(static_cast<QTouchEvent *>(e));
+    case QEvent::Wheel:
+        askWheelBinding();
+        break;
+    default:
+        if (e->type() == ToolTipEvent::eventType())
+            return viewportToolTip(e);
+        break;
+    }
     const bool handled = QGraphicsView::viewportEvent(e);
     // The viewport's painter swaps the buffers when it ends, within the paint event.
     if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))

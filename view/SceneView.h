@@ -7,24 +7,34 @@
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
 #include "view/SimpleProvider.h"
+#include "view/TouchScroll.h"
+#include "view/WheelSteps.h"
 
 #include <QBasicTimer>
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
+#include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class GraphicsScene;
 class ImageProvider;
 class LogoItemGL;
+class OptsMediator;
 class PanZoom;
 class QAction;
 class QActionGroup;
 class QKeySequence;
 class QSettings;
+class QMimeData;
 class QShortcut;
+class QTouchEvent;
+class QWheelEvent;
 class SimpleItemGL;
 
 class SceneView : public QGraphicsView
@@ -44,8 +54,22 @@ public:
     // Least form for the model's guard and the close; the crop editor's leave and close questions replace it.
     bool canClose();
 
+    // While pending, the first wheel over a shown image asks what the wheel should do; the
+    // options mediator ends it for this run.
+    void setWheelPromptPending(bool pending) { wheelPromptPending = pending; }
+    // Starts a copy of the program per path and returns the paths that did not start; set by
+    // the start-up code (dropped files beyond the first open in new windows).
+    using Spawner = std::function<QStringList(const QStringList &)>;
+    void setSpawner(Spawner spawn) { spawner = std::move(spawn); }
+    // Monotonic nanoseconds for the timing of touch and wheel input; tests replace it.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock now);
+
 signals:
     void closing();
+    // C pressed and released, without auto-repeats; the crop editor listens.
+    void cropPress();
+    void cropRelease();
 
 public slots:
     void onDblCicked();
@@ -75,8 +99,15 @@ protected:
     bool event(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
-    // Least form for keys the scene leaves: Escape (SceneViewInput.cpp); the main window input replaces it.
+    // Keys, mouse, drags and drops, the wheel question and touch (SceneViewInput.cpp).
     void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -104,6 +135,21 @@ private:
     void applyBgOpts(const BgOpts &opts);
     void onOrientationFailed(const QVariant &path);
 
+    // Input (SceneViewInput.cpp).
+    // Save and rotate take their other meaning while Shift is held, and never longer.
+    void setShiftLook(bool on);
+    // Ends the Shift look at any sign that Shift is no longer held.
+    void watchShift(QEvent *e);
+    void wheelFallback(QWheelEvent *e);
+    void askWheelBinding();
+    bool viewportToolTip(QEvent *e);
+    // Whether the dragged data opens here: asked once per drag, for its first URL.
+    bool dragLoadable(const QMimeData *data);
+    void openDropped(QList<QUrl> urls, bool firstHere);
+    void spawnWindows(const QStringList &paths);
+    bool touchEvent(QTouchEvent *e);
+    void sendScroll(const QPointF &pos, const QPointF &delta, int phase);
+
     // The commands and the items that show the image, built on the first polish.
     void buildCommands(QSettings &settings);
     void buildImageItems(QSettings &settings);
@@ -124,6 +170,26 @@ private:
 
     bool shown = false;
     bool tabHeld = false;
+    bool wheelPromptPending = true;
+    bool shiftLook = false;
+    // A C press emitted cropPress(); only then does its release emit cropRelease().
+    bool cropKeyDown = false;
+    // The press that may start a drag-out, in viewport coordinates; (-1, -1) for none.
+    QPoint dragOrigin{-1, -1};
+    // The current file is being dragged out: a drop here is the window's own.
+    bool draggingOut = false;
+    // No scene item took the running drag.
+    bool dropToView = false;
+    QUrl dragProbeUrl;
+    bool dragProbeLoadable = false;
+    WheelSteps wheelSteps;
+    // A two-finger scroll runs; its clock at the last step.
+    bool touchScrolling = false;
+    qint64 touchTimer = 0;
+    TouchScroll touchState;
+    Clock clock;
+    Spawner spawner;
+    OptsMediator *optsMediator = nullptr;
     bool leftFullScreenByEsc = false;
     bool contextMenuOpen = false;
     int screenId = -1;

@@ -10,6 +10,7 @@
 #include "items/IconFactory.h"
 #include "items/TooltipText.h"
 #include "loading/ImageProvider.h"
+#include "view/OptsMediator.h"
 #include "view/WindowSettings.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@ void SceneView::buildCommands(QSettings &settings)
     addAction(zoom100Action);
     alwaysFitAction->setCheckable(true);
     alwaysFitAction->setChecked(WindowSettings::read(settings).alwaysFit);
+    connect(alwaysFitAction, &QAction::toggled, optsMediator, &OptsMediator::onOpAlwaysFitToggled);
     fitWindowAction->setAutoRepeat(false);
     fitWindowAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
     connect(fitWindowAction, &QAction::triggered, this, &SceneView::fitWindowToImage);
@@ -161,6 +163,7 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(scene, &QGraphicsScene::sceneRectChanged, logo, &LogoItemGL::setTargetRect);
     logo->toolTip = optionsAction->toolTip();
     connect(logo, &LogoItemGL::clicked, optionsAction, &QAction::trigger);
+    connect(optsMediator, &OptsMediator::optionsOpenChanged, logo, &LogoItemGL::setHidden);
     scene->addItemGL(logo);
 
     auto *imageItem = new ImageItemGL;
@@ -188,6 +191,7 @@ void SceneView::buildImageItems(QSettings &settings)
     panZoom->hasBack = [p] { return p->hasBack(); };
     panZoom->hasForw = [p] { return p->hasForw(); };
     imageItem->scaleForSize = [zoom = panZoom](QSize size) { return zoom->scaleForSize(size); };
+    optsMediator->setPanZoom(panZoom);
     panZoom->setZValue(-2);
     panZoom->setOpacity(1);
     panZoom->wheelBrowses = settings.value(QStringLiteral("wheelBound"), 0).toInt() == 1;

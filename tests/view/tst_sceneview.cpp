@@ -142,7 +142,7 @@ private slots:
         QTest::addColumn<int>("nexts");
         QTest::addColumn<int>("prevs");
         QTest::newRow("down") << -120 << true << 1 << 0;
-        QTest::newRow("zero") << 0 << true << 1 << 0;
+        QTest::newRow("zero") << 0 << true << 0 << 0;
         QTest::newRow("up") << 120 << true << 0 << 1;
         QTest::newRow("outside") << -120 << false << 0 << 0;
     }
