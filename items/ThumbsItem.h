@@ -125,7 +125,6 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
-    bool sceneEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 

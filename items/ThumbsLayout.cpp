@@ -270,16 +270,6 @@ void ThumbsItem::toolTipEvent(ToolTipEvent *event)
     event->accept();
 }
 
-bool ThumbsItem::sceneEvent(QEvent *event)
-{
-    // The scene offers its tooltip event to the items under the pointer.
-    if (event->type() == ToolTipEvent::eventType()) {
-        toolTipEvent(static_cast<ToolTipEvent *>(event));
-        return true;
-    }
-    return QGraphicsObject::sceneEvent(event);
-}
-
 QVariant ThumbsItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemVisibleHasChanged && value.toBool())

@@ -7,6 +7,7 @@
 #include "db/ThumbLevels.h"
 #include "gl/ThumbRequests.h"
 #include "items/Thumb.h"
+#include "items/ToolTipEvent.h"
 
 #include <cmath>
 
@@ -121,6 +122,11 @@ void ThumbsItem::requestThumbs()
 
 bool ThumbsItem::event(QEvent *event)
 {
+    // The scene's tooltip event reaches a graphics object here.
+    if (event->type() == ToolTipEvent::eventType()) {
+        toolTipEvent(static_cast<ToolTipEvent *>(event));
+        return true;
+    }
     if (event->type() != QueuedWorker::ResultEvent::eventType())
         return QGraphicsObject::event(event);
     const auto *result = static_cast<QueuedWorker::ResultEvent *>(event);
