@@ -159,6 +159,8 @@ struct Stage
         strip = new ThumbsItem(&provider, host);
         strip->thumbRequests = &requests;
         strip->itemSize = size;
+        // The host's first polish reports the strip visible once more: let it pass now.
+        QCoreApplication::processEvents();
     }
     ~Stage() { delete host; }
 
