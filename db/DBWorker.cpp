@@ -12,6 +12,12 @@ void registerDbEntryList()
     Q_UNUSED(id)
 }
 
+void registerDbSorting()
+{
+    static const int id = qRegisterMetaType<DbSorting>("DbSorting");
+    Q_UNUSED(id)
+}
+
 DBWorker::DBWorker(FilesWatcher *watcher, const QString &dataFolder)
     : watcher(watcher)
     , connection(QStringLiteral("id"))

@@ -9,5 +9,10 @@
 using DbEntry = QHash<QString, QVariant>;
 using DbEntryList = QList<DbEntry>;
 
+// Entry id to position in a folder's order.
+using DbSorting = QHash<int, int>;
+
 // Registers the name "DbEntryList" for queued signals; cheap after the first call.
 void registerDbEntryList();
+// Registers the name "DbSorting" likewise.
+void registerDbSorting();

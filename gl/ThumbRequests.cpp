@@ -2,6 +2,8 @@
 
 #include "db/DbManager2.h"
 
+void ThumbRequests::queueEntries(QObject *, int, const QVariantList &, const QStringList &) {}
+
 DbThumbRequests *DbThumbRequests::shared()
 {
     static DbThumbRequests requests(nullptr);
@@ -35,4 +37,10 @@ void DbThumbRequests::requestScaledPreview(QObject *receiver, int userValue, con
 {
     database()->doCancelRequests(receiver);
     database()->doQueueScaledPreview(receiver, userValue, path, size);
+}
+
+void DbThumbRequests::queueEntries(QObject *receiver, int userValue, const QVariantList &keys,
+                                   const QStringList &columns)
+{
+    database()->doQueueEntries(receiver, userValue, keys, columns);
 }

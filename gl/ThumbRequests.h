@@ -1,8 +1,10 @@
 #pragma once
-// What the image item asks of the thumbnail cache while an image decodes; answers come back as
-// QueuedWorker::ResultEvent posted to the receiver. DbThumbRequests asks the folder database.
+// What the image item asks of the thumbnail cache while an image decodes, and the thumbnail strip
+// for its cells; answers come back as QueuedWorker::ResultEvent posted to the receiver.
+// DbThumbRequests asks the folder database.
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class QObject;
@@ -22,6 +24,10 @@ public:
                              int flags) = 0;
     // Cancels receiver's works first; the answer is an FImage of the file scaled for size.
     virtual void requestScaledPreview(QObject *receiver, int userValue, const QString &path, QSize size) = 0;
+    // The columns of each key behind the earlier works, canceling nothing. The image item asks
+    // for no columns, so by default nothing is asked.
+    virtual void queueEntries(QObject *receiver, int userValue, const QVariantList &keys,
+                              const QStringList &columns);
 };
 
 class DbManager2;
@@ -42,6 +48,8 @@ public:
     void queueThumbs(QObject *receiver, int userValue, const QVariantList &keys, int level,
                      int flags) override;
     void requestScaledPreview(QObject *receiver, int userValue, const QString &path, QSize size) override;
+    void queueEntries(QObject *receiver, int userValue, const QVariantList &keys,
+                      const QStringList &columns) override;
 
 private:
     DbManager2 *database() const;

@@ -187,6 +187,12 @@ mask("say-m-d.png", 16, 17,
            seg(4.5, 5, 10.5, 5, 1.2), seg(4.5, 7.5, 8.5, 7.5, 1.2)))
 mask("sayfull-m-d.png", 16, 17, union(bubble, tail))
 
+# The thumbnail strip: the play tab of animated cells, small and large, and the mirror's badge.
+mask("play-small2-m.png", 4, 4, polygon([(0.5, 0), (4, 2), (0.5, 4)]))
+mask("play-small2-m@2x.png", 10, 8, polygon([(2, 0.5), (9, 4), (2, 7.5)]))
+mask("arrBackSmall.png", 8, 8,
+     union(seg(1.5, 4, 7, 4, 1.4), polyline([(4, 1.2), (1.2, 4), (4, 6.8)], 1.4)))
+
 
 def spinner(name, size, outer, inner):
     """A ring whose opacity falls off around the turn, clockwise from the top, like a comet's

@@ -1,0 +1,189 @@
+#pragma once
+// The thumbnail strip on a stage for its tests: a host widget with a HUD palette, a stand-in
+// for the model, a recorder of the strip's requests, folder entry lists and solid thumbnails.
+// Header only: for tests that link lumo_strip.
+#include "app/FImage.h"
+#include "app/Names.h"
+#include "app/QueuedWorker.h"
+#include "gl/ThumbRequests.h"
+#include "items/Thumb.h"
+#include "items/ThumbsItem.h"
+#include "view/ISimpleProvider.h"
+
+#include <FreeImage.h>
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsWidget>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+namespace StripStage {
+
+const QColor windowColour(240, 170, 60); // the cells' colour
+const QColor buttonColour(20, 120, 90);  // the animation tab and the mirror's badge
+
+inline QPalette palette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, windowColour);
+    p.setColor(QPalette::Button, buttonColour);
+    return p;
+}
+
+// A thumbnail as the database hands it out: top-down RGB, one colour.
+inline FImage solidThumb(int width, int height, const QColor &colour = Qt::red)
+{
+    FIBITMAP *dib = FreeImage_Allocate(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x + FI_RGBA_RED] = BYTE(colour.red());
+            row[3 * x + FI_RGBA_GREEN] = BYTE(colour.green());
+            row[3 * x + FI_RGBA_BLUE] = BYTE(colour.blue());
+        }
+    }
+    return FImage::toRGBTopDown(FImage(dib));
+}
+
+inline DbEntry entry(int id, const QString &name)
+{
+    return {{EntryKeys::imageId, id}, {EntryKeys::name, name}};
+}
+
+// Entries named by one letter or word each, with ids 1, 2, 3, ...
+inline DbEntryList entries(const QStringList &names)
+{
+    DbEntryList list;
+    for (int i = 0; i < names.size(); ++i)
+        list.append(entry(i + 1, names.at(i)));
+    return list;
+}
+
+// An answer entry of a thumbnail work.
+inline DbEntry thumbAnswer(int id, const FImage &thumb, int width, int height)
+{
+    return {{EntryKeys::key, id},
+            {EntryKeys::thumb, QVariant::fromValue(thumb)},
+            {EntryKeys::width, width},
+            {EntryKeys::height, height}};
+}
+
+inline DbEntry pagesAnswer(int id, int pages)
+{
+    return {{EntryKeys::key, id}, {EntryKeys::pages, pages}};
+}
+
+// Delivers an answer as the database thread would, by a posted event.
+inline void answer(QObject *receiver, int userValue, const DbEntryList &list)
+{
+    QCoreApplication::postEvent(receiver,
+                                new QueuedWorker::ResultEvent(QVariant::fromValue(list), userValue));
+    QCoreApplication::sendPostedEvents(receiver, QueuedWorker::ResultEvent::eventType());
+}
+
+class Provider : public ISimpleProvider
+{
+public:
+    PathImage current() const override { return {}; }
+    QString currentDirNative() const override { return QStringLiteral("/pictures"); }
+    QString currentDirName() const override { return QStringLiteral("pictures"); }
+    int currentIndex() const override { return index; }
+    int count() const override { return total; }
+    QString currentFilePath() const override { return QString(); }
+    QString pathInCurrentDir(const QString &name) const override { return "/pictures/" + name; }
+    bool isSupported(const QString &) const override { return true; }
+    bool isDirReadable() const override { return true; }
+    bool hasDir() const override { return true; }
+    bool isLoading() const override { return false; }
+    void loadPath(const QString &) override {}
+    void fileChanged(const QString &) override {}
+
+    int index = 0;
+    int total = 0;
+};
+
+// Writes each request as one line: "request 0 [3,4] level 1 flags 48", "queue ...",
+// "entries 1 [7] pages", "cancel".
+class RecordingRequests : public ThumbRequests
+{
+public:
+    void cancelRequests(QObject *) override { log << QStringLiteral("cancel"); }
+    void requestThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
+    {
+        log << QStringLiteral("request %1 %2 level %3 flags %4")
+                   .arg(userValue)
+                   .arg(list(keys))
+                   .arg(level)
+                   .arg(flags);
+    }
+    void queueThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
+    {
+        log << QStringLiteral("queue %1 %2 level %3 flags %4")
+                   .arg(userValue)
+                   .arg(list(keys))
+                   .arg(level)
+                   .arg(flags);
+    }
+    void requestScaledPreview(QObject *, int userValue, const QString &path, QSize) override
+    {
+        log << QStringLiteral("scaled %1 %2").arg(userValue).arg(path);
+    }
+    void queueEntries(QObject *, int userValue, const QVariantList &keys, const QStringList &columns) override
+    {
+        log << QStringLiteral("entries %1 %2 %3").arg(userValue).arg(list(keys)).arg(columns.join(','));
+    }
+
+    QStringList take() { return std::exchange(log, QStringList()); }
+
+    QStringList log;
+
+private:
+    static QString list(const QVariantList &keys)
+    {
+        QStringList ids;
+        for (const QVariant &key : keys)
+            ids << key.toString();
+        return '[' + ids.join(',') + ']';
+    }
+};
+
+// A strip of the given size in a host widget with the stage palette, asking the recorder.
+struct Stage
+{
+    explicit Stage(const QSize &size = QSize(500, 33))
+    {
+        host->setPalette(palette());
+        scene.addItem(host);
+        strip = new ThumbsItem(&provider, host);
+        strip->thumbRequests = &requests;
+        strip->itemSize = size;
+        // The host's first polish reports the strip visible once more: let it pass now.
+        QCoreApplication::processEvents();
+    }
+    ~Stage() { delete host; }
+
+    // Fills the strip with cells named by names (ids 1, 2, ...); the recorder is emptied.
+    void fill(const QStringList &names)
+    {
+        strip->setThumbs(entries(names));
+        requests.take();
+    }
+    // n cells named "0.jpg", "1.jpg", ...
+    void fill(int n)
+    {
+        QStringList names;
+        for (int i = 0; i < n; ++i)
+            names << QStringLiteral("%1.jpg").arg(i);
+        fill(names);
+    }
+
+    QGraphicsScene scene;
+    QGraphicsWidget *host = new QGraphicsWidget;
+    Provider provider;
+    RecordingRequests requests;
+    ThumbsItem *strip = nullptr;
+};
+
+} // namespace StripStage
