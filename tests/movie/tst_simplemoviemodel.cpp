@@ -8,6 +8,8 @@
 #include <FreeImage.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -107,9 +109,17 @@ struct Stage
         movie.play();
         if (shown.isEmpty() || shown.first().second != movie.currentFrame())
             shown.prepend({0, movie.currentFrame()});
-        const bool done = QTest::qWaitFor([&] { return shown.size() > ticks; }, Patience);
+        // An event loop of its own: QTest::qWaitFor sleeps between its rounds and so delays ticks.
+        QEventLoop loop;
+        QTimer::singleShot(Patience, &loop, &QEventLoop::quit);
+        QObject::connect(&movie, &SimpleMovie::currentFrameIndexChanged, &loop, [&] {
+            if (shown.size() > ticks)
+                loop.quit();
+        });
+        if (shown.size() <= ticks)
+            loop.exec();
         movie.pause();
-        return done;
+        return shown.size() > ticks;
     }
 
     QList<int> indices() const
