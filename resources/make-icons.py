@@ -213,6 +213,14 @@ def spinner(name, size, outer, inner):
 # The load throbber and the saving badge.
 spinner("throb-m.png", 30, 11.5, 7.5)
 spinner("throb-tiny-m.png", 12, 5.5, 3.2)
+# The movie controls' round play button: the play glyph for the large circle and a smaller one
+# for the small circle, pause and stop. Centred on their pixel grids so the glyphs sit in the
+# circle's middle.
+mask("play-m.png", 20, 22, polygon([(4, 2), (18, 11), (4, 20)]))
+mask("play-small-m.png", 14, 16, polygon([(3, 1.5), (12.5, 8), (3, 14.5)]))
+mask("pause-m.png", 14, 16, union(rect(2, 1.5, 5.5, 14.5, 0.8), rect(8.5, 1.5, 12, 14.5, 0.8)))
+mask("stop-m.png", 14, 14, rect(1.5, 1.5, 12.5, 12.5, 1))
+
 
 def glow(name, width, height):
     """A soft light, full at the centre and fading out toward every edge: the left and right
