@@ -272,7 +272,7 @@ private:
     static int continueCallback(void *user, double progress);
     static int onBGThumbProgress(void *user, double progress);
     // Logs a stopped batch once, however many items and progress ticks see the stop.
-    void logBatchCanceled(const char *where);
+    void logBatchCanceled(const char *label, const char *what);
 
     QVariant getScaledPreview(ScaledPreviewWork *work);
     // Orientations 5 to 8 swap width and height.

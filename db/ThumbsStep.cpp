@@ -77,17 +77,17 @@ int DBWorker::onBGThumbProgress(void *user, double)
 {
     auto *worker = static_cast<DBWorker *>(user);
     if (worker->runnable.isStopped()) {
-        worker->logBatchCanceled("onBGThumbProgress");
+        worker->logBatchCanceled("onBGThumbProgress", "cancel");
         return 0;
     }
     return 1;
 }
 
-void DBWorker::logBatchCanceled(const char *where)
+void DBWorker::logBatchCanceled(const char *label, const char *what)
 {
     const int batch = batchNumber.load();
     if (loggedCancelBatch.exchange(batch) != batch)
-        qCDebug(lcDb) << where << "cancel";
+        qCDebug(lcDb) << label << what;
 }
 
 void DBWorker::postToRouter(RoutedEvent *event) const
@@ -454,7 +454,7 @@ void DBWorker::workOnItem(const needThumbItem &item)
     const QVector<FImage> levels =
         loadScaledLevels(item.path, item.formatFlags, item.factor, width, height, onBGThumbProgress, false);
     if (runnable.isStopped()) {
-        logBatchCanceled("workOnItem");
+        logBatchCanceled("CANCELED", "workOnItem");
         return;
     }
     if (!(item.formatFlags & StoreOnly)) {
