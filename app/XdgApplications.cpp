@@ -59,17 +59,6 @@ QStringList lookup(const MimeAppsList &list, const QString &group, const QString
     return ids;
 }
 
-// "kde-mimeapps.list" for XDG_CURRENT_DESKTOP=KDE, then "mimeapps.list".
-QStringList mimeAppsNames()
-{
-    QStringList names;
-    const QString desktops = QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP"));
-    for (const QString &desktop : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        names << desktop.toLower() + QStringLiteral("-mimeapps.list");
-    names << QStringLiteral("mimeapps.list");
-    return names;
-}
-
 struct Installed
 {
     QString path;
@@ -106,6 +95,16 @@ bool listsType(const DesktopEntry &entry, const QStringList &types)
 } // namespace
 
 namespace XdgApplications {
+
+QStringList mimeAppsNames()
+{
+    QStringList names;
+    const QString desktops = QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP"));
+    for (const QString &desktop : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        names << desktop.toLower() + QStringLiteral("-mimeapps.list");
+    names << QStringLiteral("mimeapps.list");
+    return names;
+}
 
 QList<DesktopEntry> forMimeType(const QStringList &mimeTypes)
 {

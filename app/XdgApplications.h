@@ -16,4 +16,8 @@ QList<DesktopEntry> forMimeType(const QStringList &mimeTypes);
 // The entry with this desktop file id, or an invalid one.
 DesktopEntry byId(const QString &id);
 
+// The mimeapps.list names of a config folder, first read first: "kde-mimeapps.list" for
+// XDG_CURRENT_DESKTOP=KDE, then "mimeapps.list".
+QStringList mimeAppsNames();
+
 } // namespace XdgApplications

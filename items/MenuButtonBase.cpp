@@ -194,17 +194,9 @@ void MenuButtonBase::onRelease(QGraphicsSceneMouseEvent *event)
         menuFlags &= ~Slid;
         return;
     }
-    if ((flags & Pressed) && (flags & Hovered)) {
-        if (isOnMainPart(event->pos()))
-            menuFlags &= ~Expanded;
-        if (!(partFlags & MainPressed))
-            onSecondClicked();
-        else if (event->modifiers() & Qt::ShiftModifier)
-            onAltClicked();
-        else
-            onMainClicked();
-    }
-    update();
+    if ((flags & Pressed) && (flags & Hovered) && isOnMainPart(event->pos()))
+        menuFlags &= ~Expanded;
+    ButtonPairBase::onRelease(event);
 }
 
 void MenuButtonBase::resizeEvent(QGraphicsSceneResizeEvent *event)

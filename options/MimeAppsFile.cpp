@@ -1,5 +1,7 @@
 #include "options/MimeAppsFile.h"
 
+#include "app/XdgApplications.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,22 +10,11 @@
 
 namespace {
 
-// "kde-mimeapps.list" for XDG_CURRENT_DESKTOP=KDE, then "mimeapps.list".
-QStringList fileNames()
-{
-    QStringList names;
-    const QString desktops = QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP"));
-    for (const QString &desktop : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        names << desktop.toLower() + QStringLiteral("-mimeapps.list");
-    names << QStringLiteral("mimeapps.list");
-    return names;
-}
-
 QStringList inFolders(const QStringList &folders)
 {
     QStringList paths;
     for (const QString &folder : folders) {
-        for (const QString &name : fileNames())
+        for (const QString &name : XdgApplications::mimeAppsNames())
             paths << folder + QLatin1Char('/') + name;
     }
     return paths;

@@ -4,6 +4,7 @@
 #include "app/DecoderPool.h"
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
+#include "tests/support/CallbackProbe.h"
 #include "tests/support/DecoderSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,31 +16,7 @@
 
 namespace {
 
-// What the callbacks saw; the continue test answers 0 from its stopAt-th call on (0: never).
-struct Probe
-{
-    int stopAt = 0;
-    int asked = 0;
-    QStringList texts;
-    FreeImageCB record()
-    {
-        FreeImageCB cb;
-        cb.user = this;
-        cb.continueTest = &Probe::continueTest;
-        cb.message = &Probe::message;
-        return cb;
-    }
-    static int continueTest(void *user, double)
-    {
-        auto *probe = static_cast<Probe *>(user);
-        ++probe->asked;
-        return probe->stopAt == 0 || probe->asked < probe->stopAt;
-    }
-    static void message(void *user, const char *text, int, int)
-    {
-        static_cast<Probe *>(user)->texts << QString::fromUtf8(text);
-    }
-};
+using Probe = TestSupport::CallbackProbe;
 
 // Resident memory of this process in kB.
 qint64 residentKb()

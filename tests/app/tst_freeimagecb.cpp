@@ -2,6 +2,7 @@
 // the bitmap-to-record table and the helper that throttles continue tests.
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
+#include "tests/support/CallbackProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -13,36 +14,7 @@
 
 namespace {
 
-// What the callbacks saw; the continue test answers 0 from its stopAt-th call on (0: never).
-struct Probe
-{
-    int stopAt = 0;
-    int asked = 0;
-    QVector<double> progress;
-    QVector<int> codes;
-    QStringList texts;
-    FreeImageCB record()
-    {
-        FreeImageCB cb;
-        cb.user = this;
-        cb.continueTest = &Probe::continueTest;
-        cb.message = &Probe::message;
-        return cb;
-    }
-    static int continueTest(void *user, double progress)
-    {
-        auto *probe = static_cast<Probe *>(user);
-        ++probe->asked;
-        probe->progress << progress;
-        return probe->stopAt == 0 || probe->asked < probe->stopAt;
-    }
-    static void message(void *user, const char *text, int code, int)
-    {
-        auto *probe = static_cast<Probe *>(user);
-        probe->codes << code;
-        probe->texts << QString::fromUtf8(text);
-    }
-};
+using Probe = TestSupport::CallbackProbe;
 
 // Noise does not compress, so the file is big enough for several 64 KiB reads.
 FIBITMAP *makeNoise(int width, int height)

@@ -3,6 +3,7 @@
 #include "app/Names.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <QtTest/QtTest>
 
 #include <utime.h>
 
@@ -158,6 +160,15 @@ QStringList LogCapture::lines() const
 {
     QMutexLocker lock(&logMutex);
     return logLines;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeout)
+        QTest::qWait(10);
+    return done();
 }
 
 } // namespace DbTest

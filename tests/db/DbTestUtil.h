@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the database tests: image fixtures, reading the database file back, and a
-// receiver that records result events.
+// Shared by the database tests: image fixtures, reading the database file back, waiting for
+// it, and a receiver that records result events.
 #include "db/DbEntryList.h"
 #include "tests/support/ResultReceiver.h"
 
@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace DbTest {
 
@@ -38,6 +40,9 @@ bool execute(const QString &dbPath, const QString &sql);
 QString storedTime(const QString &path);
 // The file names of the entries, in their order.
 QStringList namesOf(const DbEntryList &entries);
+
+// Runs the event loop until done holds or timeout ms have passed; whether done holds.
+bool waitUntil(const std::function<bool()> &done, int timeout = 60000);
 
 class Receiver : public TestSupport::ResultReceiver
 {

@@ -17,15 +17,6 @@ using namespace DbTest;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int timeout = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeout)
-        QTest::qWait(10);
-    return done();
-}
-
 // The names whose first level is stored in the database file.
 QStringList storedNames(const QString &dbPath)
 {

@@ -21,8 +21,6 @@
 
 #include <FreeImage.h>
 
-#include <functional>
-
 using namespace DbTest;
 
 namespace {
@@ -31,15 +29,6 @@ const QString orientationDir = QStringLiteral("deb-golang-github-disintegration-
 const QString largeNoThumb = QStringLiteral("deb-lomiri-wallpapers-20.04/Kleiber_by_Lukas_Baubkus.jpg");
 const QString largeWithThumb =
     QStringLiteral("deb-lomiri-wallpapers-20.04/Painting-Colors_by__herobrine7gamer.jpg");
-
-bool waitUntil(const std::function<bool()> &done, int timeout = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeout)
-        QTest::qWait(10);
-    return done();
-}
 
 int goOn(void *, double)
 {

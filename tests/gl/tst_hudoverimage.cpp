@@ -10,14 +10,13 @@
 #include "items/Sprite.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
+#include "tests/gl/GLTestView.h"
 #include "tests/support/HudTest.h"
+#include "tests/support/RedPicture.h"
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
 
-#include <FreeImage.h>
-#include <GL/glew.h>
 #include <QAction>
-#include <QDir>
 #include <QGLWidget>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsWidget>
@@ -30,31 +29,8 @@ namespace {
 constexpr int Patience = 30000; // ms; decodes under the sanitizers are slow
 
 const QColor tint(240, 170, 60);
-const QRgb red = qRgb(255, 0, 0);
-
-// A red 24-bit picture that fills the window's width when fitted.
-QString writeRed(int width, int height)
-{
-    FIBITMAP *dib = FreeImage_Allocate(width, height, 24);
-    for (int y = 0; y < height; ++y) {
-        BYTE *row = FreeImage_GetScanLine(dib, y);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x + FI_RGBA_RED] = 255;
-            row[3 * x + FI_RGBA_GREEN] = 0;
-            row[3 * x + FI_RGBA_BLUE] = 0;
-        }
-    }
-    const QString path = QDir(TestSupport::makeTempDir()).filePath(QStringLiteral("red.png"));
-    const bool saved = TestSupport::saveBitmap(dib, path);
-    FreeImage_Unload(dib);
-    return saved ? path : QString();
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 3)
-{
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
+using RedPicture::near;
+const QRgb red = RedPicture::red;
 
 int countNear(const QImage &frame, const QRect &rect, QRgb colour)
 {
@@ -103,7 +79,7 @@ private slots:
 
 void TestHudOverImage::spriteAndHandleKeepTheirTints()
 {
-    const QString path = writeRed(800, 600);
+    const QString path = RedPicture::write(800, 600);
     QVERIFY(!path.isEmpty());
     ImageProvider *provider = ImageProvider::instance();
     provider->loadPath(path);
@@ -118,16 +94,7 @@ void TestHudOverImage::spriteAndHandleKeepTheirTints()
     auto *gl = qobject_cast<QGLWidget *>(view.viewport());
     QVERIFY(gl);
 
-    auto grab = [gl] {
-        gl->repaint();
-        gl->makeCurrent();
-        glFinish();
-        QImage frame(gl->size(), QImage::Format_RGBA8888);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, gl->width(), gl->height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
-        return frame.mirrored().convertToFormat(QImage::Format_RGB32);
-    };
+    auto grab = [gl] { return readFrame(gl); };
     // The picture fills the window once fitted.
     QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(60, 160), red, 8),
                              Patience);

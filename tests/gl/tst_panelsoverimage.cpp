@@ -11,13 +11,13 @@
 #include "items/FadeAnimation.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
+#include "tests/gl/GLTestView.h"
 #include "tests/support/HudTest.h"
 #include "tests/support/PanelStage.h"
 #include "tests/support/RedPicture.h"
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
 
-#include <GL/glew.h>
 #include <QAction>
 #include <QGLWidget>
 #include <QPropertyAnimation>
@@ -65,16 +65,7 @@ void TestPanelsOverImage::topPanelOverThePicture()
     auto *gl = qobject_cast<QGLWidget *>(view.viewport());
     QVERIFY(gl);
 
-    auto grab = [gl] {
-        gl->repaint();
-        gl->makeCurrent();
-        glFinish();
-        QImage frame(gl->size(), QImage::Format_RGBA8888);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, gl->width(), gl->height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
-        return frame.mirrored().convertToFormat(QImage::Format_RGB32);
-    };
+    auto grab = [gl] { return readFrame(gl); };
     QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(400, 5), red, 8),
                              Patience);
 

@@ -2,6 +2,7 @@
 // bus has no Secret Service.
 #include "interfaces/Protect.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -67,19 +68,9 @@ private slots:
         if (daemon.isEmpty())
             QSKIP("dbus-daemon is not installed");
         // A bus that activates no services, so no keyring starts on demand.
-        const QString config =
-            QDir(qEnvironmentVariable("LUMO_TEST_ROOT", QDir::tempPath())).filePath("bus.conf");
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForStarted());
-        QTRY_VERIFY(bus.canReadLine());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+        const QByteArray address = TestSupport::startPrivateBus(bus, daemon);
+        QVERIFY(!address.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         qunsetenv("LUMO_SECRETS");
 
         TestSupport::LogCapture log;

@@ -1,6 +1,7 @@
 // The credential store in a Secret Service: a private session bus with its own unlocked keyring.
 #include "interfaces/CookieJar.h"
 #include "interfaces/Protect.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -35,19 +36,8 @@ private slots:
             QSKIP("gnome-keyring-daemon or dbus-daemon is not installed: the Secret Service path is not "
                   "tested");
         // Only the keyring started below offers the service; nothing is activated on demand.
-        const QString config =
-            QDir(qEnvironmentVariable("LUMO_TEST_ROOT", QDir::tempPath())).filePath("bus.conf");
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForStarted());
-        QTRY_VERIFY(bus.canReadLine());
-        const QByteArray address = bus.readLine().trimmed();
+        const QByteArray address = TestSupport::startPrivateBus(bus, daemon);
+        QVERIFY(!address.isEmpty());
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         qunsetenv("LUMO_SECRETS");
 

@@ -12,15 +12,7 @@
 
 namespace {
 
-QPalette menuPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Button, QColor(30, 40, 50));
-    p.setColor(QPalette::ButtonText, QColor(220, 210, 200));
-    p.setColor(QPalette::Dark, QColor(90, 100, 110));
-    p.setColor(QPalette::Window, QColor(240, 170, 60));
-    return p;
-}
+using TestSupport::menuPalette;
 
 // The next modal popup gets this done to it once it is up.
 void whenPopupUp(QObject *scope, const std::function<void(QWidget *)> &act)

@@ -1,11 +1,22 @@
 #pragma once
-// A popup menu row with a submenu for the menu tests, standing in for the Open With and Share
-// rows: split or all arrow part, its submenu listing two actions of its own.
+// The menu tests' palette, and a popup menu row with a submenu standing in for the Open With and
+// Share rows: split or all arrow part, its submenu listing two actions of its own.
 #include "items/AbstractMenuItemWithSubmenu.h"
 
 #include <QAction>
+#include <QPalette>
 
 namespace TestSupport {
+
+inline QPalette menuPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Button, QColor(30, 40, 50));
+    p.setColor(QPalette::ButtonText, QColor(220, 210, 200));
+    p.setColor(QPalette::Dark, QColor(90, 100, 110));
+    p.setColor(QPalette::Window, QColor(240, 170, 60));
+    return p;
+}
 
 // A row whose submenu lists the actions added to it.
 class TestRow : public AbstractMenuItemWithSubmenu
