@@ -16,26 +16,6 @@ const QColor background(0, 0, 0);
 const QString hint = QStringLiteral("<br><br><img src=\":/bulb.png\"> <i>Drag <b>upwards</b> for "
                                     "<b>drag-and-drop</b></i>");
 
-// Where the fit rules put a thumbnail of iw x ih into the image rectangle.
-QRect expectedPlace(const QRect &r, int iw, int ih)
-{
-    const qreal aspect = qreal(iw) / ih;
-    int w = iw;
-    int h = ih;
-    if (aspect >= 1) {
-        if (iw > r.height()) {
-            w = int(r.height() * aspect);
-            h = r.height();
-        }
-        return QRect(r.left() + r.width() / 2 - w / 2, r.top() + r.height() / 2 - h / 2, w, h);
-    }
-    if (iw > r.width()) {
-        w = r.width();
-        h = int(r.width() / aspect);
-    }
-    return QRect(r.left() + r.width() / 2 - w / 2, int((r.top() + r.height() / 2) - 0.333 * h), w, h);
-}
-
 } // namespace
 
 class TestThumb : public QObject
@@ -160,7 +140,7 @@ private slots:
         c.cell->renderCache();
         const QImage picture = c.picture();
         const QRect r = c.cell->imageRect;
-        const QRect place = expectedPlace(r, thumb.width(), thumb.height());
+        const QRect place = StripStage::fitPlace(r, thumb);
         // Away from the rounded, antialiased outline.
         const QRect inside = r.adjusted(3, 3, -3, -3);
         for (int y = inside.top(); y <= inside.bottom(); y += 2) {

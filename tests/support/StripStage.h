@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsWidget>
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
@@ -45,6 +46,30 @@ inline FImage solidThumb(int width, int height, const QColor &colour = Qt::red)
         }
     }
     return FImage::toRGBTopDown(FImage(dib));
+}
+
+// Where the fit rules put a thumbnail of the given size into a cell's image rectangle: a landscape
+// or square one fitted to the height when it is wider than that, a portrait one fitted to the width
+// when it is wider than that, with a third of it down at the middle.
+inline QRect fitPlace(const QRect &r, const QSize &thumb)
+{
+    const int iw = thumb.width();
+    const int ih = thumb.height();
+    const qreal aspect = qreal(iw) / ih;
+    int w = iw;
+    int h = ih;
+    if (aspect >= 1) {
+        if (iw > r.height()) {
+            w = int(r.height() * aspect);
+            h = r.height();
+        }
+        return QRect(r.left() + r.width() / 2 - w / 2, r.top() + r.height() / 2 - h / 2, w, h);
+    }
+    if (iw > r.width()) {
+        w = r.width();
+        h = int(r.width() / aspect);
+    }
+    return QRect(r.left() + r.width() / 2 - w / 2, int((r.top() + r.height() / 2) - 0.333 * h), w, h);
 }
 
 inline DbEntry entry(int id, const QString &name)
