@@ -6,6 +6,7 @@
 #include "items/IconFactory.h"
 #include "items/TooltipText.h"
 #include "loading/ImageProvider.h"
+#include "options/FileAssociations.h"
 #include "view/SceneView.h"
 
 #include <QAction>
@@ -19,6 +20,16 @@
 #include <type_traits>
 
 namespace {
+
+// The window's default-viewer check over the desktop's default-application files.
+Associations desktopAssociations()
+{
+    Associations assoc;
+    assoc.isAppRegistered = isAppRegistered;
+    assoc.currentBits = [](bool *ok) { return joinBitArrays(queryAssociations(nullptr, ok)); };
+    assoc.compare = compareAssocBits;
+    return assoc;
+}
 
 void setTextSelectionColours()
 {
@@ -102,6 +113,7 @@ int run(App *app)
     QAction *bgAction = makeBackgroundAction(app);
     auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction);
     view->setSpawner(Startup::spawnInstances);
+    view->setAssociations(desktopAssociations());
     StartTrace::mark("window constructed");
     view->show();
     StartTrace::mark("window shown");

@@ -6,6 +6,7 @@
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
+#include "items/EdgePanel.h"
 #include "items/IconFactory.h"
 #include "items/InfoItem.h"
 #include "items/PopupMenu.h"
@@ -115,6 +116,8 @@ SceneView::~SceneView()
         info->stateChanged = nullptr;
         scene->removeItem(info);
     }
+    // The Browse bar reads the narrow model, which goes before the scene does.
+    delete topPanel;
 }
 
 void SceneView::setClock(Clock now)
@@ -155,8 +158,10 @@ bool SceneView::event(QEvent *e)
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Tab && !scene->focusItem()) {
             // Tab is a modifier of the arrow keys here, never focus traversal.
-            if (!static_cast<QKeyEvent *>(e)->isAutoRepeat())
+            if (!static_cast<QKeyEvent *>(e)->isAutoRepeat()) {
                 tabHeld = true;
+                tabAlone = true;
+            }
             return true;
         }
         break;
@@ -245,6 +250,11 @@ void SceneView::windowMenu(QContextMenuEvent *e)
 
 void SceneView::timerEvent(QTimerEvent *e)
 {
+    if (e->timerId() == assocTimer.timerId()) {
+        assocTimer.stop();
+        checkDefaultViewer();
+        return;
+    }
     if (windowTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
@@ -279,16 +289,17 @@ void SceneView::polish()
     windowBgOpts = bg.first;
     fullScreenBgOpts = bg.second;
     onScreenChange();
+    // Before the image items: a load that finished already opens the side panels.
+    buildPanels();
     buildImageItems(settings);
     applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
     StartTrace::mark("polish: items built");
 
-    InfoItem *info = InfoItem::instance();
-    info->setZValue(1000);
-    // Until the panel layout places the box, it shows while it holds a message.
-    info->stateChanged = [info] { info->setVisible(info->state != InfoItem::Closed); };
-    scene->addItem(info);
+    buildLoader();
+    buildInfoBox();
+    StartTrace::mark("polish: panels built");
+    layoutPanels();
 
     // Last, so that the window first shows in full screen with everything built.
     if (WindowSettings::read(settings).fullscreen)

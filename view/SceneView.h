@@ -6,6 +6,7 @@
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
+#include "view/DefaultViewerCheck.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
 #include "view/WheelSteps.h"
@@ -22,7 +23,15 @@
 #include <utility>
 #include <vector>
 
+class ButtonPair;
+class EdgePanel;
 class GraphicsScene;
+class HistoryButtons;
+class ImageItemGL;
+class LoaderItem;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+class TabItem;
 class ImageProvider;
 class LogoItemGL;
 class OptsMediator;
@@ -64,6 +73,15 @@ public:
     // Monotonic nanoseconds for the timing of touch and wheel input; tests replace it.
     using Clock = std::function<qint64()>;
     void setClock(Clock now);
+    // The desktop's file associations, for the default-viewer check; tests fake them.
+    void setAssociations(Associations assoc) { associations = std::move(assoc); }
+
+    // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
+    void layoutPanels();
+    void toggleAllPanels();
+    void toggleTopPanel();
+    void toggleLeftPanel();
+    void toggleRightPanel();
 
 signals:
     void closing();
@@ -72,6 +90,9 @@ signals:
     void cropRelease();
 
 public slots:
+    // Invoked by name by the application object (SceneViewNotices.cpp).
+    void showOptions();
+    void showAbout();
     void onDblCicked();
     void toggleFullScreen();
     void fitWindowToImage();
@@ -86,6 +107,10 @@ private slots:
     void onLoadFinished();
     void onLoadCanceled();
     void onCountChanged(int count);
+    void onIndexChanged(int index);
+    void onAnimInfoFinished();
+    void askDefault();
+    void askAssocLost();
     void exitFullScreen();
     void enterFullScreen();
     void onContentValidChanged(bool isValid);
@@ -138,6 +163,8 @@ private:
     // Input (SceneViewInput.cpp).
     // Save and rotate take their other meaning while Shift is held, and never longer.
     void setShiftLook(bool on);
+    // An arrow while Tab is held toggles its panel; the Tab release then does nothing more.
+    void tabToggle(QKeyEvent *e, EdgePanel *panel);
     // Ends the Shift look at any sign that Shift is no longer held.
     void watchShift(QEvent *e);
     void wheelFallback(QWheelEvent *e);
@@ -160,6 +187,18 @@ private:
     bool hasImageReady() const;
     void cycleFit();
 
+    // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
+    void buildPanels();
+    void buildBrowseBar();
+    void buildLoader();
+    void buildInfoBox();
+    void updateEdgeHandle();
+
+    // Notices and the default-viewer check (SceneViewNotices.cpp).
+    void showSandboxInfo();
+    void showBrowseDeniedInfo();
+    void checkDefaultViewer();
+
     ImageProvider *provider;
     std::unique_ptr<SimpleProvider> simpleProvider;
     GraphicsScene *scene = nullptr;
@@ -167,9 +206,25 @@ private:
     LogoItemGL *logo = nullptr;
     PanZoom *panZoom = nullptr;
     QPalette hudPalette;
+    ImageItemGL *imageItem = nullptr;
+    // Built on the first polish, owned by the scene.
+    EdgePanel *topPanel = nullptr;
+    EdgePanel *leftPanel = nullptr;
+    EdgePanel *rightPanel = nullptr;
+    QPalette leftPanelPalette;
+    QPalette rightPanelPalette;
+    ButtonPair *navButtons = nullptr;
+    HistoryButtons *historyButtons = nullptr;
+    TabItem *barTab = nullptr;
+    LoaderItem *loader = nullptr;
+    QPropertyAnimation *infoYAnimation = nullptr;
+    QPropertyAnimation *infoOpacityAnimation = nullptr;
+    QParallelAnimationGroup *infoAnimation = nullptr;
 
     bool shown = false;
     bool tabHeld = false;
+    // Tab was pressed and no arrow came while it was held.
+    bool tabAlone = false;
     bool wheelPromptPending = true;
     bool shiftLook = false;
     // A C press emitted cropPress(); only then does its release emit cropRelease().
@@ -204,6 +259,10 @@ private:
     // The start-up trace marks the first frame, and the first after each new picture.
     bool traceNextFrame = true;
     bool firstLoadPending = true;
+    // The first count change with more than one image flashes the previous/next pair.
+    bool navHintPending = true;
+    QBasicTimer assocTimer;
+    Associations associations;
     // The shown file is loading again: rewritten on disk, not asked for by the user.
     bool reloadingShown = false;
     QString shownPath;

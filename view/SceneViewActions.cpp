@@ -166,7 +166,7 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(optsMediator, &OptsMediator::optionsOpenChanged, logo, &LogoItemGL::setHidden);
     scene->addItemGL(logo);
 
-    auto *imageItem = new ImageItemGL;
+    imageItem = new ImageItemGL;
     imageItem->fitFirst = true;
     ownedItemsGL.emplace_back(imageItem);
     ImageProvider *p = provider;

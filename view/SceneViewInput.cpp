@@ -9,6 +9,7 @@
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "gl/SimpleItemGL.h"
+#include "items/EdgePanel.h"
 #include "items/InfoItem.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
@@ -90,19 +91,25 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             escPopup(false);
         break;
     case Qt::Key_Left:
-        if (ctrl && panZoom)
+        if (tabHeld)
+            tabToggle(e, leftPanel);
+        else if (ctrl && panZoom)
             panZoom->scrollByFraction(0.1, 0);
         else if (plain)
             prevAction->activate(QAction::Trigger);
         break;
     case Qt::Key_Right:
-        if (ctrl && panZoom)
+        if (tabHeld)
+            tabToggle(e, rightPanel);
+        else if (ctrl && panZoom)
             panZoom->scrollByFraction(-0.1, 0);
         else if (plain)
             nextAction->activate(QAction::Trigger);
         break;
     case Qt::Key_Up:
-        if (ctrl && panZoom)
+        if (tabHeld)
+            tabToggle(e, topPanel);
+        else if (ctrl && panZoom)
             panZoom->scrollByFraction(0, 0.1);
         break;
     case Qt::Key_Down:
@@ -127,12 +134,27 @@ void SceneView::keyReleaseEvent(QKeyEvent *e)
             emit cropRelease();
         }
         break;
+    case Qt::Key_Tab:
+        if (!e->isAutoRepeat() && tabHeld && tabAlone)
+            toggleAllPanels();
+        // An auto-repeated release still ends the state: no later arrow may take it for held.
+        tabHeld = false;
+        tabAlone = false;
+        break;
     case Qt::Key_Shift:
         setShiftLook(false);
         break;
     default:
         break;
     }
+}
+
+void SceneView::tabToggle(QKeyEvent *e, EdgePanel *panel)
+{
+    if (e->isAutoRepeat() || !panel)
+        return;
+    panel->togglePanel();
+    tabAlone = false;
 }
 
 void SceneView::setShiftLook(bool on)

@@ -3,13 +3,24 @@
 
 #include "app/FileDialogs.h"
 #include "app/LogCategories.h"
+#include "app/Settings.h"
+#include "items/ButtonPair.h"
+#include "items/EdgePanel.h"
 #include "gl/PanZoom.h"
 #include "loading/ImageProvider.h"
 #include "view/ISimpleProvider.h"
+#include "view/WindowSettings.h"
 #include "view/WindowTitles.h"
 
 #include <QAction>
 #include <QDir>
+
+#include <utility>
+
+namespace {
+// After the first image: the desktop's answer must not slow the first picture.
+constexpr int assocCheckDelay = 3000;
+} // namespace
 
 void SceneView::connectLoadStatus()
 {
@@ -18,6 +29,7 @@ void SceneView::connectLoadStatus()
     connect(provider, &ImageProvider::loadStarted, this, &SceneView::onLoadStarted);
     connect(provider, &ImageProvider::canceled, this, &SceneView::onLoadCanceled);
     connect(provider, &ImageProvider::countChanged, this, &SceneView::onCountChanged);
+    connect(provider, &ImageProvider::indexChanged, this, &SceneView::onIndexChanged);
 }
 
 void SceneView::onLoadStarted(const QString &filename)
@@ -48,7 +60,17 @@ void SceneView::onLoadFinished()
         panZoom->setModeFit(true);
     if (firstLoadPending) {
         firstLoadPending = false;
+        SettingsClass settings;
+        const WindowSettings stored = WindowSettings::read(settings);
+        if (leftPanel && !stored.leftClosed)
+            leftPanel->openPanel();
+        if (rightPanel && !stored.rightClosed)
+            rightPanel->openPanel();
+        assocTimer.start(assocCheckDelay, Qt::PreciseTimer, this);
         setWindowFilePath(provider->filepath());
+        if (topPanel && topPanel->isExpanded() && !provider->isDirReadable() &&
+            !provider->rawDirpath().isNull() && !settings.contains(QStringLiteral("sandboxInfo")))
+            showSandboxInfo();
     }
 }
 
@@ -58,18 +80,26 @@ void SceneView::onCountChanged(int count)
     const bool enabled = count > 1 || !provider->isDirReadable();
     nextAction->setEnabled(enabled);
     prevAction->setEnabled(enabled);
+    updateEdgeHandle();
+    if (std::exchange(navHintPending, false) && count > 1 && navButtons && topPanel &&
+        !topPanel->isExpanded())
+        navButtons->showOverFade();
 }
 
 void SceneView::loadNext()
 {
     if (provider->isDirReadable())
         provider->loadNext();
+    else if (!provider->rawDirpath().isNull())
+        showBrowseDeniedInfo();
 }
 
 void SceneView::loadPrev()
 {
     if (provider->isDirReadable())
         provider->loadPrev();
+    else if (!provider->rawDirpath().isNull())
+        showBrowseDeniedInfo();
 }
 
 void SceneView::loadNextOrForward(bool forward)

@@ -2,6 +2,8 @@
 // the window closes.
 #include "view/SceneView.h"
 
+#include "items/EdgePanel.h"
+
 #include "app/Settings.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
@@ -215,6 +217,7 @@ void SceneView::resizeEvent(QResizeEvent *e)
         scene->setSceneRect(0, 0, e->size().width(), e->size().height());
         scene->suppressItemUpdates = false;
     }
+    layoutPanels();
     if (placeTimer.isActive())
         placeTimer.start(settleDelay, this);
     placeAgainWhenFramed();
@@ -265,8 +268,14 @@ void SceneView::saveSettings()
 {
     emit closing();
     SettingsClass settings;
-    // Panels not built in this run keep what the last run stored.
+    DefaultViewerCheck::storePending(settings, associations);
+    // The panels take their stored state at the first image; before it, a close must not
+    // overwrite what the user chose in an earlier run.
     WindowSettings state = WindowSettings::read(settings);
+    if (leftPanel && !firstLoadPending) {
+        state.leftClosed = !leftPanel->isExpanded();
+        state.rightClosed = !rightPanel->isExpanded();
+    }
     state.screenId = QGuiApplication::screens().indexOf(screenUnder(this));
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
