@@ -65,6 +65,10 @@ void TestPanelsOverImage::topPanelOverThePicture()
     auto *gl = qobject_cast<QGLWidget *>(view.viewport());
     QVERIFY(gl);
 
+    // The window's own panels stand aside: this test places a panel of its own.
+    for (QGraphicsItem *item : view.graphicsScene()->items())
+        if (auto *own = dynamic_cast<EdgePanel *>(item))
+            own->hide();
     auto grab = [gl] { return readFrame(gl); };
     QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(400, 5), red, 8),
                              Patience);

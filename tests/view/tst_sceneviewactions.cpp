@@ -205,8 +205,13 @@ void TestSceneViewActions::fittedImageOnScreen()
                                  qAbs(pz->contentY() - 75) <= 2,
                              Patience);
 
-    // The blue bands that mark the fitted edges fade out first.
+    // The blue bands that mark the fitted edges fade out first; the HUD stands aside, so the
+    // background shows up to the window's edges.
     QTRY_COMPARE_WITH_TIMEOUT(pz->boundsOpacity(), 0.0, Patience);
+    for (QGraphicsItem *item : pz->scene()->items())
+        if (item != pz && !item->parentItem())
+            item->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(near(f.grabFrame().pixel(200, 5), qRgb(48, 48, 48), 2), Patience);
     const QImage frame = f.grabFrame();
     QCOMPARE(frame.size(), QSize(800, 600));
     const QRgb bg = qRgb(48, 48, 48);

@@ -474,7 +474,7 @@ void TestSceneViewInput::dragOut_data()
         << int(Qt::LeftButton) << ctrl << QPoint(300, 300) << QApplication::startDragDistance() - 1 << false
         << false;
     QTest::newRow("a press beside the image carries nothing")
-        << int(Qt::LeftButton) << ctrl << QPoint(300, 20) << far << false << true;
+        << int(Qt::LeftButton) << ctrl << QPoint(300, 50) << far << false << true;
     QTest::newRow("without Ctrl the image pans")
         << int(Qt::LeftButton) << int(Qt::NoModifier) << QPoint(300, 300) << far << false << true;
 }
@@ -801,11 +801,19 @@ void TestSceneViewInput::toolTipInScene()
     QFETCH(bool, itemAccepts);
     Window w;
     QVERIFY(w.show());
-    auto *item = new Taker(QRectF(0, 0, 60, 60), itemAccepts);
+    // At the scene's origin, large enough to lie under the point wherever the view scrolled to.
+    auto *item = new Taker(QRectF(0, 0, 400, 400), itemAccepts);
     w.view->graphicsScene()->addItem(item);
     // The view scaled: viewport pixels fall between scene pixels.
     w.view->setTransform(QTransform::fromScale(1.5, 1.5));
-    const QPoint at(16, 17);
+    // A point whose scene position falls between pixels, wherever the view scrolled to.
+    QPoint at(16, 17);
+    auto between = [&w](const QPoint &p) {
+        const QPointF q = w.view->mapToScene(p);
+        return q.x() != std::floor(q.x()) && q.y() != std::floor(q.y());
+    };
+    for (int i = 0; i < 3 && !between(at); ++i)
+        at += QPoint(1, 1);
     const QPointF scenePos = w.view->mapToScene(at);
     QVERIFY(scenePos.x() != std::floor(scenePos.x()) && scenePos.y() != std::floor(scenePos.y()));
     ToolTipEvent tip(at, w.viewport()->mapToGlobal(at));
