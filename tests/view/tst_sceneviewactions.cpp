@@ -12,6 +12,7 @@
 #include "loading/ListLoader.h"
 #include "tests/gl/GLTestView.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowStage.h"
 #include "view/SceneView.h"
 
 #include <FreeImage.h>
@@ -78,33 +79,9 @@ void writeSettings(const QVariantMap &values, LogoType logo = LogoNone)
 
 // A window over the program's one model, or over a fresh model that never loads; the window
 // is polished by show().
-struct Fixture
+struct Fixture : TestSupport::WindowStage
 {
-    explicit Fixture(bool freshModel = false)
-        : fresh(freshModel ? new ImageProvider : nullptr)
-        , provider(freshModel ? fresh.get() : ImageProvider::instance())
-    {}
-    ~Fixture()
-    {
-        view.reset();
-        // Teardown waits at most Patience; a test that left work running fails on its own.
-        (void)QTest::qWaitFor([this] { return idle(); }, Patience);
-    }
-
-    std::unique_ptr<ImageProvider> fresh;
-    ImageProvider *provider;
-    QAction options{QStringLiteral("Options...")};
-    QAction background{QStringLiteral("Background...")};
-    std::unique_ptr<SceneView> view;
-
-    bool idle() const { return !provider->isLoading() && !provider->loader->isBusy(); }
-
-    bool load(const QString &path)
-    {
-        provider->loadPath(path);
-        return QTest::qWaitFor([this] { return idle(); }, Patience) &&
-               provider->filepath() == QDir::toNativeSeparators(path);
-    }
+    using WindowStage::WindowStage;
 
     SceneView *make()
     {
@@ -120,8 +97,6 @@ struct Fixture
         view->show();
         return QTest::qWaitForWindowExposed(view.get());
     }
-
-    QAction *action(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
 
     PanZoom *panZoom() const
     {

@@ -13,6 +13,7 @@
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowStage.h"
 #include "view/DragOut.h"
 #include "view/OptsMediator.h"
 #include "view/SceneView.h"
@@ -54,32 +55,9 @@ void setSetting(const QString &key, const QVariant &value)
 }
 
 // A shown 800 x 600 window over the program's model, or over a fresh model that never loads.
-struct Window
+struct Window : TestSupport::WindowStage
 {
-    explicit Window(bool freshModel = false)
-        : fresh(freshModel ? new ImageProvider : nullptr)
-        , provider(freshModel ? fresh.get() : ImageProvider::instance())
-    {}
-    ~Window()
-    {
-        view.reset();
-        (void)QTest::qWaitFor([this] { return idle(); }, Patience);
-    }
-
-    std::unique_ptr<ImageProvider> fresh;
-    ImageProvider *provider;
-    QAction options{QStringLiteral("Options...")};
-    QAction background{QStringLiteral("Background...")};
-    std::unique_ptr<SceneView> view;
-
-    bool idle() const { return !provider->isLoading() && !provider->loader->isBusy(); }
-
-    bool load(const QString &path)
-    {
-        provider->loadPath(path);
-        return QTest::qWaitFor([this] { return idle(); }, Patience) &&
-               provider->filepath() == QDir::toNativeSeparators(path);
-    }
+    using WindowStage::WindowStage;
 
     bool show()
     {
@@ -98,7 +76,6 @@ struct Window
         return show() && QTest::qWaitFor([this] { return panZoom()->isInteractive(); }, Patience);
     }
 
-    QAction *action(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
     OptsMediator *mediator() const { return view->findChild<OptsMediator *>(); }
     QWidget *viewport() const { return view->viewport(); }
 

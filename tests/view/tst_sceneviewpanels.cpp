@@ -14,6 +14,7 @@
 #include "loading/ListLoader.h"
 #include "tests/gl/GLTestView.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowStage.h"
 #include "view/Notices.h"
 #include "view/OptsMediator.h"
 #include "view/SceneView.h"
@@ -36,31 +37,10 @@ constexpr int Patience = 30000; // ms; decodes under the sanitizers are slow
 using TestSupport::writeImage;
 
 // A shown window over the program's model, or over a fresh model that never loads.
-struct Window
+struct Window : TestSupport::WindowStage
 {
-    explicit Window(bool freshModel = false)
-        : fresh(freshModel ? new ImageProvider : nullptr)
-        , provider(freshModel ? fresh.get() : ImageProvider::instance())
-    {}
-    ~Window()
-    {
-        view.reset();
-        (void)QTest::qWaitFor([this] { return idle(); }, Patience);
-    }
-
-    std::unique_ptr<ImageProvider> fresh;
-    ImageProvider *provider;
-    QAction options{QStringLiteral("Options...")};
-    QAction background{QStringLiteral("Background...")};
-    std::unique_ptr<SceneView> view;
-
-    bool idle() const { return !provider->isLoading() && !provider->loader->isBusy(); }
-
-    bool load(const QString &path)
-    {
-        provider->loadPath(path);
-        return QTest::qWaitFor([this] { return idle(); }, Patience);
-    }
+    using WindowStage::WindowStage;
+    bool load(const QString &path) { return settle(path); }
 
     bool show(QSize size = QSize(1024, 768), Associations assoc = Associations())
     {
@@ -97,7 +77,6 @@ struct Window
     }
 
     OptsMediator *mediator() const { return view->findChild<OptsMediator *>(); }
-    QAction *action(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
 
     void key(QEvent::Type type, int key, bool repeat = false)
     {
