@@ -1,6 +1,7 @@
 #include "app/DecoderPool.h"
 
 #include "app/LogCategories.h"
+#include "app/PixelBudget.h"
 #include "app/Settings.h"
 #include "decoder/DecodeWire.h"
 
@@ -119,13 +120,17 @@ bool readAnswer(int memfd, const DecodeWire::Message &done, DecoderPool::Answer 
         return false;
     std::vector<DecodeWire::Note> notes;
     bool loaded = false;
-    answer.bitmap = DecodeWire::decode(blob.data(), blob.size(), notes, loaded);
+    // Formats without a header read are measured here, before the pixels are taken.
+    answer.overBudget = done.pixelSize > PixelBudget::bytes();
+    answer.bitmap = DecodeWire::decode(blob.data(), blob.size(), notes, loaded, answer.overBudget);
     for (const DecodeWire::Note &note : notes)
         answer.notes.append({note.format, QString::fromLocal8Bit(note.text.data(), int(note.text.size()))});
     answer.hitEnd = done.flags & DecodeWire::HitEnd;
     answer.transferred = qint64(done.value);
     if (!answer.bitmap)
         return !loaded;
+    if (answer.overBudget)
+        return true;
     const quint64 bytes = DecodeWire::pixelBytes(answer.bitmap);
     return bytes <= done.pixelSize &&
            readBlock(memfd, reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap)), bytes,

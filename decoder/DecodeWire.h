@@ -58,8 +58,10 @@ std::string encode(const std::vector<Note> &notes, FIBITMAP *dib);
 
 // Reads what encode wrote. Sets notes; returns the bitmap (header only when it had no pixels)
 // with its pixel block left for the caller to fill, or null when none was encoded or the record
-// is malformed. loaded tells a decoded bitmap from none.
-FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded);
+// is malformed. loaded tells a decoded bitmap from none. headerOnly allocates no pixel block
+// (an answer too large to take).
+FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded,
+                 bool headerOnly = false);
 
 // Bytes of a bitmap's pixel block (pitch times height); 0 for a header.
 size_t pixelBytes(FIBITMAP *dib);
