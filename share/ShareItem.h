@@ -34,6 +34,7 @@ public:
 
     // Scaled by the caller to fit pictureRect; a null pixmap leaves the amber ground.
     void setPixmap(const QPixmap &pixmap);
+    QPixmap pixmap() const { return preview; }
     void setFileName(const QString &name);
     // Empty is the service's default album, shown as "Default".
     void setAlbum(const QString &name);
