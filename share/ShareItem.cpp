@@ -82,6 +82,12 @@ ShareItem::ShareItem(QWidget *parent, int cornerRadius, qreal margin)
     sayButton.clicked = [this] { switchToBack(); };
 }
 
+ShareItem::~ShareItem()
+{
+    // The pop-in, stopped as a child in QObject's destructor, would report to a card that is gone.
+    scaleAnimation->disconnect(this);
+}
+
 void ShareItem::setPixmap(const QPixmap &pixmap)
 {
     preview = pixmap;

@@ -31,6 +31,7 @@ class ShareItem : public QWidget
 public:
     // Nothing is laid out until the window writes pictureRect and resizes the card.
     ShareItem(QWidget *parent, int cornerRadius, qreal margin);
+    ~ShareItem() override;
 
     // Scaled by the caller to fit pictureRect; a null pixmap leaves the amber ground.
     void setPixmap(const QPixmap &pixmap);

@@ -159,6 +159,7 @@ private slots:
     void turnsToTheEditorAndDropsARequestDuringTheTurn();
     void editorSnapshotIsDrawnDuringTheTurn();
     void popInRunsOnce();
+    void cardDeletedDuringItsPopIn();
     void tooltips_data();
     void tooltips();
     void albumMenuReplacesItsEntriesAndSetsTheChosenAlbum_data();
@@ -340,6 +341,17 @@ void TestShareItem::popInRunsOnce()
     stage.card->show();
     QCOMPARE(scale->state(), QAbstractAnimation::Stopped);
     QCOMPARE(stage.card->scale(), 1.0);
+}
+
+void TestShareItem::cardDeletedDuringItsPopIn()
+{
+    auto *card = new ShareItem(nullptr, 10, 5.0);
+    card->pictureRect = picture;
+    card->resize(262, 230);
+    card->show();
+    QPropertyAnimation *scale = animationOf(card, "scale");
+    QCOMPARE(scale->state(), QAbstractAnimation::Running);
+    delete card; // the sanitizer build catches a report to the half-destroyed card
 }
 
 void TestShareItem::tooltips_data()
