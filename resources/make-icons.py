@@ -305,3 +305,8 @@ picture("context.png", 16, 19,
 picture("close16.png", 16, 16,
         [(circle(8, 8, 7.6), (40, 40, 48, 220)),
          (union(seg(5, 5, 11, 11, 1.8), seg(11, 5, 5, 11, 1.8)), (235, 235, 235, 255))])
+
+# The movie controls' "Save all frames..." entry: a stack of frames over the save arrow.
+mask("save-frames-m.png", 16, 16,
+     union(frame(4.5, 1.5, 14.5, 8.5, 1.2, 1), polyline([(2, 4), (2, 10.5), (12, 10.5)], 1.2),
+           seg(8, 9.5, 8, 14.5, 1.6), polyline([(5.5, 12.5), (8, 15), (10.5, 12.5)], 1.4)))
