@@ -315,3 +315,7 @@ picture("throb.png", 22, 22,
         [(minus(ring(11, 11, 8, 3.0), polygon([(11, 11), (11, 0), (22, 0), (22, 8)])), WHITE)])
 picture("uploadersuccess.png", 14, 12, [(polyline([(2, 6.5), (5.5, 10), (12, 2)], 2.2), WHITE)])
 picture("uploadererr.png", 16, 6, [(rect(1.5, 1.5, 14.5, 4.5, 1.5), WHITE)])
+# The movie controls' "Save all frames..." entry: a stack of frames over the save arrow.
+mask("save-frames-m.png", 16, 16,
+     union(frame(4.5, 1.5, 14.5, 8.5, 1.2, 1), polyline([(2, 4), (2, 10.5), (12, 10.5)], 1.2),
+           seg(8, 9.5, 8, 14.5, 1.6), polyline([(5.5, 12.5), (8, 15), (10.5, 12.5)], 1.4)))

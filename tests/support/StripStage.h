@@ -8,6 +8,7 @@
 #include "gl/ThumbRequests.h"
 #include "items/Thumb.h"
 #include "items/ThumbsItem.h"
+#include "tests/support/ThumbAnswers.h"
 #include "view/ISimpleProvider.h"
 
 #include <FreeImage.h>
@@ -100,14 +101,6 @@ inline DbEntry pagesAnswer(int id, int pages)
     return {{EntryKeys::key, id}, {EntryKeys::pages, pages}};
 }
 
-// Delivers an answer as the database thread would, by a posted event.
-inline void answer(QObject *receiver, int userValue, const DbEntryList &list)
-{
-    QCoreApplication::postEvent(receiver,
-                                new QueuedWorker::ResultEvent(QVariant::fromValue(list), userValue));
-    QCoreApplication::sendPostedEvents(receiver, QueuedWorker::ResultEvent::eventType());
-}
-
 class Provider : public ISimpleProvider
 {
 public:
@@ -129,50 +122,8 @@ public:
     int total = 0;
 };
 
-// Writes each request as one line: "request 0 [3,4] level 1 flags 48", "queue ...",
-// "entries 1 [7] pages", "cancel".
-class RecordingRequests : public ThumbRequests
-{
-public:
-    void cancelRequests(QObject *) override { log << QStringLiteral("cancel"); }
-    void requestThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
-    {
-        log << QStringLiteral("request %1 %2 level %3 flags %4")
-                   .arg(userValue)
-                   .arg(list(keys))
-                   .arg(level)
-                   .arg(flags);
-    }
-    void queueThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
-    {
-        log << QStringLiteral("queue %1 %2 level %3 flags %4")
-                   .arg(userValue)
-                   .arg(list(keys))
-                   .arg(level)
-                   .arg(flags);
-    }
-    void requestScaledPreview(QObject *, int userValue, const QString &path, QSize) override
-    {
-        log << QStringLiteral("scaled %1 %2").arg(userValue).arg(path);
-    }
-    void queueEntries(QObject *, int userValue, const QVariantList &keys, const QStringList &columns) override
-    {
-        log << QStringLiteral("entries %1 %2 %3").arg(userValue).arg(list(keys)).arg(columns.join(','));
-    }
-
-    QStringList take() { return std::exchange(log, QStringList()); }
-
-    QStringList log;
-
-private:
-    static QString list(const QVariantList &keys)
-    {
-        QStringList ids;
-        for (const QVariant &key : keys)
-            ids << key.toString();
-        return '[' + ids.join(',') + ']';
-    }
-};
+using ThumbAnswers::answer;
+using ThumbAnswers::RecordingRequests;
 
 // A strip of the given size in a host widget with the stage palette, asking the recorder.
 struct Stage
