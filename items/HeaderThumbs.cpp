@@ -357,8 +357,12 @@ void HeaderThumbs::watchChildren()
 {
     if (!scene())
         return;
-    thumbs->installSceneEventFilter(this);
-    scroll->installSceneEventFilter(this);
+    // Installing twice would filter every event twice.
+    for (QGraphicsItem *child :
+         {static_cast<QGraphicsItem *>(thumbs), static_cast<QGraphicsItem *>(scroll)}) {
+        child->removeSceneEventFilter(this);
+        child->installSceneEventFilter(this);
+    }
 }
 
 void HeaderThumbs::actionAdded()
@@ -371,9 +375,8 @@ void HeaderThumbs::actionAdded()
         arrow->setAction(action);
         const QList<QSize> sizes = action->icon().availableSizes();
         const int iconWidth = sizes.isEmpty() ? 0 : sizes.first().width();
+        // A sprite's parent filters its events already.
         setArrowSize(arrow, QSize(iconWidth + 10, int(size().height())));
-        if (scene())
-            arrow->installSceneEventFilter(this);
     } else if (n == 3) {
         updatePlaceholder();
     } else {

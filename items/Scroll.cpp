@@ -127,7 +127,7 @@ void Scroll::setBarHeight(qreal height)
         return;
     prepareGeometryChange();
     barHeight = height;
-    grip->setSize(QSize(gripWidth(), int(height)));
+    grip->setSize(QSize(grip->size.width(), int(height)));
     updateSlider();
 }
 
@@ -165,7 +165,8 @@ void Scroll::applyPalette(const QPalette &p)
     grip->invalidate();
     grip->setCursor(Qt::SizeVerCursor);
     grip->setPos(0, 2);
-    grip->setSize(QSize(int(gripWidth() + barHeight - 2), int(barHeight - 2)));
+    // Before the first layout the bar has no height: the grip keeps its width until it gets one.
+    grip->setSize(QSize(int(gripWidth() + barHeight - 2), qMax(0, int(barHeight - 2))));
     slider.moveTo(int(grip->x() + gripWidth()), 5);
     updateSlider();
 }

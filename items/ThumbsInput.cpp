@@ -274,7 +274,7 @@ void ThumbsItem::dragOutHovered(QWidget *source)
     drag = new QDrag(source);
     drag->setMimeData(mime);
     if (runDrag)
-        runDrag(drag);
+        runDrag(drag, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     else
         drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     if (drag)
@@ -299,7 +299,9 @@ void ThumbsItem::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
         event->ignore();
         return;
     }
+    // A scene drag event's acceptProposedAction only sets the action.
     event->acceptProposedAction();
+    event->accept();
     // The strip's own drag shows nothing here.
     if (drag)
         return;
@@ -321,6 +323,7 @@ void ThumbsItem::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
 void ThumbsItem::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
 {
     event->acceptProposedAction();
+    event->accept();
 }
 
 void ThumbsItem::dragLeaveEvent(QGraphicsSceneDragDropEvent *)
@@ -353,6 +356,7 @@ void ThumbsItem::dropEvent(QGraphicsSceneDragDropEvent *event)
     else
         return;
     event->acceptProposedAction();
+    event->accept();
     // The new cells come with the folder's next entry list; a failure is told.
     if (failure.isEmpty() || failure == canceledText)
         return;

@@ -98,7 +98,7 @@ public:
 
     // Modal pieces, replaceable by tests: the drag-out, the context menu at pos in the cell's
     // coordinates, and the box that tells a failed move or copy.
-    std::function<void(QDrag *drag)> runDrag;
+    std::function<void(QDrag *drag, Qt::DropActions actions, Qt::DropAction defaultAction)> runDrag;
     std::function<void(PopupMenu *menu, const QPointF &pos, QGraphicsItem *cell)> runMenu;
     std::function<void(QWidget *parent, const QString &text)> showFailure;
 
