@@ -7,6 +7,8 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "items/FadeAnimation.h"
+#include "items/FileActions.h"
+#include "items/OpenWithMenuItemAction.h"
 #include "items/PopupMenu.h"
 #include "items/Thumb.h"
 #include "view/ISimpleProvider.h"
@@ -374,10 +376,15 @@ void ThumbsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
     if (!cell)
         return;
     const QPalette palette = Thumb::hostPalette(this);
+    const QColor colour = palette.brush(QPalette::Window).color();
     const QString file = provider->pathInCurrentDir(cell->name);
-    Q_UNUSED(file)
     auto *menu = new PopupMenu(Qt::AlignTop, nullptr);
     menu->applyPalette(palette, false);
+    // The row takes a name in the current folder, the commands the full path.
+    menu->addAction(new OpenWithMenuItemAction(cell->name, palette, menu));
+    menu->addAction((new RevealAction(viewOfItem(this), file, colour, menu))->action);
+    menu->addAction((new CopyPathAction(file, colour, menu))->action);
+    menu->addAction((new DeleteAction(file, colour, menu, false))->action);
     const QPointF at(cell->mapFromParent(event->pos()).x(), int(cell->boundingRect().height()) * 0.66);
     // Entry lists may delete the cell while the menu runs: nothing of it is used afterwards.
     if (runMenu)

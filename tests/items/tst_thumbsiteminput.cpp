@@ -5,11 +5,14 @@
 #include "app/GestureEvents.h"
 #include "app/ShellPrompts.h"
 #include "items/AnimateScroll.h"
+#include "items/FileActions.h"
+#include "items/OpenWithMenuItemAction.h"
 #include "items/PopupMenu.h"
 #include "items/Thumb.h"
 #include "tests/support/SceneEvents.h"
 #include "tests/support/StripStage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -35,6 +38,21 @@ QPointF rimOf(const Thumb *cell)
 QPointF middleOf(const Thumb *cell)
 {
     return cell->mapToParent(cell->boundingRect().center());
+}
+
+// What a row of the cell's menu does.
+QString rowKind(QAction *action)
+{
+    if (qobject_cast<OpenWithMenuItemAction *>(action))
+        return QStringLiteral("open with");
+    QObject *owner = action->parent();
+    if (dynamic_cast<RevealAction *>(owner))
+        return QStringLiteral("reveal");
+    if (dynamic_cast<CopyPathAction *>(owner))
+        return QStringLiteral("copy path");
+    if (dynamic_cast<DeleteAction *>(owner))
+        return QStringLiteral("delete");
+    return QStringLiteral("unknown");
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -420,9 +438,15 @@ private slots:
         stage.fill(3);
         QPointF place;
         QGraphicsItem *anchor = nullptr;
-        stage.strip->runMenu = [&](PopupMenu *, const QPointF &pos, QGraphicsItem *cell) {
+        QStringList rows;
+        QString copied;
+        stage.strip->runMenu = [&](PopupMenu *menu, const QPointF &pos, QGraphicsItem *cell) {
             place = pos;
             anchor = cell;
+            for (QAction *action : menu->actions())
+                rows << rowKind(action);
+            if (auto *copy = dynamic_cast<CopyPathAction *>(menu->actions().value(2)->parent()))
+                copied = copy->targetPath();
             // An entry list that deletes the cell while the menu runs.
             stage.fill(QStringList{"other.jpg"});
         };
@@ -435,6 +459,9 @@ private slots:
         QCOMPARE(anchor, static_cast<QGraphicsItem *>(cell));
         QCOMPARE(place, QPointF(20, height * 0.66));
         QCOMPARE(stage.strip->cells.size(), 1);
+        // Open With, reveal, copy path and delete, in that order.
+        QCOMPARE(rows, (QStringList{"open with", "reveal", "copy path", "delete"}));
+        QCOMPARE(copied, QStringLiteral("/pictures/2.jpg"));
     }
 
     void aTouchSwipeOnTheRimMovesByWholeCells()
