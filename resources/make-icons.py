@@ -305,3 +305,19 @@ picture("context.png", 16, 19,
 picture("close16.png", 16, 16,
         [(circle(8, 8, 7.6), (40, 40, 48, 220)),
          (union(seg(5, 5, 11, 11, 1.8), seg(11, 5, 5, 11, 1.8)), (235, 235, 235, 255))])
+
+# The crop editor's rotate cursor: a curved double arrow for a pointer to the left of the
+# picture's centre, dark under white so that it reads over any picture.
+def rot_arrow(width, grow):
+    arc = [(21 - 13 * math.cos(math.radians(a)), 12 + 13 * math.sin(math.radians(a)))
+           for a in range(-38, 39, 4)]
+    def head(tip, back, side):
+        return polygon([(tip[0] + grow * side[0], tip[1] + grow * side[1]),
+                        (back[0] - side[0] * (3.6 + grow), back[1] - side[1] * (3.6 + grow)),
+                        (back[0] + side[0] * (3.6 + grow), back[1] + side[1] * (3.6 + grow))])
+    top = head((12.5, 1.5), (9.6, 6.6), (0.87, 0.5))
+    bottom = head((12.5, 22.5), (9.6, 17.4), (0.87, -0.5))
+    return union(polyline(arc[2:-2], width), top, bottom)
+
+
+picture("rot.png", 24, 24, [(rot_arrow(4.4, 1.2), (20, 20, 24, 230)), (rot_arrow(1.8, 0), (255, 255, 255, 255))])
