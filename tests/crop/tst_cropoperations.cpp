@@ -21,6 +21,20 @@ public:
     void draw(const QMatrix4x4 &) override {}
 };
 
+// Counts the events posted to it once they are delivered.
+class Receiver : public QObject
+{
+public:
+    int delivered = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++delivered;
+        return true;
+    }
+};
+
 struct Busy
 {
     bool busy = false;
@@ -111,6 +125,8 @@ private slots:
     void theSameSizeKeepsTheEditAnotherSizeResetsIt();
     void returningDuringAQuarterTurnLeavesTheEndAngle();
     void theReturnedItemHasItsOwnLookAndPlace();
+    void endingATurnDeliversOnlyTheItemsOwnEvents_data();
+    void endingATurnDeliversOnlyTheItemsOwnEvents();
 
     // Background test.
     void rightAnglesTestContainment_data();
@@ -246,6 +262,35 @@ void TestCropOperations::theReturnedItemHasItsOwnLookAndPlace()
     s.image->setSize(QSize(10, 10));
     QCOMPARE(rejected.count(), 0);
     QCOMPARE(s.item.lastImageSize, QSize(400, 300));
+}
+
+void TestCropOperations::endingATurnDeliversOnlyTheItemsOwnEvents_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("returning the image") << "release";
+    QTest::newRow("accepting") << "accept";
+    QTest::newRow("rejecting") << "reject";
+}
+
+void TestCropOperations::endingATurnDeliversOnlyTheItemsOwnEvents()
+{
+    QFETCH(QString, ending);
+    Stage s;
+    s.item.rotate90(false, [](QSize) { return 1.0; });
+    QTest::qWait(60);
+    // A queued save or a database answer waiting for the event loop.
+    Receiver elsewhere;
+    QCoreApplication::postEvent(&elsewhere, new QEvent(QEvent::User));
+    if (ending == "release")
+        s.item.releaseImage();
+    else if (ending == "accept")
+        s.item.accept();
+    else
+        s.item.reject();
+    QCOMPARE(s.item.angle(), ending == "reject" ? 0.0 : 90.0);
+    QCOMPARE(elsewhere.delivered, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(elsewhere.delivered, 1);
 }
 
 // ---- background test -------------------------------------------------------------------------
