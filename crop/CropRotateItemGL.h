@@ -7,6 +7,7 @@
 //
 // CropRotateItemGL.cpp: construction, borrowing, layout, bounds, drawing, preview, fade, pointer.
 // CropRotateItemCrop.cpp: setting, moving, aligning, reverting, accepting the crop; automatic crop.
+// CropRotateItemEdges.cpp: edge, corner and draw drags with their constraints and snapping.
 // CropRotateItemRotation.cpp: the angle, the quarter turn, precise and drag rotation.
 #include "app/Fn.h"
 #include "crop/Autocrop.h"
@@ -235,6 +236,8 @@ private:
     // Ends a running quarter turn at once and delivers what it posted to this item.
     void completeRotation();
     void switchAutocropOff();
+    // The stored form of a raw angle of 0 or more, in [0, 360).
+    double stickyAngle(double raw) const;
     // Applies a raw angle: stored by the angle rule, automatic crop follows.
     void applyAngle(double raw);
     // The automatic rectangle at angle; the picture takes its zoom.

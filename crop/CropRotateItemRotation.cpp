@@ -18,14 +18,29 @@ void CropRotateItemGL::setAngle(double a)
     applyAngle(a);
 }
 
+double CropRotateItemGL::stickyAngle(double raw) const
+{
+    // Right angles hold within a degree, except the one the rotation started from.
+    int n = int(raw);
+    const double f = raw - n;
+    if (n >= 360)
+        n %= 360;
+    const auto isStart = [this](double a) {
+        return a == startAngle || a == startAngle + 360 || a == startAngle - 360;
+    };
+    double result = n + f;
+    if (n % 90 == 0)
+        result = isStart(n) ? n + f : n;
+    else if (n % 90 == 89)
+        result = isStart(n + 1) ? n + f : n + 1;
+    return result == 360 ? 0 : result;
+}
+
 void CropRotateItemGL::applyAngle(double raw)
 {
     if (std::abs(targetAngle - raw) <= 0.01)
         return;
-    double stored = std::fmod(raw, 360.0);
-    if (stored < 0)
-        stored += 360.0;
-    targetAngle = stored;
+    targetAngle = stickyAngle(raw);
     if (image)
         image->transformDirty = true;
     updateBounds();

@@ -1,10 +1,7 @@
 // The crop item without GL: borrowing and returning the image item, the background test, the
 // rotation zone and the pointer, the idle fade of the crop frame and the crop operations.
-#include "crop/CropRotateItemGL.h"
-#include "gl/GraphicsScene.h"
+#include "tests/support/CropStage.h"
 
-#include <QGraphicsView>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -12,14 +9,6 @@
 #include <memory>
 
 namespace {
-
-// An image item with a pixel size and nothing to draw.
-class PlainImage : public SimpleItemGL
-{
-public:
-    using SimpleItemGL::SimpleItemGL;
-    void draw(const QMatrix4x4 &) override {}
-};
 
 // Counts the events posted to it once they are delivered.
 class Receiver : public QObject
@@ -41,60 +30,6 @@ struct Busy
     bool isBusy() { return busy; }
 };
 
-// An image item owned by its own parent, borrowed by a crop item in a scene with a view.
-struct Stage
-{
-    explicit Stage(QSize size = QSize(400, 300), QPointF at = QPointF(50, 40), qreal scale = 1.0)
-        : image(new PlainImage(&owner))
-    {
-        scene.setSceneRect(0, 0, 800, 600);
-        view.setScene(&scene);
-        view.setFixedSize(800, 600);
-        item.scene = &scene;
-        image->scene = &scene;
-        image->setSize(size);
-        image->setPos(at);
-        image->setScale(scale);
-        item.acquireImage(image);
-    }
-
-    // The scene point of an image pixel as the picture is drawn now.
-    QPoint sceneOf(QPointF imagePixel) const { return image->transform(true).map(imagePixel).toPoint(); }
-
-    QObject owner;
-    PlainImage *image;
-    GraphicsScene scene;
-    QGraphicsView view;
-    CropRotateItemGL item;
-};
-
-QMouseEvent mouse(QEvent::Type type, QPoint scenePos, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
-    return QMouseEvent(type, QPointF(scenePos), QPointF(scenePos), Qt::LeftButton, buttons, mods);
-}
-
-void press(CropRotateItemGL &item, QPoint at)
-{
-    QMouseEvent e = mouse(QEvent::MouseButtonPress, at);
-    item.mousePressEvent(&e);
-}
-
-bool move(CropRotateItemGL &item, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent e = mouse(QEvent::MouseMove, to, mods);
-    e.ignore();
-    item.mouseMoveEvent(&e);
-    return e.isAccepted();
-}
-
-void hover(CropRotateItemGL &item, QPoint at)
-{
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    item.hoverMoveEvent(&e);
-}
-
 // The smallest cross product of the crop's corners against the outline's edges, untruncated.
 double smallestCross(const QRect &crop, const QPointF *corners)
 {
@@ -113,6 +48,8 @@ double smallestCross(const QRect &crop, const QPointF *corners)
 }
 
 } // namespace
+
+using namespace CropStage;
 
 class TestCropOperations : public QObject
 {
