@@ -172,17 +172,6 @@ void CropRotateItemGL::moveCropTo(const QPoint &p)
     setCropRect(QRect(QPoint(x, y), QPoint(x + dw, y + dh)));
 }
 
-void CropRotateItemGL::moveCropEdge(const QPoint &scenePos, Qt::Alignment, bool, bool, bool)
-{
-    // Least form for the item's draw drag; the edge geometry under rotation replaces it.
-    const QPointF local = mapFromScene(scenePos);
-    const QPoint fixed(pressPoint.x() + qRound(origin.x()), pressPoint.y() + qRound(origin.y()));
-    const QPoint moving(qRound(local.x() + origin.x()) - 1, qRound(local.y() + origin.y()) - 1);
-    QRect r = QRect(fixed, moving).normalized();
-    r.setSize(r.size().expandedTo(QSize(1, 1)));
-    setCropRect(r);
-}
-
 void CropRotateItemGL::applyCropRect(const QRect &r)
 {
     if (r == crop)
