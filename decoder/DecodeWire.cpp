@@ -180,8 +180,9 @@ void setTags(Reader &r, FIBITMAP *dib, FREE_IMAGE_MDMODEL model)
     }
 }
 
-// With inlinePixels the pixel block follows the record; else it is left to the caller.
-FIBITMAP *getBitmap(Reader &r, bool inlinePixels)
+// With inlinePixels the pixel block follows the record; else it is left to the caller, in a
+// bitmap make makes when set.
+FIBITMAP *getBitmap(Reader &r, bool inlinePixels, MakeBitmap make = nullptr)
 {
     const auto type = FREE_IMAGE_TYPE(r.u32());
     const uint32_t width = r.u32();
@@ -194,8 +195,10 @@ FIBITMAP *getBitmap(Reader &r, bool inlinePixels)
     const uint32_t pitch = r.u32();
     if (!r.ok() || width == 0 || height == 0 || width > MaxSide || height > MaxSide || bpp > 128)
         return nullptr;
-    FIBITMAP *dib =
-        FreeImage_AllocateHeaderT(!hasPixels, type, int(width), int(height), int(bpp), red, green, blue);
+    FIBITMAP *dib = hasPixels && make && !inlinePixels
+                        ? make(type, int(width), int(height), int(bpp), red, green, blue, pitch)
+                        : FreeImage_AllocateHeaderT(!hasPixels, type, int(width), int(height), int(bpp), red,
+                                                    green, blue);
     if (!dib)
         return nullptr;
     if (hasPixels && FreeImage_GetPitch(dib) != pitch) {
@@ -325,7 +328,7 @@ std::string encode(const std::vector<Note> &notes, FIBITMAP *dib)
     return w.out;
 }
 
-FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded)
+FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded, MakeBitmap make)
 {
     Reader r(data, size);
     const uint32_t count = r.u32();
@@ -337,7 +340,7 @@ FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &
             notes.push_back(std::move(note));
     }
     loaded = r.u32() != 0 && r.ok();
-    return loaded ? getBitmap(r, false) : nullptr;
+    return loaded ? getBitmap(r, false, make) : nullptr;
 }
 
 size_t pixelBytes(FIBITMAP *dib)
