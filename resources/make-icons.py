@@ -321,3 +321,10 @@ def rot_arrow(width, grow):
 
 
 picture("rot.png", 24, 24, [(rot_arrow(4.4, 1.2), (20, 20, 24, 230)), (rot_arrow(1.8, 0), (255, 255, 255, 255))])
+
+# The rotate button's orientation marker and its menu's "Apply Orientation".
+mask("orientUp-m.png", 12, 12,
+     union(seg(6, 10.5, 6, 2.5), polyline([(3, 5), (6, 2), (9, 5)])))
+mask("orientFile-m.png", 16, 16,
+     union(polyline([(10, 1.5), (3, 1.5), (3, 14.5), (13, 14.5), (13, 4.5), (10, 1.5)]),
+           seg(8, 12, 8, 6), polyline([(5.8, 8.2), (8, 6), (10.2, 8.2)])))

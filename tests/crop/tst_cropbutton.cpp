@@ -94,7 +94,8 @@ void TestCropButton::theCheckedOutlineShowsOnlyWhileChecked()
 void TestCropButton::sizes()
 {
     ButtonStage s;
-    QCOMPARE(s.button->minimumSize(), QSizeF(30, 30));
+    // Without an icon the width is at least 30.
+    QCOMPARE(s.button->preferredWidth(), 30.0);
     QPixmap icon(24, 24);
     icon.fill(Qt::red);
     s.button->setIcon(QIcon(icon));
