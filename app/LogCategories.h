@@ -22,6 +22,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMovie)   // lumo_movie, "lumo.movie"
 Q_DECLARE_LOGGING_CATEGORY(lcNetwork) // lumo_network, "lumo.network"
 Q_DECLARE_LOGGING_CATEGORY(lcShare)   // lumo_share, "lumo.share"
 Q_DECLARE_LOGGING_CATEGORY(lcOptions) // lumo_options, "lumo.options"
+Q_DECLARE_LOGGING_CATEGORY(lcPanel)   // lumo_optpanel, "lumo.optpanel"
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)   // the start-up trace, "lumo.trace": silent unless LUMO_TRACE=1
 
 // Milestones of a start and of each shown image, as "<ms since process start> <what>" lines in
