@@ -6,6 +6,7 @@
 #include "options/PanelButtons.h"
 #include "options/ProductLinks.h"
 #include "tests/app/UrlSink.h"
+#include "tests/support/WidgetFind.h"
 
 #include <FreeImage.h>
 #include <QDesktopServices>
@@ -131,6 +132,9 @@ private slots:
         const char *switches[] = {"switchToOptions", "switchToAbout", "switchToHints"};
         QMetaObject::invokeMethod(stage.panel, switches[page]);
         QCOMPARE(stage.panel->font().pixelSize(), 13);
+        QCOMPARE(TestSupport::findWidget<MegaphoneButton>(stage.panel)->geometry(), QRect(234, 17, 18, 18));
+        QCOMPARE(TestSupport::findWidget<CloseButton>(stage.panel)->geometry(),
+                 QRect(stage.panel->width() - 25, 0, 25, 25));
 
         const QImage image = grabbed(stage.panel);
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
@@ -275,7 +279,7 @@ private slots:
         if (how == "escape") {
             QTest::keyClick(panel, Qt::Key_Escape);
         } else if (how == "cross") {
-            auto *cross = panel->findChild<CloseButton *>();
+            auto *cross = TestSupport::findWidget<CloseButton>(panel);
             QCOMPARE(cross->geometry(), QRect(panel->width() - 25, 0, 25, 25));
             cross->click();
         } else {
