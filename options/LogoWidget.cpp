@@ -39,6 +39,7 @@ LogoWidget::LogoWidget(QWidget *parent)
     connect(header, &QLabel::linkActivated, this, &LogoWidget::onHeaderLinkClicked);
     connect(header, &QLabel::linkHovered, this, &LogoWidget::onHeaderLinkHovered);
     connect(closeButton, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(megaphone, &QAbstractButton::clicked, this, &LogoWidget::tellFriends);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 15, 10, 10);

@@ -4,7 +4,9 @@
 // mediator builds one, fills its Options page through the builders, shows it and forgets it on
 // closed(); the panel deletes itself when it closes. Dragged by its header or background.
 // GUI thread only.
+#include <QMap>
 #include <QPoint>
+#include <QVector>
 #include <QWidget>
 
 class CloseButton;
@@ -32,6 +34,10 @@ public:
     OptButton *addPushButton(const QString &text, const QString &toolTip, const QIcon &icon);
     OptButton *addCheckButton(const QString &text, const QString &toolTip, const QIcon &icon);
     OptButton *addRadioButton(const QString &text, const QString &toolTip, const QIcon &icon);
+
+    // The next feature note the megaphone offers, advancing the rotation: this panel's own
+    // shuffled order, at the position that runs on across all panels (LogoWidgetFriends.cpp).
+    QMap<QString, QString> genTellFriendsProperties();
 
     // The dynamic property the Escape key sets just before the panel closes.
     static constexpr const char *closedByEscape = "closedByEscape";
@@ -64,6 +70,8 @@ private slots:
     void onMailtoLinkClicked(const QString &link);
     void onGenericLinkHovered(const QString &link);
     void onGenericLinkClicked(const QString &link);
+    // LogoWidgetFriends.cpp: posts the next feature note through the network services.
+    void tellFriends();
 
 private:
     enum Page { OptionsPage, AboutPage, HintsPage };
@@ -95,4 +103,5 @@ private:
     QHBoxLayout *linksRow = nullptr;
     QWidget *currentPage = nullptr;
     Label *aboutLabel = nullptr;
+    QVector<int> featureOrder; // made on the first megaphone click
 };
