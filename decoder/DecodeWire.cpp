@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,7 +194,9 @@ FIBITMAP *getBitmap(Reader &r, bool inlinePixels, bool headerOnly = false, MakeB
     const uint32_t blue = r.u32();
     const bool hasPixels = r.u32() != 0 && !headerOnly;
     const uint32_t pitch = r.u32();
-    if (!r.ok() || width == 0 || height == 0 || width > MaxSide || height > MaxSide || bpp > 128)
+    // A header alone may claim any size: that is how a picture too large to show is told apart.
+    const uint32_t maxSide = hasPixels ? MaxSide : uint32_t(INT32_MAX);
+    if (!r.ok() || width == 0 || height == 0 || width > maxSide || height > maxSide || bpp > 128)
         return nullptr;
     FIBITMAP *dib = hasPixels && make && !inlinePixels
                         ? make(type, int(width), int(height), int(bpp), red, green, blue, pitch)

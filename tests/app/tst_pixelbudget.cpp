@@ -21,7 +21,7 @@ constexpr quint64 TestBudget = 64 * MiB;
 
 bool sandboxed()
 {
-    return qgetenv("LUMO_DECODE_SANDBOX") == "1";
+    return qgetenv("LUMO_DECODE_INPROCESS") != "1";
 }
 
 // What the child saw: its peak resident size, whether a bitmap came back, the first message.
@@ -145,8 +145,6 @@ void TestPixelBudget::headerBombIsRefused_data()
 
 void TestPixelBudget::headerBombIsRefused()
 {
-    if (sandboxed())
-        QSKIP("the children measured here decode in-process");
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QVERIFY(!path.isEmpty());
@@ -162,7 +160,7 @@ void TestPixelBudget::headerBombIsRefused()
 void TestPixelBudget::decoderAnswerAboveBudgetIsRefused()
 {
     if (!sandboxed())
-        QSKIP("needs the decoder processes (LUMO_DECODE_SANDBOX=1)");
+        QSKIP("needs the decoder processes");
     // Small enough for the reader to fill quickly, large for a budget of 4 MB.
     const HeaderBombs::Bomb bomb = {"claims.wbmp", 8000, 8000};
     const QString path = HeaderBombs::write(TestSupport::makeTempDir(), bomb);
