@@ -6,6 +6,7 @@
 #include "interfaces/CookieJar.h"
 #include "interfaces/Protect.h"
 #include "interfaces/Scrub.h"
+#include "plugins/upload/FacebookTask.h"
 #include "plugins/upload/UploadLog.h"
 #include "plugins/upload/ZTWebView.h"
 
@@ -53,27 +54,36 @@ void Ostrevan::setNetworkAccessManager(QNetworkAccessManager *manager)
     this->manager = manager;
 }
 
-// Least form for the share window; the Graph API tasks replace the four below.
-ITask *Ostrevan::getProfilePicture(std::function<void(const QUrl &)>, std::function<void(const QString &)>)
+// The caller owns the started task; the plug-in keeps no pointer to it.
+template <class Task>
+static ITask *started(Task *task)
 {
-    return nullptr;
+    task->start();
+    return task;
 }
 
-ITask *Ostrevan::getUserName(std::function<void(const QString &)>, std::function<void(const QString &)>)
+ITask *Ostrevan::getProfilePicture(std::function<void(const QUrl &)> onUrl,
+                                   std::function<void(const QString &)> onError)
 {
-    return nullptr;
+    return started(new ProfilePictureTask(this, std::move(onUrl), std::move(onError)));
 }
 
-ITask *Ostrevan::getAlbums(std::function<void(const QList<QPair<QString, bool>> &)>,
-                           std::function<void(const QString &)>)
+ITask *Ostrevan::getUserName(std::function<void(const QString &)> onName,
+                             std::function<void(const QString &)> onError)
 {
-    return nullptr;
+    return started(new UserNameTask(this, std::move(onName), std::move(onError)));
 }
 
-ITask *Ostrevan::upload(const QString &, const QString &, const QString &, std::function<void()>,
-                        std::function<void(const QString &)>)
+ITask *Ostrevan::getAlbums(std::function<void(const QList<QPair<QString, bool>> &)> onAlbums,
+                           std::function<void(const QString &)> onError)
 {
-    return nullptr;
+    return started(new AlbumTask(this, std::move(onAlbums), std::move(onError)));
+}
+
+ITask *Ostrevan::upload(const QString &filePath, const QString &albumName, const QString &message,
+                        std::function<void()> onDone, std::function<void(const QString &)> onError)
+{
+    return started(new UploadTask(filePath, albumName, message, this, std::move(onDone), std::move(onError)));
 }
 
 // Least form for the options panel's megaphone; the feed dialog replaces it.

@@ -8,6 +8,7 @@
 #include "share/NetworkInstance.h"
 #include "tests/support/FakeWebServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OstrevanStage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,23 +61,6 @@ static QByteArray settingsText()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-static QWebView *loginWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("ZTWebView") && widget->isVisible())
-            return qobject_cast<QWebView *>(widget);
-    }
-    return nullptr;
-}
-
-static int loginWindowCount()
-{
-    int count = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        count += widget->inherits("ZTWebView") && widget->isVisible();
-    return count;
-}
-
 static QUrlQuery queryOf(const TestSupport::FakeRequest &request)
 {
     return QUrlQuery(QUrl::fromEncoded(request.target).query());
@@ -87,26 +71,15 @@ class TestOstrevan : public QObject
     Q_OBJECT
 
     FakeWebServer *server = nullptr;
+    QScopedPointer<TestSupport::OstrevanStage> stage;
     QObject *plugin = nullptr;
     IPhotoUpload *uploader = nullptr;
 
-    QString redirect() const { return server->url(QStringLiteral("/connect/login_success.html")).toString(); }
-
-    // The dialog page: it sets a persistent and a session cookie, then runs script.
-    void scriptDialog(const QString &script)
-    {
-        FakeAnswer page = FakeAnswer::ok(
-            "<html><body><p>Log in</p><script>" + script.toUtf8() + "</script></body></html>", "text/html");
-        page.headers << qMakePair(QByteArray("Set-Cookie"),
-                                  QByteArray("keep=persist-77; Max-Age=86400; Path=/"))
-                     << qMakePair(QByteArray("Set-Cookie"), QByteArray("tmp=session-88; Path=/"));
-        server->script(QStringLiteral("/dialog/oauth"), {page});
-    }
-    // The dialog sends the browser on to the redirect page with suffix.
-    void scriptRedirect(const QString &suffix)
-    {
-        scriptDialog(QStringLiteral("location.replace('%1%2');").arg(redirect(), suffix));
-    }
+    QString redirect() const { return stage->redirect(); }
+    void scriptDialog(const QString &script) { stage->scriptDialog(script); }
+    void scriptRedirect(const QString &suffix) { stage->scriptRedirect(suffix); }
+    static QWebView *loginWindow() { return TestSupport::OstrevanStage::loginWindow(); }
+    static int loginWindowCount() { return TestSupport::OstrevanStage::loginWindowCount(); }
 
     void requestAuth(const QString &scope, QObject *receiver)
     {
@@ -148,22 +121,10 @@ private slots:
     void initTestCase()
     {
         server = new FakeWebServer(FakeWebServer::Plain, this);
-        server->script(QStringLiteral("/connect/login_success.html"),
-                       {FakeAnswer::ok("<html><body>Success</body></html>", "text/html")});
-        const QString base = server->url(QString()).toString();
-        SettingsClass settings;
-        settings.beginGroup(QStringLiteral("Ostrevan"));
-        settings.setValue(QStringLiteral("graphUrl"), base);
-        settings.setValue(QStringLiteral("webUrl"), base);
-        settings.setValue(QStringLiteral("appId"), QStringLiteral("123456789012345"));
-        settings.setValue(QStringLiteral("appPage"), base + QStringLiteral("/lumovira"));
-        settings.setValue(QStringLiteral("siteUrl"), base + QStringLiteral("/site"));
-        settings.endGroup();
-        settings.sync();
-
-        plugin = NetworkInstance::instance()->loadUploaderPlugins().value(QStringLiteral("Facebook"));
+        stage.reset(new TestSupport::OstrevanStage(server));
+        plugin = stage->plugin;
+        uploader = stage->uploader;
         QVERIFY(plugin);
-        uploader = qobject_cast<IPhotoUpload *>(plugin);
         QVERIFY(uploader);
     }
 
