@@ -164,6 +164,10 @@ bool Ostrevan::eventFilter(QObject *watched, QEvent *event)
 {
     // The type first: a window being destroyed still sends events, and is no ZTWebView by then.
     if (event->type() == QEvent::Close && watched == view) {
+        // The window is deleted later: a request that comes before must get a window of its own,
+        // and the dying one must not show itself again when its page ends loading.
+        view = nullptr;
+        disconnect(watched, nullptr, this, nullptr);
         if (loginRunning)
             endLogin('c');
         saveCookies();

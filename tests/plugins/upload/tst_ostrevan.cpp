@@ -262,6 +262,21 @@ private slots:
         QCOMPARE(storedCookieNames(), QStringList{QStringLiteral("keep")});
     }
 
+    void aLoginAskedRightAfterACloseGetsAWindowOfItsOwn()
+    {
+        scriptDialog(QString());
+        AuthReceiver closed, next;
+        requestAuth(QString(), &closed);
+        QTRY_VERIFY_WITH_TIMEOUT(loginWindow(), webTimeout);
+        loginWindow()->close();
+        QCOMPARE(closed.codes, QByteArray("c"));
+        // Before the closed window is deleted.
+        scriptRedirect(QStringLiteral("#access_token=") + token);
+        requestAuth(QString(), &next);
+        QTRY_COMPARE_WITH_TIMEOUT(next.codes, QByteArray("y"), webTimeout);
+        QCOMPARE(closed.codes, QByteArray("c"));
+    }
+
     void anotherScopeHearsBusyAndEveryoneTheOutcomeOnce()
     {
         scriptDialog(QString());
