@@ -1,6 +1,8 @@
 #include "app/DecoderPool.h"
 
 #include "app/LogCategories.h"
+#include "app/PixelBlocks.h"
+#include "app/PixelBudget.h"
 #include "app/Settings.h"
 #include "decoder/DecodeWire.h"
 
@@ -23,6 +25,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -103,33 +106,85 @@ bool readBlock(int memfd, char *into, quint64 size, quint64 at)
     return true;
 }
 
-// Rebuilds the bitmap from the answer's memfd; false when it is malformed. The pixels are read
-// straight into the new bitmap: one copy, and no mapping to set up and tear down.
-bool readAnswer(int memfd, const DecodeWire::Message &done, DecoderPool::Answer &answer)
+// Reads size bytes at address in process pid; false when they cannot all be read.
+bool readAcross(pid_t pid, char *into, quint64 size, quint64 address)
+{
+    while (size > 0) {
+        iovec local = {into, size_t(size)};
+        iovec remote = {reinterpret_cast<void *>(uintptr_t(address)), size_t(size)};
+        const ssize_t got = process_vm_readv(pid, &local, 1, &remote, 1, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= quint64(got);
+        address += quint64(got);
+    }
+    return true;
+}
+
+// Whether this process may read the decoder's memory, by the probe block its Ready names.
+bool canReadAcross(pid_t pid, const DecodeWire::Message &ready)
+{
+    char probe[sizeof DecodeWire::Probe] = {};
+    return ready.pixelSize == sizeof probe && readAcross(pid, probe, sizeof probe, ready.value) &&
+           std::memcmp(probe, DecodeWire::Probe, sizeof probe) == 0;
+}
+
+// Rebuilds the bitmap from the answer: the header from the memfd, the pixels from there or, when
+// left in place, straight out of the decoder's memory. Either way one copy, into pixel memory of
+// our own in huge pages; false when the answer is malformed.
+bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPool::Answer &answer)
 {
     struct stat info = {};
     if (memfd < 0 || fstat(memfd, &info) != 0)
         return false;
     const auto size = quint64(info.st_size);
-    if (done.blobSize > size || done.pixelOffset < done.blobSize || done.pixelOffset > size ||
-        done.pixelSize > size - done.pixelOffset)
+    const bool inPlace = done.pixelAddress != 0;
+    if (done.blobSize > size || (!inPlace && (done.pixelOffset < done.blobSize || done.pixelOffset > size ||
+                                              done.pixelSize > size - done.pixelOffset)))
         return false;
     std::string blob(done.blobSize, '\0');
     if (!readBlock(memfd, &blob[0], blob.size(), 0))
         return false;
     std::vector<DecodeWire::Note> notes;
     bool loaded = false;
-    answer.bitmap = DecodeWire::decode(blob.data(), blob.size(), notes, loaded);
+    // Formats without a header read are measured here, before the pixels are taken.
+    answer.overBudget = done.pixelSize > PixelBudget::bytes();
+    answer.bitmap =
+        DecodeWire::decode(blob.data(), blob.size(), notes, loaded, answer.overBudget, PixelBlocks::make);
     for (const DecodeWire::Note &note : notes)
         answer.notes.append({note.format, QString::fromLocal8Bit(note.text.data(), int(note.text.size()))});
     answer.hitEnd = done.flags & DecodeWire::HitEnd;
     answer.transferred = qint64(done.value);
     if (!answer.bitmap)
         return !loaded;
+    if (answer.overBudget)
+        return true;
     const quint64 bytes = DecodeWire::pixelBytes(answer.bitmap);
-    return bytes <= done.pixelSize &&
-           readBlock(memfd, reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap)), bytes,
-                     done.pixelOffset);
+    char *bits = reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap));
+    if (bytes > done.pixelSize)
+        return false;
+    return inPlace ? readAcross(pid, bits, bytes, done.pixelAddress)
+                   : readBlock(memfd, bits, bytes, done.pixelOffset);
+}
+
+// The decoder's environment: ours, with glibc's malloc asked for transparent huge pages, which
+// makes a large picture's page faults several times cheaper.
+std::vector<QByteArray> decoderEnvironment()
+{
+    std::vector<QByteArray> env;
+    QByteArray tunables = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (entry.startsWith("GLIBC_TUNABLES="))
+            tunables = entry + ":glibc.malloc.hugetlb=1";
+        else
+            env.push_back(entry);
+    }
+    env.push_back(tunables);
+    return env;
 }
 
 } // namespace
@@ -140,7 +195,9 @@ struct DecoderPool::Private
     int timeLimitMs = 30 * 1000;
     unsigned long memoryLimitMb = 4096;
     int maxCount = qMax(2, QThreadPool::globalInstance()->maxThreadCount());
-    std::atomic<int> state{0}; // 0 not known yet, 1 decoder processes, -1 in-process
+    std::atomic<int> state{0};   // 0 not known yet, 1 decoder processes, -1 in-process
+    std::atomic<int> inPlace{0}; // 0 not known yet, 1 the pixels are read across, -1 by memfd
+    const std::vector<QByteArray> environment = decoderEnvironment();
 
     mutable std::mutex mutex;
     std::condition_variable freed;
@@ -160,10 +217,10 @@ struct DecoderPool::Private
         SettingsClass settings;
         timeLimitMs = qMax(1, settings.value(QStringLiteral("decoderTimeLimit"), 30).toInt()) * 1000;
         memoryLimitMb = qMax(64u, settings.value(QStringLiteral("decoderMemoryLimit"), 4096).toUInt());
-        // Off by default for now: the pixels cross into the viewer with a copy, which doubles
-        // the time of a large JPEG on this kind of machine.
         const bool wanted = qgetenv("LUMO_DECODE_SANDBOX") == "1" ||
-                            settings.value(QStringLiteral("decodeSandbox"), false).toBool();
+                            settings.value(QStringLiteral("decodeSandbox"), true).toBool();
+        if (qgetenv("LUMO_DECODE_BY_MEMFD") == "1")
+            inPlace = -1; // the road taken where this process may not read a decoder's memory
         if (!wanted || qgetenv("LUMO_DECODE_INPROCESS") == "1") {
             qCDebug(lcCore) << "decoding in-process";
             state = -1;
@@ -208,15 +265,25 @@ struct DecoderPool::Private
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pair[1], ChildChannel);
-        const int error = posix_spawn(&p.pid, path.constData(), &actions, nullptr, argv, environ);
+        std::vector<char *> envp;
+        for (const QByteArray &entry : environment)
+            envp.push_back(const_cast<char *>(entry.constData()));
+        envp.push_back(nullptr);
+        const int error = posix_spawn(&p.pid, path.constData(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(pair[1]);
         p.sock = pair[0];
         DecodeWire::Message ready;
         int fd = -1;
         if (error == 0 && receiveBy(p.sock, nowMs() + StartTimeoutMs, ready, &fd) == 1 &&
-            ready.kind == DecodeWire::Ready)
+            ready.kind == DecodeWire::Ready) {
+            if (inPlace.load() == 0) {
+                const bool can = canReadAcross(p.pid, ready);
+                qCDebug(lcCore) << (can ? "decoded pixels are read across" : "decoded pixels come by memfd");
+                inPlace.store(can ? 1 : -1);
+            }
             return p;
+        }
         if (fd >= 0)
             close(fd);
         QString why = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("no answer");
@@ -367,6 +434,8 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
     request.format = format;
     request.flags = flags;
     request.value = quint64(qMax<qint64>(0, size));
+    const bool inPlace = d->inPlace.load() > 0;
+    request.options = inPlace ? uint32_t(DecodeWire::InPlace) : 0u;
     const qint64 deadline = nowMs() + d->timeLimitMs;
     bool sent = DecodeWire::send(p.sock, request, fd);
     for (;;) {
@@ -405,9 +474,14 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
                 close(memfd);
             continue;
         }
-        const bool read = message.kind == DecodeWire::Done && readAnswer(memfd, message, answer);
+        const bool read = message.kind == DecodeWire::Done && readAnswer(memfd, p.pid, message, answer);
         if (memfd >= 0)
             close(memfd);
+        if (read && message.pixelAddress != 0) {
+            DecodeWire::Message release;
+            release.kind = DecodeWire::Release;
+            DecodeWire::send(p.sock, release); // a decoder gone by now is found at its next use
+        }
         if (!read) {
             if (answer.bitmap)
                 FreeImage_Unload(answer.bitmap);

@@ -3,9 +3,10 @@
 // on user files for the FreeImage layer, so that a hostile file crashes, hangs or exhausts one
 // sandboxed process instead of the viewer. One is started at program start, more on demand up
 // to the thread pool's size; each serves many requests. A decoder that dies, overruns the time
-// limit ("decoderTimeLimit", seconds, default 30) or is stopped is killed and replaced. Used
-// only when asked ("decodeSandbox=true" or LUMO_DECODE_SANDBOX=1) until a picture can cross
-// without a copy.
+// limit ("decoderTimeLimit", seconds, default 30) or is stopped is killed and replaced.
+// "decodeSandbox=false" in the settings, or LUMO_DECODE_INPROCESS=1, decodes in-process. The
+// decoded pixels are read straight out of the decoder's memory (process_vm_readv) where the
+// system allows, else they come in the answer's memfd (forced by LUMO_DECODE_BY_MEMFD=1).
 #include <FreeImage.h>
 #include <QList>
 #include <QString>
@@ -31,7 +32,8 @@ public:
     {
         Outcome outcome = Unavailable;
         FIBITMAP *bitmap = nullptr;
-        bool hitEnd = false; // the reader asked for bytes past the end of the file
+        bool hitEnd = false;     // the reader asked for bytes past the end of the file
+        bool overBudget = false; // the pixels exceed PixelBudget: bitmap is their header only
         qint64 transferred = 0;
         QVector<Note> notes; // the readers' messages, in order
         QString reason;      // Failed: "the decoder stopped (SIGABRT)" and the like
@@ -41,8 +43,8 @@ public:
     // Starts the first decoder process in the background.
     static void start();
 
-    // False when decoding runs in-process: not asked for, LUMO_DECODE_INPROCESS=1, or the
-    // program is missing or cannot be started (logged once).
+    // False when decoding runs in-process: turned off, LUMO_DECODE_INPROCESS=1, or the program
+    // is missing or cannot be started (logged once).
     bool available();
     // Decodes the open file fd of size bytes. goOn(bytesRead, tick) is asked where the in-process
     // reader asks its continue test (every 64 KiB read, tick false) and every 10 ms between

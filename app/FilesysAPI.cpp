@@ -176,6 +176,58 @@ QString copyFiles(const QStringList &paths, const QString &destination, WId wind
     return shellFileOperation(paths, destination, Copy, window);
 }
 
+namespace {
+
+// Qt's move to the Trash, mended: it writes the Path= line unescaped, so a file manager cannot
+// restore a name holding "%", and when it cannot make the home Trash it moves the file under
+// the working folder and reports success.
+bool trashOne(const QString &path)
+{
+    const QString original = QFileInfo(path).absoluteFilePath();
+    // The folders Qt makes under the working folder when it finds no Trash.
+    const QDir work = QDir::current();
+    const bool hadFiles = work.exists(QStringLiteral("files"));
+    const bool hadInfo = work.exists(QStringLiteral("info"));
+    QFile file(path);
+    if (!file.moveToTrash())
+        return false;
+    const QString inTrash = file.fileName();
+    const QFileInfo moved(QDir::fromNativeSeparators(inTrash));
+    const QDir filesDir = moved.absoluteDir();
+    const QString info = QDir(filesDir.absoluteFilePath(QStringLiteral("../info")))
+                             .absoluteFilePath(moved.fileName() + QStringLiteral(".trashinfo"));
+    QDir trashDir = filesDir;
+    const bool inATrash = !moved.isRelative() && filesDir.dirName() == QLatin1String("files") &&
+                          trashDir.cdUp() &&
+                          (trashDir.dirName() == QLatin1String("Trash") ||
+                           trashDir.dirName().startsWith(QLatin1String(".Trash")) ||
+                           QFileInfo(trashDir.absolutePath()).dir().dirName() == QLatin1String(".Trash"));
+    if (!inATrash) {
+        QFile::rename(inTrash, original);
+        QFile::remove(info);
+        if (!hadFiles)
+            work.rmdir(QStringLiteral("files"));
+        if (!hadInfo)
+            work.rmdir(QStringLiteral("info"));
+        qCWarning(lcShell) << "moveToRecycleBin: no Trash folder; the file stays" << original;
+        return false;
+    }
+    QFile infoFile(info);
+    if (!infoFile.open(QIODevice::ReadOnly))
+        return true;
+    QList<QByteArray> lines = infoFile.readAll().split('\n');
+    infoFile.close();
+    for (QByteArray &line : lines) {
+        if (line.startsWith("Path="))
+            line = "Path=" + QUrl::toPercentEncoding(original, "/");
+    }
+    if (infoFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        infoFile.write(lines.join('\n'));
+    return true;
+}
+
+} // namespace
+
 QString moveToRecycleBin(const QString &path, WId window)
 {
     return shellFileOperation({path}, QString(), Delete, window);
@@ -194,7 +246,7 @@ QString shellFileOperation(const QStringList &paths, const QString &destination,
                 return kCanceled;
         }
         for (const QString &path : paths) {
-            if (!QFile::moveToTrash(path))
+            if (!trashOne(path))
                 return failure;
         }
         return QString();

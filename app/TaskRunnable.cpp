@@ -49,6 +49,21 @@ void TaskRunnable::waitForPool()
     QThreadPool::globalInstance()->waitForDone();
 }
 
+void TaskRunnable::stop()
+{
+    cancel();
+    QMutexLocker lock(&mutex);
+    if (!running)
+        return;
+    // Taken back before a pool thread picked it up: no body will run.
+    if (QThreadPool::globalInstance()->tryTake(this)) {
+        running = false;
+        return;
+    }
+    while (running)
+        runEnded.wait(&mutex);
+}
+
 void TaskRunnable::postResult(const QVariant &result)
 {
     QMetaObject::invokeMethod(this, "returnResult", Q_ARG(QVariant, result));
@@ -67,6 +82,7 @@ void TaskRunnable::run()
         QMutexLocker lock(&mutex);
         running = false;
         deleteNow = deleteWhenDoneFlag;
+        runEnded.wakeAll();
     }
     // Queued after every call the body made, so those run first.
     if (deleteNow)
@@ -77,7 +93,9 @@ void TaskRunnable::run()
 // release in the meantime cannot delete the task under its body.
 void TaskRunnable::returnResult(QVariant result)
 {
-    if (resultFunc && !isCanceled())
+    if (isCanceled())
+        discardResult(result);
+    else if (resultFunc)
         resultFunc(result);
 }
 

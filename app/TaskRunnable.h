@@ -4,6 +4,7 @@
 #include "interfaces/ITask.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 #include <QRunnable>
 #include <QSharedPointer>
 #include <QVariant>
@@ -35,6 +36,9 @@ public:
 
     // Waits for the whole global pool; owners call it after cancel() in their destructors.
     static void waitForPool();
+    // Cancels the task and makes sure its body no longer runs: a queued task is taken back
+    // from the pool and never runs, a running one is waited for, alone.
+    void stop();
 
     void run() override;
 
@@ -43,6 +47,8 @@ protected:
     virtual void execute() = 0;
     void postResult(const QVariant &result);
     void postError(const QString &error);
+    // A result that arrived after a cancel, in the owner's thread; frees what it holds.
+    virtual void discardResult(const QVariant &result) { Q_UNUSED(result) }
 
 private:
     Q_INVOKABLE void returnError(QString error);
@@ -53,5 +59,6 @@ private:
     bool running = false;
     bool deleteWhenDoneFlag = false;
     mutable QMutex mutex;
+    QWaitCondition runEnded;
     bool canceled = false;
 };

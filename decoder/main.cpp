@@ -1,7 +1,8 @@
 // lumo_decoder: decodes the viewer's images in a process of its own, so that a reader that
 // crashes, loops or runs out of memory on a hostile file takes down only this process. It reads
 // requests from descriptor 3 (a socket pair end), the file to decode arriving as a descriptor,
-// and answers with the decoded bitmap in a memfd. Argument: the address-space limit in MB.
+// and answers with the decoded bitmap's header in a memfd, its pixels either there too or left in
+// place for the viewer to read across. Argument: the address-space limit in MB.
 #include "decoder/DecodeWire.h"
 #include "decoder/Sandbox.h"
 
@@ -204,8 +205,9 @@ struct Seams
 };
 #endif
 
-// Decodes one file and answers; false when the answer could not be sent.
-bool serve(const DecodeWire::Message &request, int fd, Seams &seams)
+// Decodes one file and answers; false when the answer could not be sent. A bitmap whose pixels
+// stay in place is handed back in held, to be freed once the viewer has read them.
+bool serve(const DecodeWire::Message &request, int fd, Seams &seams, FIBITMAP *&held)
 {
     g_notes.clear();
     seams.apply(fd);
@@ -226,18 +228,24 @@ bool serve(const DecodeWire::Message &request, int fd, Seams &seams)
     done.blobSize = blob.size();
     done.pixelOffset = (blob.size() + PageBytes - 1) / PageBytes * PageBytes;
     done.pixelSize = dib ? DecodeWire::pixelBytes(dib) : 0;
+    const bool inPlace = (request.options & DecodeWire::InPlace) && done.pixelSize > 0;
+    if (inPlace)
+        done.pixelAddress = uint64_t(reinterpret_cast<uintptr_t>(FreeImage_GetBits(dib)));
 
     const int memfd = memfd_create("lumo-decoded", MFD_CLOEXEC);
-    bool written = memfd >= 0 && ftruncate(memfd, off_t(done.pixelOffset + done.pixelSize)) == 0 &&
-                   writeAll(memfd, blob.data(), blob.size(), 0);
-    if (written && done.pixelSize)
+    const uint64_t memfdSize = inPlace ? blob.size() : done.pixelOffset + done.pixelSize;
+    bool written =
+        memfd >= 0 && ftruncate(memfd, off_t(memfdSize)) == 0 && writeAll(memfd, blob.data(), blob.size(), 0);
+    if (written && done.pixelSize && !inPlace)
         written = writeAll(memfd, reinterpret_cast<const char *>(FreeImage_GetBits(dib)), done.pixelSize,
                            off_t(done.pixelOffset));
     // The viewer reads on while this process frees.
     const bool sent = written && DecodeWire::send(Channel, done, memfd);
     if (memfd >= 0)
         close(memfd);
-    if (dib)
+    if (inPlace && sent)
+        held = dib;
+    else if (dib)
         FreeImage_Unload(dib);
     close(fd);
     return sent;
@@ -257,20 +265,29 @@ int main(int argc, char **argv)
     }
     DecodeWire::Message ready;
     ready.kind = DecodeWire::Ready;
+    ready.value = uint64_t(reinterpret_cast<uintptr_t>(DecodeWire::Probe));
+    ready.pixelSize = sizeof DecodeWire::Probe;
     if (!DecodeWire::send(Channel, ready))
         return 1;
+    FIBITMAP *held = nullptr;
     for (;;) {
         DecodeWire::Message request;
         int fd = -1;
         const int got = DecodeWire::receive(Channel, request, &fd);
+        if (held) {
+            FreeImage_Unload(held);
+            held = nullptr;
+        }
         if (got <= 0)
             return got == 0 ? 0 : 1;
+        if (request.kind == DecodeWire::Release && fd < 0)
+            continue;
         if (request.kind != DecodeWire::Request || fd < 0) {
             if (fd >= 0)
                 close(fd);
             return 1;
         }
-        if (!serve(request, fd, seams))
+        if (!serve(request, fd, seams, held))
             return 1;
     }
 }

@@ -346,6 +346,8 @@ void PopupMenu::mousePressEvent(QMouseEvent *e)
     }
     if (e->button() != Qt::RightButton) {
         if (AbstractMenuItemWithSubmenu *row = activeRow()) {
+            QMouseEvent press = mapped(e, row->mapFrom(this, e->pos()));
+            row->mousePressEvent(&press);
             if (!row->isMainPartHovered()) {
                 openSubmenuOf(row);
                 return;

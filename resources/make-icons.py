@@ -305,3 +305,17 @@ picture("context.png", 16, 19,
 picture("close16.png", 16, 16,
         [(circle(8, 8, 7.6), (40, 40, 48, 220)),
          (union(seg(5, 5, 11, 11, 1.8), seg(11, 5, 5, 11, 1.8)), (235, 235, 235, 255))])
+
+# The share window's upload disc: the up arrow of ready and uploading, the busy ring, the tick of
+# a finished upload and the bar of a failed one. White, so the disc's colour shows the state.
+WHITE = (255, 255, 255, 255)
+picture("up.png", 14, 14,
+        [(union(seg(7, 3, 7, 12.5, 2.0), polyline([(2.5, 7.5), (7, 2.5), (11.5, 7.5)], 2.0)), WHITE)])
+picture("throb.png", 22, 22,
+        [(minus(ring(11, 11, 8, 3.0), polygon([(11, 11), (11, 0), (22, 0), (22, 8)])), WHITE)])
+picture("uploadersuccess.png", 14, 12, [(polyline([(2, 6.5), (5.5, 10), (12, 2)], 2.2), WHITE)])
+picture("uploadererr.png", 16, 6, [(rect(1.5, 1.5, 14.5, 4.5, 1.5), WHITE)])
+# The movie controls' "Save all frames..." entry: a stack of frames over the save arrow.
+mask("save-frames-m.png", 16, 16,
+     union(frame(4.5, 1.5, 14.5, 8.5, 1.2, 1), polyline([(2, 4), (2, 10.5), (12, 10.5)], 1.2),
+           seg(8, 9.5, 8, 14.5, 1.6), polyline([(5.5, 12.5), (8, 15), (10.5, 12.5)], 1.4)))

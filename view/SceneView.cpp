@@ -6,6 +6,7 @@
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
+#include "items/CurrentFile.h"
 #include "items/EdgePanel.h"
 #include "items/IconFactory.h"
 #include "items/InfoItem.h"
@@ -21,6 +22,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGLWidget>
@@ -91,6 +93,8 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
 
+    // The file menus' rows and commands act on this window's current file.
+    CurrentFile::install(simpleProvider.get());
     initPlacement(width, height);
     connectLoadStatus();
 
@@ -110,6 +114,8 @@ SceneView::~SceneView()
 {
     stopBackgroundWork();
     provider->detachWindow(this);
+    if (CurrentFile::installed() == simpleProvider.get())
+        CurrentFile::install(nullptr);
     // The info box lives for the run; the scene must not delete it, nor may it call back here.
     InfoItem *info = InfoItem::instance();
     if (info->scene() == scene) {
@@ -218,12 +224,22 @@ void SceneView::applyBgOpts(const BgOpts &opts)
 
 void SceneView::contextMenu(QContextMenuEvent *e)
 {
-    // The image and the logo have no menu of their own; the window's is for the empty area.
-    if (panZoom && panZoom->opacity() > 0 && panZoom->isMouseOverContent())
+    // The image has the file menu; the logo has none; the window's is for the empty area.
+    if (panZoom && panZoom->opacity() > 0 && panZoom->isMouseOverContent()) {
+        fileMenu();
         return;
+    }
     if (logo && logo->isUnderMouse())
         return;
     windowMenu(e);
+}
+
+void SceneView::fileMenu()
+{
+    contextMenuOpen = true;
+    PopupMenu::execActions({openWithAction, shareAction, revealAction, deleteAction}, topPanel->palette(),
+                           QCursor::pos());
+    contextMenuOpen = false;
 }
 
 void SceneView::windowMenu(QContextMenuEvent *e)

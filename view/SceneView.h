@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class AutoAction;
 class ButtonPair;
 class EdgePanel;
 class GraphicsScene;
@@ -157,6 +158,8 @@ private:
     void connectLoadStatus();
     void contextMenu(QContextMenuEvent *e);
     void windowMenu(QContextMenuEvent *e);
+    // The file menu over the shown image.
+    void fileMenu();
     void applyBgOpts(const BgOpts &opts);
     void onOrientationFailed(const QVariant &path);
 
@@ -181,6 +184,8 @@ private:
     void buildCommands(QSettings &settings);
     void buildImageItems(QSettings &settings);
     void buildEditAndBrowseCommands();
+    void buildFileCommands();
+    void buildFileRows();
     QShortcut *windowShortcut(const QKeySequence &keys);
     // One shortcut per key that triggers action, kept in `shortcuts`.
     void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
@@ -286,6 +291,12 @@ private:
     QAction *cropAction;
     QAction *saveAction;
     QAction *alwaysFitAction;
+    // The file commands and menu rows of the current file, made on the first polish.
+    QAction *deleteAction = nullptr;
+    QAction *copyPathAction = nullptr;
+    QAction *revealAction = nullptr;
+    QAction *openWithAction = nullptr;
+    QAction *shareAction = nullptr;
 
     QBasicTimer escTimer;
     BgOpts windowBgOpts;

@@ -7,6 +7,7 @@
 #include "gl/ImageItemGL.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
+#include "items/FileActions.h"
 #include "items/IconFactory.h"
 #include "items/TooltipText.h"
 #include "loading/ImageProvider.h"
@@ -153,6 +154,24 @@ void SceneView::buildCommands(QSettings &settings)
     saveAction->setProperty("override", false);
     saveAction->setData(QVariant::fromValue<QObject *>(&savingQueue));
     addAction(saveAction);
+
+    buildFileCommands();
+}
+
+void SceneView::buildFileCommands()
+{
+    const QColor accent = hudPalette.brush(QPalette::Window).color();
+    const bool hasFile = !provider->filename().isEmpty();
+    // Empty names: each acts on the file current when it is triggered.
+    deleteAction = (new DeleteAction(QString(), accent, this, true))->action;
+    deleteAction->setAutoRepeat(false);
+    deleteAction->setEnabled(hasFile);
+    connect(provider, &ImageProvider::filepathValidChanged, deleteAction, &QAction::setEnabled);
+    addAction(deleteAction);
+    copyPathAction = (new CopyPathAction(QString(), accent, this))->action;
+    revealAction = (new RevealAction(this, QString(), accent, this))->action;
+    revealAction->setEnabled(hasFile);
+    connect(provider, &ImageProvider::filepathValidChanged, revealAction, &QAction::setEnabled);
 }
 
 void SceneView::buildImageItems(QSettings &settings)

@@ -12,8 +12,10 @@
 #include "items/IconFactory.h"
 #include "items/InfoItem.h"
 #include "items/LoaderItem.h"
+#include "items/OpenWithMenuItemAction.h"
 #include "items/TabItem.h"
 #include "items/TooltipText.h"
+#include "items/UploadersMenuItemAction.h"
 #include "loading/ImageProvider.h"
 
 #include <QAction>
@@ -129,6 +131,10 @@ void SceneView::buildBrowseBar()
     barTab->addAction(openAction);
     barTab->setSaveAction(saveAction);
     barTab->addAction(saveAction);
+    buildFileRows();
+    for (QAction *action : {openWithAction, shareAction, revealAction, deleteAction})
+        barTab->addMenuAction(action);
+    barTab->addContextAction(copyPathAction);
     barTab->setFilename(provider->filename());
     connect(provider, &ImageProvider::loadStarted, barTab, &TabItem::setFilename);
 
@@ -143,6 +149,17 @@ void SceneView::buildBrowseBar()
     bar->setItemSpacing(2, historyButtons->effectiveSizeHint(Qt::PreferredSize).width() -
                                navButtons->effectiveSizeHint(Qt::PreferredSize).width());
     bar->addStretch(1);
+}
+
+void SceneView::buildFileRows()
+{
+    const bool hasFile = !provider->filename().isEmpty();
+    openWithAction = new OpenWithMenuItemAction(QString(), hudPalette, this);
+    shareAction = new UploadersMenuItemAction(QString(), hudPalette, this);
+    for (QAction *row : {openWithAction, shareAction}) {
+        row->setEnabled(hasFile);
+        connect(provider, &ImageProvider::filepathValidChanged, row, &QAction::setEnabled);
+    }
 }
 
 void SceneView::buildLoader()

@@ -89,3 +89,13 @@ int SimpleProvider::historyItemIndex() const
 {
     return provider->historyItemIndex();
 }
+
+QString SimpleProvider::currentFileName() const
+{
+    return provider->filename();
+}
+
+void SimpleProvider::deleteCurrent()
+{
+    provider->deleteCurrent();
+}

@@ -1,11 +1,13 @@
 #pragma once
-// ISimpleProvider over the image model, and the model's history for the history buttons.
+// ISimpleProvider over the image model, the model's history for the history buttons, and the
+// current file for the file menus.
+#include "items/CurrentFile.h"
 #include "items/IHistorySource.h"
 #include "view/ISimpleProvider.h"
 
 class ImageProvider;
 
-class SimpleProvider final : public ISimpleProvider, public IHistorySource
+class SimpleProvider final : public ISimpleProvider, public IHistorySource, public CurrentFile
 {
 public:
     explicit SimpleProvider(ImageProvider *provider)
@@ -29,6 +31,9 @@ public:
     QVector<Entry> history() const override;
     int historyDirIndex() const override;
     int historyItemIndex() const override;
+
+    QString currentFileName() const override;
+    void deleteCurrent() override;
 
 private:
     ImageProvider *provider;

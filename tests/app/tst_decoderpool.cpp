@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QtTest/QtTest>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -70,6 +71,7 @@ private slots:
     void decompressionBombStaysInTheDecoder();
     void fileSystemIsOutOfReach();
     void embeddedBytesDecodeToo();
+    void largePictureCrossesWhole();
 
 private:
     QString m_dir;
@@ -203,3 +205,29 @@ void TestDecoderPool::embeddedBytesDecodeToo()
 
 QTEST_GUILESS_MAIN(TestDecoderPool)
 #include "tst_decoderpool.moc"
+
+// Larger than a huge page, with a pitch that pads: every row crosses intact, the viewer's copy
+// owns its memory (it outlives the decoder's next request) and unloads cleanly.
+void TestDecoderPool::largePictureCrossesWhole()
+{
+    FImage source(FreeImage_Allocate(1501, 1203, 24));
+    for (unsigned y = 0; y < FreeImage_GetHeight(source.bitmap()); ++y) {
+        BYTE *row = FreeImage_GetScanLine(source.bitmap(), int(y));
+        for (unsigned x = 0; x < FreeImage_GetLine(source.bitmap()); ++x)
+            row[x] = BYTE((x * 7 + y * 13) % 251);
+    }
+    const QString path = m_dir + QStringLiteral("/large.bmp");
+    QVERIFY(FreeImage_Save(FIF_BMP, source.bitmap(), QFile::encodeName(path).constData(), 0));
+
+    FImage decoded(FreeImage_LoadCBU(FIF_BMP, path, nullptr, 0));
+    QVERIFY(decoded.bitmap());
+    FImage next(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0)); // the decoder moves on
+    QVERIFY(next.bitmap());
+    QCOMPARE(FreeImage_GetPitch(decoded.bitmap()), FreeImage_GetPitch(source.bitmap()));
+    QCOMPARE(FreeImage_GetHeight(decoded.bitmap()), FreeImage_GetHeight(source.bitmap()));
+    for (unsigned y = 0; y < FreeImage_GetHeight(source.bitmap()); ++y)
+        QVERIFY2(std::memcmp(FreeImage_GetScanLine(decoded.bitmap(), int(y)),
+                             FreeImage_GetScanLine(source.bitmap(), int(y)),
+                             FreeImage_GetLine(source.bitmap())) == 0,
+                 qPrintable(QStringLiteral("row %1 differs").arg(y)));
+}

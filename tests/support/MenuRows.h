@@ -46,7 +46,8 @@ protected:
     {
         auto *row = new TestRow(parent, palette);
         row->setText(text());
-        row->setSplit(split);
+        // A split row is one with an active sub-action.
+        setActiveAction(split ? sub.first() : nullptr);
         row->addActions(sub);
         return row;
     }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPair>
 
 namespace XdgFixture {
 
@@ -48,6 +50,39 @@ bool writeApplications(const Folders &folders)
            !TestSupport::writeFile(sys + QStringLiteral("paint.desktop"),
                                    entry("paint", "paint %F", "image/png;"))
                 .isEmpty();
+}
+
+QString argsFile(const Folders &folders, const QString &id)
+{
+    return folders.system + QStringLiteral("/") + id + QStringLiteral(".args");
+}
+
+bool writeRecordingApplications(const Folders &folders)
+{
+    const QString sys = folders.system + QStringLiteral("/applications/");
+    if (TestSupport::writeFile(sys + QStringLiteral("lumovira.desktop"), viewerEntry()).isEmpty())
+        return false;
+    const QList<QPair<QString, QByteArray>> apps{{QStringLiteral("editor-a"), "Editor A"},
+                                                 {QStringLiteral("viewer-b"), "Viewer B"}};
+    for (const auto &app : apps) {
+        const QString script = folders.system + QStringLiteral("/") + app.first + QStringLiteral(".sh");
+        const QByteArray body = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                QFile::encodeName(argsFile(folders, app.first)) + "\"\n";
+        if (TestSupport::writeFile(script, body).isEmpty() ||
+            !QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        const QByteArray exec = QFile::encodeName(script) + " %f";
+        if (TestSupport::writeFile(sys + app.first + QStringLiteral(".desktop"),
+                                   entry(app.second, exec, "image/jpeg;", "Icon=" + app.first.toUtf8()))
+                .isEmpty())
+            return false;
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(app.first == QLatin1String("editor-a") ? QColor(200, 10, 20) : QColor(10, 20, 200));
+        const QString icons = folders.system + QStringLiteral("/icons/hicolor/16x16/apps/");
+        if (!QDir().mkpath(icons) || !icon.save(icons + app.first + QStringLiteral(".png")))
+            return false;
+    }
+    return true;
 }
 
 bool installMimePackage(const Folders &folders, const QString &package)

@@ -31,6 +31,13 @@ QByteArray viewerEntry(const QByteArray &extra = QByteArray());
 // Writes "lumovira.desktop" (viewerEntry), "zed.desktop" ("Zed Viewer", image/jpeg, icon
 // "zed-icon") and "paint.desktop" (image/png) into the system's applications folder.
 bool writeApplications(const Folders &folders);
+// Writes "lumovira.desktop" (viewerEntry), "editor-a.desktop" ("Editor A") and
+// "viewer-b.desktop" ("Viewer B"), both for image/jpeg with an icon, into the system's
+// applications folder. Each runs a script that writes its arguments, one a line, to
+// argsFile(folders, id).
+bool writeRecordingApplications(const Folders &folders);
+QString argsFile(const Folders &folders, const QString &id);
+
 // Copies a shared-mime-info package into the user's MIME folder, where the toolkit reads it
 // beside the system's database.
 bool installMimePackage(const Folders &folders, const QString &package);

@@ -1,0 +1,98 @@
+#include "app/PixelBlocks.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <unordered_map>
+
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+
+struct Registry
+{
+    std::mutex mutex;
+    std::unordered_map<FIBITMAP *, void *> blocks;
+    std::atomic<int> count{0};
+
+    void adopt(FIBITMAP *dib, void *block)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        blocks.emplace(dib, block);
+        count.store(int(blocks.size()));
+    }
+
+    void *take(FIBITMAP *dib)
+    {
+        if (count.load() == 0)
+            return nullptr; // most bitmaps are FreeImage's own
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = blocks.find(dib);
+        if (it == blocks.end())
+            return nullptr;
+        void *block = it->second;
+        blocks.erase(it);
+        count.store(int(blocks.size()));
+        return block;
+    }
+};
+
+Registry &registry()
+{
+    static Registry *r = new Registry; // outlives every static bitmap holder
+    return *r;
+}
+
+void *allocate(size_t bytes)
+{
+    if (bytes < HugePage)
+        return std::malloc(bytes ? bytes : 1);
+    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *block = nullptr;
+    if (posix_memalign(&block, HugePage, rounded) != 0)
+        return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE); // advice only: small pages still work
+    return block;
+}
+
+} // namespace
+
+namespace PixelBlocks {
+
+FIBITMAP *make(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red, unsigned green,
+               unsigned blue, unsigned pitch)
+{
+    if (width <= 0 || height <= 0 || bpp <= 0 || width > (1 << 20) || height > (1 << 20) || bpp > 128)
+        return nullptr;
+    const unsigned line = unsigned((uint64_t(width) * unsigned(bpp) + 7) / 8);
+    if (pitch != ((line + 3) & ~3u))
+        return nullptr;
+    void *block = allocate(size_t(pitch) * size_t(height));
+    if (!block)
+        return nullptr;
+    // Without a copy the bitmap wraps the block, which it never frees itself.
+    FIBITMAP *dib = FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE *>(block), type, width, height,
+                                                   int(pitch), unsigned(bpp), red, green, blue, FALSE);
+    if (!dib || FreeImage_GetBPP(dib) != unsigned(bpp) || FreeImage_GetLine(dib) > pitch) {
+        if (dib)
+            FreeImage_Unload(dib);
+        std::free(block);
+        return nullptr;
+    }
+    registry().adopt(dib, block);
+    return dib;
+}
+
+} // namespace PixelBlocks
+
+extern "C" void DLL_CALLCONV FreeImage_Unload(FIBITMAP *dib)
+{
+    using Unload = void(DLL_CALLCONV *)(FIBITMAP *);
+    static const auto real = reinterpret_cast<Unload>(dlsym(RTLD_NEXT, "FreeImage_Unload"));
+    void *block = dib ? registry().take(dib) : nullptr;
+    real(dib);
+    std::free(block);
+}

@@ -1,0 +1,92 @@
+// Bitmaps around pixel memory of our own: only FreeImage's standard layouts are made, the whole
+// block is usable, and FreeImage_Unload frees it (the leak checker of the test build watches)
+// while bitmaps FreeImage made itself unload as before.
+#include "app/PixelBlocks.h"
+
+#include <FreeImage.h>
+#include <QtTest/QtTest>
+#include <cstring>
+
+class TestPixelBlocks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void makesOnlyStandardLayouts_data();
+    void makesOnlyStandardLayouts();
+    void blockIsWholeAndFreedOnUnload();
+    void ownBitmapsUnloadAsBefore();
+};
+
+void TestPixelBlocks::makesOnlyStandardLayouts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("bpp");
+    QTest::addColumn<int>("pitchChange");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("24-bit rows padded to four bytes") << int(FIT_BITMAP) << 7 << 24 << 0 << true;
+    QTest::newRow("8-bit with a palette") << int(FIT_BITMAP) << 5 << 8 << 0 << true;
+    QTest::newRow("1-bit") << int(FIT_BITMAP) << 33 << 1 << 0 << true;
+    QTest::newRow("16-bit RGB") << int(FIT_RGB16) << 9 << 48 << 0 << true;
+    QTest::newRow("float RGBA") << int(FIT_RGBAF) << 3 << 128 << 0 << true;
+    QTest::newRow("a pitch short of a row") << int(FIT_BITMAP) << 7 << 24 << -4 << false;
+    QTest::newRow("a pitch wider than FreeImage's") << int(FIT_BITMAP) << 7 << 24 << 4 << false;
+    QTest::newRow("a depth FreeImage has no layout for") << int(FIT_BITMAP) << 7 << 3 << 0 << false;
+    QTest::newRow("a depth that does not match the type") << int(FIT_RGB16) << 9 << 24 << 0 << false;
+    QTest::newRow("no width") << int(FIT_BITMAP) << 0 << 24 << 0 << false;
+    QTest::newRow("a width past any picture") << int(FIT_BITMAP) << (1 << 21) << 24 << 0 << false;
+}
+
+void TestPixelBlocks::makesOnlyStandardLayouts()
+{
+    QFETCH(int, type);
+    QFETCH(int, width);
+    QFETCH(int, bpp);
+    QFETCH(int, pitchChange);
+    QFETCH(bool, made);
+    const unsigned line = unsigned((qint64(width) * bpp + 7) / 8);
+    const unsigned pitch = unsigned(int((line + 3) & ~3u) + pitchChange);
+    FIBITMAP *dib = PixelBlocks::make(FREE_IMAGE_TYPE(type), width, 4, bpp, 0, 0, 0, pitch);
+    QCOMPARE(dib != nullptr, made);
+    if (!dib)
+        return;
+    QCOMPARE(FreeImage_GetPitch(dib), pitch);
+    QCOMPARE(int(FreeImage_GetImageType(dib)), type);
+    QCOMPARE(FreeImage_GetBPP(dib), unsigned(bpp));
+    std::memset(FreeImage_GetBits(dib), 0x5a, size_t(pitch) * 4);
+    FreeImage_Unload(dib);
+}
+
+void TestPixelBlocks::blockIsWholeAndFreedOnUnload()
+{
+    // Past a huge page, so the block is the aligned kind; every byte is written and read back.
+    const int width = 1500, height = 1100;
+    const unsigned pitch = (unsigned(width) * 3 + 3) & ~3u;
+    for (int round = 0; round < 3; ++round) {
+        FIBITMAP *dib = PixelBlocks::make(FIT_BITMAP, width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                          FI_RGBA_BLUE_MASK, pitch);
+        QVERIFY(dib);
+        BYTE *bits = FreeImage_GetBits(dib);
+        std::memset(bits, round + 1, size_t(pitch) * height);
+        QCOMPARE(int(bits[size_t(pitch) * height - 1]), round + 1);
+        FIBITMAP *copy = FreeImage_Clone(dib);
+        QVERIFY(copy);
+        FreeImage_Unload(dib);
+        QCOMPARE(int(FreeImage_GetScanLine(copy, height - 1)[0]), round + 1);
+        FreeImage_Unload(copy);
+    }
+}
+
+void TestPixelBlocks::ownBitmapsUnloadAsBefore()
+{
+    FIBITMAP *ours = PixelBlocks::make(FIT_BITMAP, 8, 8, 32, 0, 0, 0, 32);
+    FIBITMAP *theirs = FreeImage_Allocate(8, 8, 32);
+    QVERIFY(ours && theirs);
+    FreeImage_Unload(theirs);
+    FreeImage_Unload(ours);
+    FreeImage_Unload(nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestPixelBlocks)
+#include "tst_pixelblocks.moc"
