@@ -1,7 +1,7 @@
 // Thumbnail throughput: files per second to fill level 1 for a folder of large JPEGs (the corpus
 // photos copied to about 200 files) on 8 threads, beside reference tools on the same files when
 // they are installed: djpeg -scale 1/8 (the reduced decode alone, the floor) and vipsthumbnail,
-// each as 8 parallel processes with an equal share of distinct files. Every round runs each
+// each as 8 parallel single-threaded processes with an equal share of distinct files. Every round runs each
 // contender once with the files dropped from the page cache (cold, where the file system lets a
 // file be dropped) and once with them read just before (warm), in an order that turns from round
 // to round; the table gives the medians. The viewer decodes through its decoder processes unless
@@ -277,7 +277,9 @@ int main(int argc, char **argv)
         {"djpeg -scale 1/8 (decode floor)", QStringLiteral("djpeg"),
          QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done")},
         {"vipsthumbnail -s 128", QStringLiteral("vipsthumbnail"),
-         QStringLiteral("vipsthumbnail -s 128 -o '%1/%s.jpg' \"$@\"").arg(vipsOut.path())},
+         // One worker each, as the viewer's 8 threads are: by default every process would also
+         // run a thread per core of its own.
+         QStringLiteral("VIPS_CONCURRENCY=1 vipsthumbnail -s 128 -o '%1/%s.jpg' \"$@\"").arg(vipsOut.path())},
     };
     QStringList rows = {viewerDelivered, viewerStored};
     QList<Reference> present;
