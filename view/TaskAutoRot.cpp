@@ -46,10 +46,18 @@ bool TaskAutoRot::rewrite() const
     }
     temp.close();
     const QString tempPath = temp.fileName();
-    if (!exif.rotateLossless(path, tempPath, orientation)) {
+    switch (exif.applyOrientation(path, tempPath, orientation)) {
+    case IExif::Turn::Upright:
+        qCDebug(lcView) << "Apply orientation: already upright" << path;
+        return true;
+    case IExif::Turn::Failed:
         qCWarning(lcView) << "Apply orientation failed for" << path;
         return false;
+    case IExif::Turn::Turned:
+        break;
     }
+    if (isCanceled())
+        return true; // the newer save of this path starts from the file as it is
     QFile::setPermissions(tempPath, QFile::permissions(path));
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
         qCWarning(lcView) << "Apply orientation: cannot replace" << path;
