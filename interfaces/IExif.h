@@ -23,7 +23,7 @@ class IExif
 {
 public:
     // What applyOrientation did.
-    enum class Turn { Turned, Upright, Failed };
+    enum class Turn { Turned, Upright, NotLossless, Failed };
 
     virtual ~IExif() = default;
 
@@ -31,8 +31,9 @@ public:
     // writes it to target without re-encoding.
     virtual bool rotateLossless(QString const &source, QString const &target, int orientation) const = 0;
     // Turns the JPEG at source as the orientation in its own bytes says and writes it upright to
-    // target; Upright, with nothing written, when it already is. `seen` is the orientation the
-    // caller read earlier, for an implementation that cannot read the file's own.
+    // target; Upright, with nothing written, when it already is, NotLossless when the picture's
+    // size does not let the turn keep every pixel. `seen` is the orientation the caller read
+    // earlier, for an implementation that cannot read the file's own.
     virtual Turn applyOrientation(QString const &source, QString const &target, int seen) const
     {
         return rotateLossless(source, target, seen) ? Turn::Turned : Turn::Failed;

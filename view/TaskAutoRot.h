@@ -18,8 +18,10 @@ class TaskAutoRot : public SimpleRunnable
 
 public:
     // orientation: the one shown, for an EXIF layer that cannot read the file's own.
-    // onFailure receives the path; exif must outlive the task.
-    TaskAutoRot(const IExif &exif, const QString &path, int orientation, FnVariant onFailure);
+    // onFailure receives the path, and so does onNotLossless when the file's size does not allow
+    // a turn without loss (onFailure without it); exif must outlive the task.
+    TaskAutoRot(const IExif &exif, const QString &path, int orientation, FnVariant onFailure,
+                FnVariant onNotLossless = FnVariant());
     ~TaskAutoRot() override;
 
     // The image's EXIF orientation, 1 when it has none or an invalid one.
@@ -29,10 +31,12 @@ protected:
     void execute(const Poster &poster) override;
 
 private:
-    bool rewrite() const;
+    enum class Outcome { Done, NotLossless, Failed };
+    Outcome rewrite() const;
 
     const IExif &exif;
     QString path;
     int orientation;
     FnVariant onFailure;
+    FnVariant onNotLossless;
 };

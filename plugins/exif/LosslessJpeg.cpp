@@ -165,9 +165,9 @@ Applied applyOrientation(QString const &source, QString const &target)
     if (op == None)
         return Applied::Upright;
     const Placement p = s.placement(op);
-    return transform(s, target, op, QRect(p.bandX, p.bandY, p.width - p.bandX, p.height - p.bandY))
-               ? Applied::Turned
-               : Applied::Failed;
+    if (p.bandX > 0 || p.bandY > 0)
+        return Applied::NotLossless;
+    return transform(s, target, op, QRect(0, 0, p.width, p.height)) ? Applied::Turned : Applied::Failed;
 }
 
 bool crop(QString const &source, QString const &target, int &left, int &top, int &right, int &bottom,

@@ -19,6 +19,8 @@ IExif::Turn Quillomar::applyOrientation(QString const &source, QString const &ta
         return Turn::Turned;
     case LosslessJpeg::Applied::Upright:
         return Turn::Upright;
+    case LosslessJpeg::Applied::NotLossless:
+        return Turn::NotLossless;
     case LosslessJpeg::Applied::Failed:
         break;
     }

@@ -197,6 +197,54 @@ private slots:
                  QStringList({"photo.jpg", "reference.jpg"}));
     }
 
+    // 4:2:0 blocks are 16 x 16: a turn that brings a partial block column or row to the leading
+    // edge would cut it, so the file is left as it was and the user told.
+    void turnIsLosslessOrNothing_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("lossless");
+        const QSize whole(1600, 1200), partialRow(1600, 1203), partialColumn(1203, 1600);
+        for (int o = 2; o <= 8; ++o) {
+            const bool reversesX = o == 2 || o == 3 || o == 7 || o == 8;
+            const bool reversesY = o == 3 || o == 4 || o == 6 || o == 7;
+            QTest::addRow("1600 x 1200, orientation %d", o) << whole << o << true;
+            QTest::addRow("1600 x 1203, orientation %d", o) << partialRow << o << !reversesY;
+            QTest::addRow("1203 x 1600, orientation %d", o) << partialColumn << o << !reversesX;
+        }
+    }
+    void turnIsLosslessOrNothing()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, orientation);
+        QFETCH(bool, lossless);
+        if (!realPluginBuilt())
+            QSKIP("the EXIF plug-in is not built");
+        const QString dir = TestSupport::makeTempDir();
+        const QString path = dir + "/photo.jpg";
+        QVERIFY(ExifJpeg::write(path, stored.width(), stored.height(), orientation));
+        const QByteArray before = contents(path);
+        Metadata exif;
+        FailureSink failed;
+        FailureSink notLossless;
+        SavingQueue queue;
+        QVERIFY(runQueued(
+            queue, new TaskAutoRot(exif, path, orientation, failed.handler(), notLossless.handler()), path));
+        QTest::qWait(0);
+        QVERIFY(failed.paths.isEmpty());
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+        if (!lossless) {
+            QTRY_COMPARE(notLossless.paths, QStringList{path});
+            QCOMPARE(contents(path), before);
+            return;
+        }
+        QVERIFY(notLossless.paths.isEmpty());
+        const FImage turned = loadFImage(path);
+        const QSize shown = orientation >= 5 ? stored.transposed() : stored;
+        QCOMPARE(QSize(int(turned.width()), int(turned.height())), shown);
+        QCOMPARE(TaskAutoRot::orientationOf(turned), 1);
+    }
+
     void canceledRewriteReplacesNothing()
     {
         const QString dir = TestSupport::makeTempDir();
