@@ -315,3 +315,29 @@ picture("throb.png", 22, 22,
         [(minus(ring(11, 11, 8, 3.0), polygon([(11, 11), (11, 0), (22, 0), (22, 8)])), WHITE)])
 picture("uploadersuccess.png", 14, 12, [(polyline([(2, 6.5), (5.5, 10), (12, 2)], 2.2), WHITE)])
 picture("uploadererr.png", 16, 6, [(rect(1.5, 1.5, 14.5, 4.5, 1.5), WHITE)])
+# The movie controls' "Save all frames..." entry: a stack of frames over the save arrow.
+mask("save-frames-m.png", 16, 16,
+     union(frame(4.5, 1.5, 14.5, 8.5, 1.2, 1), polyline([(2, 4), (2, 10.5), (12, 10.5)], 1.2),
+           seg(8, 9.5, 8, 14.5, 1.6), polyline([(5.5, 12.5), (8, 15), (10.5, 12.5)], 1.4)))
+# The crop editor's rotate cursor: a curved double arrow for a pointer to the left of the
+# picture's centre, dark under white so that it reads over any picture.
+def rot_arrow(width, grow):
+    arc = [(21 - 13 * math.cos(math.radians(a)), 12 + 13 * math.sin(math.radians(a)))
+           for a in range(-38, 39, 4)]
+    def head(tip, back, side):
+        return polygon([(tip[0] + grow * side[0], tip[1] + grow * side[1]),
+                        (back[0] - side[0] * (3.6 + grow), back[1] - side[1] * (3.6 + grow)),
+                        (back[0] + side[0] * (3.6 + grow), back[1] + side[1] * (3.6 + grow))])
+    top = head((12.5, 1.5), (9.6, 6.6), (0.87, 0.5))
+    bottom = head((12.5, 22.5), (9.6, 17.4), (0.87, -0.5))
+    return union(polyline(arc[2:-2], width), top, bottom)
+
+
+picture("rot.png", 24, 24, [(rot_arrow(4.4, 1.2), (20, 20, 24, 230)), (rot_arrow(1.8, 0), (255, 255, 255, 255))])
+
+# The rotate button's orientation marker and its menu's "Apply Orientation".
+mask("orientUp-m.png", 12, 12,
+     union(seg(6, 10.5, 6, 2.5), polyline([(3, 5), (6, 2), (9, 5)])))
+mask("orientFile-m.png", 16, 16,
+     union(polyline([(10, 1.5), (3, 1.5), (3, 14.5), (13, 14.5), (13, 4.5), (10, 1.5)]),
+           seg(8, 12, 8, 6), polyline([(5.8, 8.2), (8, 6), (10.2, 8.2)])))
