@@ -2,6 +2,7 @@
 
 #include "app/LogCategories.h"
 #include "app/PixelBlocks.h"
+#include "app/PixelBudget.h"
 #include "app/Settings.h"
 #include "decoder/DecodeWire.h"
 
@@ -149,13 +150,18 @@ bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPo
         return false;
     std::vector<DecodeWire::Note> notes;
     bool loaded = false;
-    answer.bitmap = DecodeWire::decode(blob.data(), blob.size(), notes, loaded, PixelBlocks::make);
+    // Formats without a header read are measured here, before the pixels are taken.
+    answer.overBudget = done.pixelSize > PixelBudget::bytes();
+    answer.bitmap =
+        DecodeWire::decode(blob.data(), blob.size(), notes, loaded, answer.overBudget, PixelBlocks::make);
     for (const DecodeWire::Note &note : notes)
         answer.notes.append({note.format, QString::fromLocal8Bit(note.text.data(), int(note.text.size()))});
     answer.hitEnd = done.flags & DecodeWire::HitEnd;
     answer.transferred = qint64(done.value);
     if (!answer.bitmap)
         return !loaded;
+    if (answer.overBudget)
+        return true;
     const quint64 bytes = DecodeWire::pixelBytes(answer.bitmap);
     char *bits = reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap));
     if (bytes > done.pixelSize)

@@ -32,7 +32,8 @@ public:
     {
         Outcome outcome = Unavailable;
         FIBITMAP *bitmap = nullptr;
-        bool hitEnd = false; // the reader asked for bytes past the end of the file
+        bool hitEnd = false;     // the reader asked for bytes past the end of the file
+        bool overBudget = false; // the pixels exceed PixelBudget: bitmap is their header only
         qint64 transferred = 0;
         QVector<Note> notes; // the readers' messages, in order
         QString reason;      // Failed: "the decoder stopped (SIGABRT)" and the like

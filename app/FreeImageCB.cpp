@@ -2,6 +2,7 @@
 
 #include "app/DecoderPool.h"
 #include "app/LogCategories.h"
+#include "app/PixelBudget.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -49,6 +50,7 @@ struct Call
     bool stopped = false;
     bool hitEnd = false; // the decoder asked for bytes past the end of the file
     bool messaged = false;
+    bool quiet = false; // a header read: its complaints are the full read's to make
 
     // Asks the continue test when due; false once it answered zero.
     bool mayGoOn()
@@ -75,8 +77,27 @@ struct Call
         return !stopped;
     }
 
+    // Back to the start of the source after a header read, for the full read.
+    void rewind()
+    {
+        dev->seek(0);
+        transferred = 0;
+        nextAsk = AskEveryBytes; // asked at the start already
+        hitEnd = false;
+    }
+
+    void refuseTooLarge(FIBITMAP *header)
+    {
+        const QString text =
+            PixelBudget::tooLargeText(path, FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+        qCWarning(lcCore).noquote() << text << "- budget" << PixelBudget::bytes() << "bytes";
+        report(text, FICB_TooLarge);
+    }
+
     void report(const QString &text, int code)
     {
+        if (quiet)
+            return;
         messaged = true;
         if (cb && cb->message)
             cb->message(cb->user, text.toUtf8().constData(), code, fif);
@@ -103,10 +124,11 @@ void relayMessage(Call *call, FREE_IMAGE_FORMAT fif, const QString &text)
         qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << text;
         return;
     }
-    if (call->stopped) {
-        // What a decoder says after its input was cut off is noise.
+    if (call->stopped || call->quiet) {
+        // What a decoder says after its input was cut off is noise; a header read's
+        // complaints come again from the full read.
         qCDebug(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path
-                                  << "(stopped):" << text;
+                                  << (call->stopped ? "(stopped):" : "(header):") << text;
         return;
     }
     qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
@@ -270,7 +292,59 @@ bool loadInDecoder(Call &call, int fd, int flags, FIBITMAP *&dib)
     call.transferred = answer.transferred;
     call.hitEnd = answer.hitEnd;
     dib = answer.bitmap;
+    if (answer.overBudget && dib) {
+        call.refuseTooLarge(dib);
+        FreeImage_Unload(dib);
+        dib = nullptr;
+    }
     return true;
+}
+
+// Decodes through a decoder process when there is one, else in this process.
+FIBITMAP *decodeOnce(Call &call, int fd, int flags)
+{
+    FIBITMAP *dib = nullptr;
+    if (!loadInDecoder(call, fd, flags, dib)) {
+        FreeImageIO io = deviceIO();
+        dib = FreeImage_LoadFromHandle(call.fif, &io, &call, flags);
+    }
+    return dib;
+}
+
+enum class Fit { Whole, Reduced, Refused };
+
+// Measures the picture from its header before a full decode. Reduced changes flags to ask the
+// JPEG reader for the largest reduction that fits; Refused has told the caller why.
+Fit fitBudget(Call &call, int fd, int &flags)
+{
+    if (!FreeImage_FIFSupportsNoPixels(call.fif))
+        return Fit::Whole; // measured once decoded
+    call.quiet = true;
+    FIBITMAP *header = decodeOnce(call, fd, flags | FIF_LOAD_NOPIXELS);
+    call.quiet = false;
+    call.rewind();
+    if (!header)
+        return call.stopped ? Fit::Refused : Fit::Whole;
+    const unsigned width = FreeImage_GetWidth(header);
+    const unsigned height = FreeImage_GetHeight(header);
+    const unsigned bpp = FreeImage_GetBPP(header);
+    const quint64 budget = PixelBudget::bytes();
+    Fit fit = Fit::Whole;
+    if (PixelBudget::pictureBytes(width, height, bpp) > budget) {
+        const int scale = call.fif == FIF_JPEG ? PixelBudget::jpegScale(width, height, bpp, budget) : 0;
+        if (scale > 0) {
+            const int hint = flags >> 16;
+            const int wanted = PixelBudget::jpegScaleFlags(width, height, scale) >> 16;
+            flags = (flags & 0xffff) | ((hint > 0 ? qMin(hint, wanted) : wanted) << 16);
+            qCDebug(lcCore).noquote() << "decoding" << call.path << "reduced 1 /" << scale;
+            fit = Fit::Reduced;
+        } else {
+            call.refuseTooLarge(header);
+            fit = Fit::Refused;
+        }
+    }
+    FreeImage_Unload(header);
+    return fit;
 }
 
 // The load itself, once the source is open and its size known.
@@ -283,11 +357,10 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
         return nullptr;
     }
 
-    FIBITMAP *dib = nullptr;
-    if (!loadInDecoder(call, fd, flags, dib)) {
-        FreeImageIO io = deviceIO();
-        dib = FreeImage_LoadFromHandle(fif, &io, &call, flags);
-    }
+    const bool full = !(flags & FIF_LOAD_NOPIXELS);
+    if (full && fitBudget(call, fd, flags) == Fit::Refused)
+        return nullptr;
+    FIBITMAP *dib = decodeOnce(call, fd, flags);
     if (call.stopped) {
         qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size
                                   << "bytes:" << path;
@@ -299,6 +372,13 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
     if (dib && call.hitEnd && call.messaged && !(flags & FIF_LOAD_NOPIXELS)) {
         qCWarning(lcCore).noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
         call.report(QStringLiteral("The file is truncated: %1").arg(path), FICB_DecoderMessage);
+        FreeImage_Unload(dib);
+        return nullptr;
+    }
+    if (dib && full &&
+        PixelBudget::pictureBytes(FreeImage_GetWidth(dib), FreeImage_GetHeight(dib), FreeImage_GetBPP(dib)) >
+            PixelBudget::bytes()) {
+        call.refuseTooLarge(dib);
         FreeImage_Unload(dib);
         return nullptr;
     }

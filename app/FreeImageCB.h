@@ -19,6 +19,7 @@ enum FreeImageCBCode {
     FICB_DecoderMessage = 1, // a message of FreeImage or one of its plug-ins
     FICB_CannotOpen = 10,    // the file does not exist or cannot be opened
     FICB_CannotRead = 11,    // the file is open but no plug-in can read or write it
+    FICB_TooLarge = 12,      // the picture would exceed the pixel budget (app/PixelBudget)
 };
 
 // The progress and cancel record handed to the entry points below. Every field may be zero.
@@ -33,6 +34,8 @@ struct FreeImageCB
 };
 
 // Loads path; null on failure or when the continue test stops the load (no partial bitmaps).
+// A full load first reads the header and refuses a picture above the pixel budget with
+// "<name> is too large to show (W x H)" (FICB_TooLarge); a JPEG above it is decoded reduced.
 // The readers run in a sandboxed decoder process (app/DecoderPool) unless there is none; a
 // decoder that dies or overruns its time limit gives null and the message "Cannot decode <path>:
 // the decoder stopped (<signal>)", and a stop kills it at once.

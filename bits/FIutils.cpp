@@ -1,12 +1,14 @@
 #include "bits/FIutils.h"
 
 #include "app/LogCategories.h"
+#include "app/PixelBudget.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -46,9 +48,19 @@ int answerCanceled(void *user)
     return isCanceled && *isCanceled && (*isCanceled)() ? 0 : 1;
 }
 
-FIBITMAP *loadGif(const QString &path)
+FIBITMAP *loadGif(const QString &path, FreeImageCB *callback)
 {
-    QImage image(path, "gif");
+    QImageReader reader(path, "gif");
+    const QSize size = reader.size(); // from the header
+    if (PixelBudget::pictureBytes(quint64(qMax(0, size.width())), quint64(qMax(0, size.height())), 32) >
+        PixelBudget::bytes()) {
+        const QString text = PixelBudget::tooLargeText(path, quint64(size.width()), quint64(size.height()));
+        qCWarning(lcBits).noquote() << text;
+        if (callback && callback->message)
+            callback->message(callback->user, text.toUtf8().constData(), FICB_TooLarge, FIF_GIF);
+        return nullptr;
+    }
+    QImage image = reader.read();
     if (image.isNull()) {
         qCWarning(lcBits).noquote() << "cannot decode" << path << "as GIF";
         return nullptr;
@@ -82,7 +94,7 @@ bool compositeRows(FIBITMAP *bitmap, const Fn<bool()> &isCanceled, Blend blend)
 FIBITMAP *load(int format, const QString &path, FreeImageCB *callback, int flags)
 {
     if (format == FIF_GIF)
-        return loadGif(path);
+        return loadGif(path, callback);
     return FreeImage_LoadCBU(FREE_IMAGE_FORMAT(format), path, callback, flags);
 }
 

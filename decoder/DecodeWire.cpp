@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -182,7 +183,7 @@ void setTags(Reader &r, FIBITMAP *dib, FREE_IMAGE_MDMODEL model)
 
 // With inlinePixels the pixel block follows the record; else it is left to the caller, in a
 // bitmap make makes when set.
-FIBITMAP *getBitmap(Reader &r, bool inlinePixels, MakeBitmap make = nullptr)
+FIBITMAP *getBitmap(Reader &r, bool inlinePixels, bool headerOnly = false, MakeBitmap make = nullptr)
 {
     const auto type = FREE_IMAGE_TYPE(r.u32());
     const uint32_t width = r.u32();
@@ -191,9 +192,11 @@ FIBITMAP *getBitmap(Reader &r, bool inlinePixels, MakeBitmap make = nullptr)
     const uint32_t red = r.u32();
     const uint32_t green = r.u32();
     const uint32_t blue = r.u32();
-    const bool hasPixels = r.u32() != 0;
+    const bool hasPixels = r.u32() != 0 && !headerOnly;
     const uint32_t pitch = r.u32();
-    if (!r.ok() || width == 0 || height == 0 || width > MaxSide || height > MaxSide || bpp > 128)
+    // A header alone may claim any size: that is how a picture too large to show is told apart.
+    const uint32_t maxSide = hasPixels ? MaxSide : uint32_t(INT32_MAX);
+    if (!r.ok() || width == 0 || height == 0 || width > maxSide || height > maxSide || bpp > 128)
         return nullptr;
     FIBITMAP *dib = hasPixels && make && !inlinePixels
                         ? make(type, int(width), int(height), int(bpp), red, green, blue, pitch)
@@ -328,7 +331,8 @@ std::string encode(const std::vector<Note> &notes, FIBITMAP *dib)
     return w.out;
 }
 
-FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded, MakeBitmap make)
+FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded, bool headerOnly,
+                 MakeBitmap make)
 {
     Reader r(data, size);
     const uint32_t count = r.u32();
@@ -340,7 +344,7 @@ FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &
             notes.push_back(std::move(note));
     }
     loaded = r.u32() != 0 && r.ok();
-    return loaded ? getBitmap(r, false, make) : nullptr;
+    return loaded ? getBitmap(r, false, headerOnly, make) : nullptr;
 }
 
 size_t pixelBytes(FIBITMAP *dib)

@@ -74,10 +74,11 @@ using MakeBitmap = FIBITMAP *(*)(FREE_IMAGE_TYPE type, int width, int height, in
 
 // Reads what encode wrote. Sets notes; returns the bitmap (header only when it had no pixels)
 // with its pixel block left for the caller to fill, or null when none was encoded or the record
-// is malformed. loaded tells a decoded bitmap from none. make, when set, makes a bitmap that has
-// pixels (never the embedded thumbnail).
+// is malformed. loaded tells a decoded bitmap from none. headerOnly allocates no pixel block
+// (an answer too large to take); make, when set, makes a bitmap that has pixels (never the
+// embedded thumbnail).
 FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &loaded,
-                 MakeBitmap make = nullptr);
+                 bool headerOnly = false, MakeBitmap make = nullptr);
 
 // Bytes of a bitmap's pixel block (pitch times height); 0 for a header.
 size_t pixelBytes(FIBITMAP *dib);

@@ -31,6 +31,9 @@ public:
     std::function<uint()> framesCount; // for the tooltip, set by the bar
 
     bool isSmall() const { return small; }
+    bool showsPause() const { return showPause; }
+    bool isStopped() const { return stopped; }
+    bool isMirrored() const { return mirrored; }
     QSize size() const { return QSize(width, height); }
     QRectF smallCircle() const { return smallRect; }
 

@@ -50,6 +50,15 @@ QRectF Track::boundingRect() const
     return QRectF(0, 0, width, height);
 }
 
+void Track::setSize(qreal w, qreal h)
+{
+    if (w == width && h == height)
+        return;
+    prepareGeometryChange();
+    width = w;
+    height = h;
+}
+
 void Track::fitCells(qreal a, uint &k, uint &c) const
 {
     k = 1;

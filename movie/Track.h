@@ -18,6 +18,8 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    // The size the bar gives it; layoutCells follows.
+    void setSize(qreal w, qreal h);
     // Cells and strips for the size and the frame count; nothing while either is 0.
     void layoutCells();
     // The width the track wants out of available.

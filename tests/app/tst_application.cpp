@@ -4,6 +4,7 @@
 #include "app/EventTypes.h"
 #include "items/ToolTipEvent.h"
 #include "items/ToolTipWidget.h"
+#include "tests/support/StubView.h"
 
 #include <QFileOpenEvent>
 #include <QFontDatabase>
@@ -14,22 +15,7 @@
 
 namespace {
 
-class View : public QWidget
-{
-    Q_OBJECT
-public:
-    int escapes = 0;
-    int options = 0;
-    int abouts = 0;
-public slots:
-    void escPopup(bool guarded)
-    {
-        if (guarded)
-            ++escapes;
-    }
-    void showOptions() { ++options; }
-    void showAbout() { ++abouts; }
-};
+using View = StubView;
 
 // A widget that shows its own tip when asked.
 class OwnTip : public QWidget

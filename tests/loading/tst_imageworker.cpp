@@ -1,4 +1,6 @@
 #include "loading/ImageWorker.h"
+#include "app/PixelBudget.h"
+#include "tests/support/HeaderBombs.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -506,6 +508,35 @@ private slots:
         QVERIFY(!rec.results[0].wasCanceled);
         QCOMPARE(messages, QStringList{message});
         QCOMPARE(worker.decodeCount(), decodes);
+    }
+
+    void headerBombIsRefusedWithTheModelsMessage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        const QString dir = TestSupport::makeTempDir();
+        for (const HeaderBombs::Bomb &bomb : HeaderBombs::all())
+            QTest::newRow(bomb.name) << HeaderBombs::write(dir, bomb)
+                                     << QStringLiteral("%1 is too large to show (%2 x %3)\n")
+                                            .arg(QString::fromLatin1(bomb.name))
+                                            .arg(bomb.width)
+                                            .arg(bomb.height);
+    }
+
+    void headerBombIsRefusedWithTheModelsMessage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        PixelBudget::setBytes(64 * 1024 * 1024);
+        ImageWorker worker;
+        QStringList messages;
+        worker.messageFunc = [&](const QString &m) { messages << m; };
+        Recorder rec;
+        worker.requestLoad(path, rec.result(), false, ITaskWeak(), {}, {});
+        QTRY_VERIFY_WITH_TIMEOUT(rec.done(), Patience);
+        PixelBudget::setBytes(0);
+        QVERIFY(rec.results[0].img.isNull());
+        QCOMPARE(messages, QStringList{message});
     }
 
     void corruptFileExplainsItself()

@@ -3,6 +3,7 @@
 #include "db/DbManager2.h"
 #include "loading/ImageProvider.h"
 #include "movie/SimpleMovie.h"
+#include "tests/support/ModelPlayer.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -80,13 +81,7 @@ struct Stage
 
     Stage()
     {
-        ImageProvider *p = provider.get();
-        QObject::connect(p, &ImageProvider::framesCountChanged, &movie, &SimpleMovie::setFramesCount);
-        QObject::connect(p, &ImageProvider::allFramesLoadStarted, &movie, &SimpleMovie::startAddFrames);
-        QObject::connect(p, &ImageProvider::newFrame, &movie, &SimpleMovie::addFrame);
-        QObject::connect(p, &ImageProvider::allFramesLoadFinished, &movie, &SimpleMovie::finishAddFrames);
-        QObject::connect(p, &ImageProvider::canceled, &movie, &SimpleMovie::cancelAddFrames);
-        QObject::connect(&movie, &SimpleMovie::needNewFrames, p, &ImageProvider::startAllFramesLoad);
+        ModelPlayer::connect(provider.get(), &movie);
         QObject::connect(&movie, &SimpleMovie::currentFrameIndexChanged, [this](int index) {
             shown.append({clock.nsecsElapsed(), index});
         });
@@ -94,12 +89,7 @@ struct Stage
 
     // Opens the file and waits until the image model has shown it: an all-frames load asked
     // for while the image itself loads does not start.
-    bool open(const QString &path)
-    {
-        QSignalSpy shownImage(provider.get(), &ImageProvider::newImage);
-        provider->loadPath(path);
-        return QTest::qWaitFor([&] { return shownImage.count() > 0 && !provider->isLoading(); }, Patience);
-    }
+    bool open(const QString &path) { return ModelPlayer::open(provider.get(), path, Patience); }
 
     // Plays from the first frame of the direction until `ticks` frames have followed.
     bool play(int ticks)

@@ -8,6 +8,7 @@
 #include "gl/ThumbRequests.h"
 #include "items/Thumb.h"
 #include "items/ThumbsItem.h"
+#include "tests/support/ThumbAnswers.h"
 #include "view/ISimpleProvider.h"
 
 #include <FreeImage.h>
@@ -17,6 +18,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -100,79 +102,48 @@ inline DbEntry pagesAnswer(int id, int pages)
     return {{EntryKeys::key, id}, {EntryKeys::pages, pages}};
 }
 
-// Delivers an answer as the database thread would, by a posted event.
-inline void answer(QObject *receiver, int userValue, const DbEntryList &list)
+// Answers whether the strip may move its selection, and records what it was asked.
+struct Gatekeeper
 {
-    QCoreApplication::postEvent(receiver,
-                                new QueuedWorker::ResultEvent(QVariant::fromValue(list), userValue));
-    QCoreApplication::sendPostedEvents(receiver, QueuedWorker::ResultEvent::eventType());
-}
+    bool accept(int index)
+    {
+        asked << index;
+        return answer;
+    }
+    Fn<bool(int)> callback() { return Fn<bool(int)>::bind<&Gatekeeper::accept>(this); }
+
+    QList<int> asked;
+    bool answer = true;
+};
 
 class Provider : public ISimpleProvider
 {
 public:
     PathImage current() const override { return {}; }
-    QString currentDirNative() const override { return QStringLiteral("/pictures"); }
-    QString currentDirName() const override { return QStringLiteral("pictures"); }
+    QString currentDirNative() const override { return dir; }
+    QString currentDirName() const override { return dirName; }
     int currentIndex() const override { return index; }
     int count() const override { return total; }
     QString currentFilePath() const override { return QString(); }
-    QString pathInCurrentDir(const QString &name) const override { return "/pictures/" + name; }
-    bool isSupported(const QString &) const override { return true; }
-    bool isDirReadable() const override { return true; }
-    bool hasDir() const override { return true; }
+    QString pathInCurrentDir(const QString &name) const override { return dir + '/' + name; }
+    bool isSupported(const QString &path) const override { return supported(path); }
+    bool isDirReadable() const override { return readable; }
+    bool hasDir() const override { return !dir.isEmpty(); }
     bool isLoading() const override { return false; }
-    void loadPath(const QString &) override {}
+    void loadPath(const QString &path) override { loaded << path; }
     void fileChanged(const QString &) override {}
 
     int index = 0;
     int total = 0;
+    QString dir = QStringLiteral("/pictures"); // empty: no folder
+    QString dirName = QStringLiteral("pictures");
+    bool readable = true;
+    std::function<bool(const QString &)> supported = [](const QString &) { return true; };
+    QStringList loaded; // the paths handed to loadPath
 };
 
-// Writes each request as one line: "request 0 [3,4] level 1 flags 48", "queue ...",
-// "entries 1 [7] pages", "cancel".
-class RecordingRequests : public ThumbRequests
-{
-public:
-    void cancelRequests(QObject *) override { log << QStringLiteral("cancel"); }
-    void requestThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
-    {
-        log << QStringLiteral("request %1 %2 level %3 flags %4")
-                   .arg(userValue)
-                   .arg(list(keys))
-                   .arg(level)
-                   .arg(flags);
-    }
-    void queueThumbs(QObject *, int userValue, const QVariantList &keys, int level, int flags) override
-    {
-        log << QStringLiteral("queue %1 %2 level %3 flags %4")
-                   .arg(userValue)
-                   .arg(list(keys))
-                   .arg(level)
-                   .arg(flags);
-    }
-    void requestScaledPreview(QObject *, int userValue, const QString &path, QSize) override
-    {
-        log << QStringLiteral("scaled %1 %2").arg(userValue).arg(path);
-    }
-    void queueEntries(QObject *, int userValue, const QVariantList &keys, const QStringList &columns) override
-    {
-        log << QStringLiteral("entries %1 %2 %3").arg(userValue).arg(list(keys)).arg(columns.join(','));
-    }
-
-    QStringList take() { return std::exchange(log, QStringList()); }
-
-    QStringList log;
-
-private:
-    static QString list(const QVariantList &keys)
-    {
-        QStringList ids;
-        for (const QVariant &key : keys)
-            ids << key.toString();
-        return '[' + ids.join(',') + ']';
-    }
-};
+using ThumbAnswers::answer;
+using ThumbAnswers::RecordingRequests;
 
 // A strip of the given size in a host widget with the stage palette, asking the recorder.
 struct Stage

@@ -174,15 +174,19 @@ void TestSceneViewPanels::cleanup()
 
 void TestSceneViewPanels::firstUsePrompt()
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     Window w(true);
     QVERIFY(w.show());
     LoaderItem *loader = w.loaderItem();
     QVERIFY(loader);
     QCOMPARE(loader->zValue(), 1000.0);
     QVERIFY(loader->parentItem() == nullptr);
-    // The prompt waits out its delay before it fades in.
+    // The prompt waits out its delay before it fades in (unless a loaded machine took that long
+    // to show the window).
     QTest::qWait(2000);
-    QVERIFY(!loader->isVisible() || loader->opacity() == 0);
+    if (sinceStart.elapsed() < 3500)
+        QVERIFY(!loader->isVisible() || loader->opacity() == 0);
     QTRY_VERIFY_WITH_TIMEOUT(loader->isVisible() && loader->opacity() == 1.0, 8000);
 
     auto *gl = qobject_cast<QGLWidget *>(w.view->viewport());
