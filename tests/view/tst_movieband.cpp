@@ -27,8 +27,7 @@ void TestMovieBand::band_data()
         << QSizeF(500, 699) << qreal(80) << QRectF(0, 560, 500, 139);
     QTest::newRow("a minimum with a fraction is cut to whole pixels")
         << QSizeF(300, 200) << qreal(64.9) << QRectF(0, 136, 300, 64);
-    QTest::newRow("equal shares take either")
-        << QSizeF(800, 500) << qreal(100) << QRectF(0, 400, 800, 100);
+    QTest::newRow("equal shares take either") << QSizeF(800, 500) << qreal(100) << QRectF(0, 400, 800, 100);
 }
 
 void TestMovieBand::band()

@@ -103,7 +103,8 @@ struct Window : TestSupport::WindowStage
     // Opens the animation and waits until its controls are up.
     bool openMovie(const QString &path)
     {
-        return load(path) && QTest::qWaitFor([this] { return controls() && controls()->isVisible(); }, Patience);
+        return load(path) &&
+               QTest::qWaitFor([this] { return controls() && controls()->isVisible(); }, Patience);
     }
     bool waitState(SimpleMovie::State state)
     {
@@ -204,6 +205,8 @@ void TestSceneViewMovie::playerAndControlsAreMadeAndWiredOnce()
     const int speedReceivers = receiversOf(controls, SIGNAL(speedChanged(uint)));
     const int playingReceivers = receiversOf(controls, SIGNAL(isPlayingChanged(bool)));
     const int modelReceivers = receiversOf(w.provider, SIGNAL(newFrame(FImage)));
+    QVERIFY(frameReceivers > 0 && indexReceivers > 0 && speedReceivers > 0 && playingReceivers > 0 &&
+            modelReceivers > 0);
 
     QCOMPARE(w.view->movie(), player);
     QVERIFY(w.load(still));
