@@ -3,6 +3,7 @@
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
 // the renderer and the HUD. Everything visible is built on the first polish event, after the
 // OpenGL check.
+#include "app/FImage.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
@@ -34,6 +35,7 @@ class HistoryButtons;
 class ImageItemGL;
 class LoaderItem;
 class MenuButtonBase;
+class MovieControls;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class TabItem;
@@ -47,6 +49,8 @@ class QKeySequence;
 class QSettings;
 class QMimeData;
 class QShortcut;
+class QGraphicsSceneMouseEvent;
+class SimpleMovie;
 class QTouchEvent;
 class QWheelEvent;
 class SimpleItemGL;
@@ -89,6 +93,19 @@ public:
     void toggleLeftPanel();
     void toggleRightPanel();
 
+    // The animation player and its controls along the bottom, made together on first use after
+    // the first polish and kept for the window's life (SceneViewMovie.cpp).
+    SimpleMovie *movie();
+    // Showing makes the player first.
+    void setMovieControlsVisible(bool visible);
+    // Pauses and hides the controls while the crop editor's overlay runs; off brings back the
+    // visibility they had.
+    void setMovieControlsSuppressed(bool on);
+    // The frames are loaded and playback waits to start, runs or is paused.
+    bool isMoviePlaying() const;
+    // Copies of the frames loaded so far, in order; empty without an animation.
+    std::vector<FImage> movieFrames() const;
+
 signals:
     void closing();
     // C pressed and released, without auto-repeats; the crop editor listens.
@@ -129,6 +146,10 @@ private slots:
     void loadNextOrForward(bool forward);
     void loadPrevOrBack(bool backward);
     void openFileOrFolder();
+    // The image model and the image's clicks drive the player (SceneViewMovie.cpp).
+    void onIsPlayableChanged(bool playable);
+    void onInfoUpdated();
+    void onContentClicked(QGraphicsSceneMouseEvent *e);
 
 protected:
     bool event(QEvent *e) override;
@@ -204,6 +225,26 @@ private:
     bool hasImageReady() const;
     void cycleFit();
 
+    // The player's part in loads, keys, Escape, first and last, layout and settings
+    // (SceneViewMovie.cpp).
+    void connectMovieStatus();
+    void movieLoadStarted();
+    void movieLoadFinished();
+    // Frames ready and waiting to play, playing or paused; the keys step only then.
+    bool isMovieSteppable() const;
+    bool isMoviePaused() const;
+    // Space over an animation without Ctrl pauses, resumes or, with Shift, plays backwards.
+    bool movieSpaceKey(QKeyEvent *e);
+    // Reversing flips the direction and plays; otherwise play and pause alternate.
+    void toggleMovie(bool reverse);
+    // Escape pauses a playing animation and stops a paused one; false when none runs.
+    bool escapeMovie();
+    // Home and End over a running animation show its first and last frame.
+    bool movieToFirstFrame();
+    bool movieToLastFrame();
+    void layoutMovieControls();
+    void storeMovieSettings(QSettings &settings);
+
     // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
     void buildPanels();
     void buildBrowseBar();
@@ -259,6 +300,9 @@ private:
     QPropertyAnimation *infoYAnimation = nullptr;
     QPropertyAnimation *infoOpacityAnimation = nullptr;
     QParallelAnimationGroup *infoAnimation = nullptr;
+    // Made by the first movie() call, owned by the window and the scene.
+    SimpleMovie *simpleMovie = nullptr;
+    MovieControls *movieControls = nullptr;
 
     bool shown = false;
     bool tabHeld = false;
