@@ -19,9 +19,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcItems)   // lumo_items, "lumo.items"
 Q_DECLARE_LOGGING_CATEGORY(lcStrip)   // lumo_strip, "lumo.strip"
 Q_DECLARE_LOGGING_CATEGORY(lcView)    // lumo_view, "lumo.view"
 Q_DECLARE_LOGGING_CATEGORY(lcMovie)   // lumo_movie, "lumo.movie"
+Q_DECLARE_LOGGING_CATEGORY(lcCrop)    // lumo_crop, "lumo.crop"
 Q_DECLARE_LOGGING_CATEGORY(lcNetwork) // lumo_network, "lumo.network"
 Q_DECLARE_LOGGING_CATEGORY(lcShare)   // lumo_share, "lumo.share"
 Q_DECLARE_LOGGING_CATEGORY(lcOptions) // lumo_options, "lumo.options"
+Q_DECLARE_LOGGING_CATEGORY(lcPanel)   // lumo_optpanel, "lumo.optpanel"
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)   // the start-up trace, "lumo.trace": silent unless LUMO_TRACE=1
 
 Q_DECLARE_LOGGING_CATEGORY(lcShareWin) // lumo_sharewin, "lumo.sharewin"

@@ -41,6 +41,7 @@ ThumbsItem::ThumbsItem(ISimpleProvider *provider, QGraphicsItem *parent)
     setFlag(ItemUsesExtendedStyleOption, false);
     setFlag(ItemClipsChildrenToShape, true);
     setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptDrops(true);
     connect(DbManager2::instance(), &DbManager2::dirChanged, this, &ThumbsItem::onNewDir);
 }
 
@@ -49,6 +50,7 @@ ThumbsItem::~ThumbsItem()
     requestTimer.stop();
     resizeTimer.stop();
     scrollToTimer.stop();
+    stepTimer.stop();
     // The database thread must not answer a freed item.
     if (thumbRequests)
         thumbRequests->cancelRequests(this);
@@ -343,7 +345,19 @@ void ThumbsItem::scrollIndexToRatio(int index, qreal ratio, bool animated)
 {
     if (newDir || index < 0 || index >= cells.size())
         return;
-    scrollRequests.append({index, ratio, animated});
+    const Thumb *cell = cells.at(index);
+    const int cw = int(cell->boundingRect().width());
+    const qreal offset = cell->x() - scroll;
+    int target = int(itemSize.width() * ratio - (ratio * cw + offset));
+    if (ratio == 1)
+        --target;
+    if (animated) {
+        // A running animation keeps going and bends toward the new end.
+        scrollAnimation->setEndValue(target);
+        scrollAnimation->start();
+    } else {
+        setScroll(target);
+    }
 }
 
 bool ThumbsItem::isBeyondEnds(bool *atEnd) const
@@ -405,6 +419,8 @@ void ThumbsItem::timerEvent(QTimerEvent *event)
         }
         requestThumbs();
         scrollThumbsInView();
+    } else if (id == stepTimer.timerId()) {
+        stepSelection();
     } else if (id == scrollToTimer.timerId()) {
         scrollToTimer.stop();
         if (pendingRatio != -1)

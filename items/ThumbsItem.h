@@ -8,20 +8,37 @@
 //   ThumbsItem.cpp          construction, the merge of entry lists, ordering, selection
 //   ThumbsLayout.cpp        layout, sizing, hit testing, hover, painting, tooltips
 //   ThumbsRequests.cpp      thumbnail and frame-count requests and their results
+//   ThumbsInput.cpp         wheel, mouse, touch, drag and drop, the context menu
 #include "app/Fn.h"
 #include "db/DbEntryList.h"
 
 #include <QBasicTimer>
 #include <QGraphicsObject>
+#include <QGraphicsPathItem>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QVector>
 
+#include <functional>
+
 class AnimateScroll;
+class GestureScrollEvent;
 class ISimpleProvider;
+class PopupMenu;
+class QDrag;
 class Thumb;
 class ThumbRequests;
 class ToolTipEvent;
+
+// The rounded backdrop behind the strip while files are dragged over it.
+class DropIndicatorItem : public QGraphicsPathItem
+{
+public:
+    using QGraphicsPathItem::QGraphicsPathItem;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+};
 
 class ThumbsItem : public QGraphicsObject
 {
@@ -53,7 +70,8 @@ public:
     bool isOnCurrentRim(const QPointF &pos) const;
     void clearHover();
 
-    // Least form for selectAndScrollInView and scrollThumbsInView; the strip's scrolling replaces it.
+    // Brings the point at ratio of the cell's width to ratio of the strip's width: 0 puts its left
+    // edge at 0, 1 its right edge at W - 1. Nothing for an index naming no cell or while newDir.
     void scrollIndexToRatio(int index, qreal ratio, bool animated);
     // True when the first cell's centre is beyond the right edge or the last one's beyond the left;
     // atEnd then says which (written only when true).
@@ -68,14 +86,21 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    // A call of the scroll stand-in.
-    struct ScrollRequest
-    {
-        int index;
-        qreal ratio;
-        bool animated;
-    };
-    QVector<ScrollRequest> scrollRequests; // the stand-in's calls, oldest first
+    // Input (ThumbsInput.cpp): a press on the current cell's rim, the start, steps and end of
+    // drag-selection; pos in strip coordinates.
+    void beginRimPress(const QPointF &pos);
+    void beginDragSelect();
+    // Touch (scrollWithIt) shifts the strip by whole cells so the selected cell stays under the
+    // finger; the mouse steps the selection while held beyond an end.
+    void dragSelectTo(const QPointF &pos, bool scrollWithIt);
+    // pos: where the pointer ended, which decides the current cell's hover look.
+    void endDragSelect(const QPointF &pos);
+
+    // Modal pieces, replaceable by tests: the drag-out, the context menu at pos in the cell's
+    // coordinates, and the box that tells a failed move or copy.
+    std::function<void(QDrag *drag, Qt::DropActions actions, Qt::DropAction defaultAction)> runDrag;
+    std::function<void(PopupMenu *menu, const QPointF &pos, QGraphicsItem *cell)> runMenu;
+    std::function<void(QWidget *parent, const QString &text)> showFailure;
 
     Fn<bool(int)> selectCallback; // set by the owner: asked before the selection moves
     int scroll = 0;               // x of the first cell; written by the scrolling and by tests
@@ -104,6 +129,18 @@ public:
     Thumb *hoveredCell = nullptr;
     Thumb *currentCell = nullptr;
     Thumb *mirrorCell;
+    QPointF pressPos;
+    int scrollAtPress = 0;
+    bool pressOnCurrent = false;
+    bool dragScrolling = false;
+    bool dragSelecting = false;
+    bool touchScrolling = false;
+    QBasicTimer stepTimer;
+    int stepIndex = 0;
+    int stepInterval = -1; // ms of the running stepTimer, -1 while stopped
+    bool stepForward = false;
+    DropIndicatorItem *dropIndicator = nullptr;
+    QPointer<QDrag> drag; // the strip's own drag-out while it runs
     ISimpleProvider *provider;
     // Where the requests go; tests put a recorder here. Canceled for this item on destruction.
     ThumbRequests *thumbRequests;
@@ -122,6 +159,15 @@ public slots:
     void scrollThumbsInView();
 
 protected:
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
@@ -144,6 +190,13 @@ private:
     bool wantsAhead(const Thumb *cell) const;
     bool wantsBatch(const Thumb *cell) const;
     void toolTipEvent(ToolTipEvent *event);
+    void gestureEvent(GestureScrollEvent *event);
+    // Moves by the pointer's step, spanFactor times as fast.
+    void dragScroll(QGraphicsSceneMouseEvent *event);
+    // The hovered cell's file leaves the window; returns when the drag has ended.
+    void dragOutHovered(QWidget *source);
+    void stepSelection();
+    void updateDropIndicator();
     void unsetViewCursor();
     void setViewCursor(Qt::CursorShape shape);
     QPixmap arrowPixmap(bool mirrored) const;

@@ -75,6 +75,7 @@ void ThumbsItem::layoutThumbs()
 void ThumbsItem::sizeChanged(const QSize &oldSize, const QSize &newSize)
 {
     prepareGeometryChange();
+    updateDropIndicator();
     if (cells.isEmpty())
         return;
     if (oldSize.width() != newSize.width()) {

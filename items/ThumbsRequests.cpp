@@ -2,6 +2,7 @@
 // database once scrolling pauses, and the answers applied to the cells still tracked.
 #include "items/ThumbsItem.h"
 
+#include "app/GestureEvents.h"
 #include "app/Names.h"
 #include "app/QueuedWorker.h"
 #include "db/ThumbLevels.h"
@@ -125,6 +126,10 @@ bool ThumbsItem::event(QEvent *event)
     // The scene's tooltip event reaches a graphics object here.
     if (event->type() == ToolTipEvent::eventType()) {
         toolTipEvent(static_cast<ToolTipEvent *>(event));
+        return true;
+    }
+    if (event->type() == GestureScrollEvent::eventType()) {
+        gestureEvent(static_cast<GestureScrollEvent *>(event));
         return true;
     }
     if (event->type() != QueuedWorker::ResultEvent::eventType())

@@ -319,3 +319,69 @@ picture("uploadererr.png", 16, 6, [(rect(1.5, 1.5, 14.5, 4.5, 1.5), WHITE)])
 mask("save-frames-m.png", 16, 16,
      union(frame(4.5, 1.5, 14.5, 8.5, 1.2, 1), polyline([(2, 4), (2, 10.5), (12, 10.5)], 1.2),
            seg(8, 9.5, 8, 14.5, 1.6), polyline([(5.5, 12.5), (8, 15), (10.5, 12.5)], 1.4)))
+# The crop editor's rotate cursor: a curved double arrow for a pointer to the left of the
+# picture's centre, dark under white so that it reads over any picture.
+def rot_arrow(width, grow):
+    arc = [(21 - 13 * math.cos(math.radians(a)), 12 + 13 * math.sin(math.radians(a)))
+           for a in range(-38, 39, 4)]
+    def head(tip, back, side):
+        return polygon([(tip[0] + grow * side[0], tip[1] + grow * side[1]),
+                        (back[0] - side[0] * (3.6 + grow), back[1] - side[1] * (3.6 + grow)),
+                        (back[0] + side[0] * (3.6 + grow), back[1] + side[1] * (3.6 + grow))])
+    top = head((12.5, 1.5), (9.6, 6.6), (0.87, 0.5))
+    bottom = head((12.5, 22.5), (9.6, 17.4), (0.87, -0.5))
+    return union(polyline(arc[2:-2], width), top, bottom)
+
+
+picture("rot.png", 24, 24, [(rot_arrow(4.4, 1.2), (20, 20, 24, 230)), (rot_arrow(1.8, 0), (255, 255, 255, 255))])
+
+# The rotate button's orientation marker and its menu's "Apply Orientation".
+mask("orientUp-m.png", 12, 12,
+     union(seg(6, 10.5, 6, 2.5), polyline([(3, 5), (6, 2), (9, 5)])))
+mask("orientFile-m.png", 16, 16,
+     union(polyline([(10, 1.5), (3, 1.5), (3, 14.5), (13, 14.5), (13, 4.5), (10, 1.5)]),
+           seg(8, 12, 8, 6), polyline([(5.8, 8.2), (8, 6), (10.2, 8.2)])))
+
+# The options panel: the product name of its header, the bulb before its Hints link and the
+# icon of its file associations row.
+NAME_GREY = (222, 222, 222, 255)
+letters = {
+    "L": [polyline([(0, 0), (0, 15), (11, 15)], 2.2)],
+    "U": [polyline([(0, 0), (0, 11), (3, 15), (10, 15), (13, 11), (13, 0)], 2.2)],
+    "M": [polyline([(0, 15), (0, 0), (6.5, 9), (13, 0), (13, 15)], 2.2)],
+    "O": [polyline([(4, 0), (9, 0), (13, 4), (13, 11), (9, 15), (4, 15), (0, 11), (0, 4)], 2.2, closed=True)],
+    "V": [polyline([(0, 0), (6.5, 15), (13, 0)], 2.2)],
+    "I": [seg(6.5, 0, 6.5, 15, 2.2)],
+    "R": [polyline([(0, 15), (0, 0), (9, 0), (12.5, 3), (12.5, 5), (9, 8), (0, 8)], 2.2),
+          seg(6.5, 8, 12.5, 15, 2.2)],
+    "A": [polyline([(0, 15), (6.5, 0), (13, 15)], 2.2), seg(3, 10.5, 10, 10.5, 2.2)],
+}
+
+
+def moved(shape, dx, dy):
+    return lambda x, y: shape(x - dx, y - dy)
+
+
+word = [moved(part, 1.5 + i * 17.8, 1) for i, ch in enumerate("LUMOVIRA") for part in letters[ch]]
+picture("LUMOVIRA.png", 143, 17, [(union(*word), NAME_GREY)])
+
+picture("bulbg.png", 16, 16,
+        [(union(circle(8, 6.5, 5), rect(5.5, 9, 10.5, 12)), (204, 204, 204, 255)),
+         (rect(6, 12.8, 10, 14.8, 1), (160, 160, 160, 255))])
+
+
+def gear(cx, cy, teeth, outer, inner, hole):
+    parts = [circle(cx, cy, inner)]
+    for k in range(teeth):
+        a = 2 * math.pi * k / teeth
+        ux, uy, vx, vy = math.cos(a), math.sin(a), -math.sin(a), math.cos(a)
+        half = 2.4
+        parts.append(polygon([(cx + ux * (inner - 1) + vx * half, cy + uy * (inner - 1) + vy * half),
+                              (cx + ux * outer + vx * half * 0.7, cy + uy * outer + vy * half * 0.7),
+                              (cx + ux * outer - vx * half * 0.7, cy + uy * outer - vy * half * 0.7),
+                              (cx + ux * (inner - 1) - vx * half, cy + uy * (inner - 1) - vy * half)]))
+    return minus(union(*parts), circle(cx, cy, hole))
+
+
+picture("set32.png", 32, 32, [(gear(16, 16, 8, 14.5, 10.5, 4.5), (204, 204, 204, 255)),
+                              (ring(16, 16, 7.2, 1.4), (255, 196, 72, 255))])

@@ -32,6 +32,7 @@ NEVER_REACHES = {
     'lumo_loading': ['lumo_gl', 'lumo_items', 'lumo_view'],
     'lumo_gl': ['lumo_view'],
     'lumo_items': ['lumo_gl', 'lumo_view'],
+    'lumo_crop': ['lumo_view', 'lumo_loading'],
 }
 NODE = re.compile(r'^\s*"(node\d+)" \[ label = "([^"]+)"', re.M)
 EDGE = re.compile(r'^\s*"(node\d+)" -> "(node\d+)"', re.M)

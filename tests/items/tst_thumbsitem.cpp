@@ -1,6 +1,7 @@
 // The thumbnail strip model: merging entry lists into its cells, selection and the scroll it
 // schedules, the pinned mirror and its badge, re-anchoring on a height change, and tooltips.
 #include "db/DbManager2.h"
+#include "items/AnimateScroll.h"
 #include "items/ToolTipEvent.h"
 #include "items/ToolTipWidget.h"
 #include "tests/support/HudTest.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 
+using StripStage::Gatekeeper;
 using StripStage::Stage;
 
 namespace {
@@ -28,19 +30,11 @@ DbEntryList letters(const QString &names)
     return list;
 }
 
-// Answers whether the strip may move its selection, and records what it was asked.
-struct Gatekeeper
+// The strip's scroll animation is on its way.
+bool scrolling(const ThumbsItem *strip)
 {
-    bool accept(int index)
-    {
-        asked << index;
-        return answer;
-    }
-    Fn<bool(int)> callback() { return Fn<bool(int)>::bind<&Gatekeeper::accept>(this); }
-
-    QList<int> asked;
-    bool answer = true;
-};
+    return strip->scrollAnimation->state() == QAbstractAnimation::Running;
+}
 
 } // namespace
 
@@ -310,18 +304,19 @@ private slots:
         QCOMPARE(gate.asked, QList<int>{to});
         QCOMPARE(stage.strip->selectedIndex, to);
         QCOMPARE(stage.strip->currentCell, stage.strip->cells.at(to));
-        QVERIFY(stage.strip->scrollRequests.isEmpty());
+        QVERIFY(!scrolling(stage.strip));
         if (index < 0) {
             QTest::qWait(150);
-            QVERIFY(stage.strip->scrollRequests.isEmpty());
+            QVERIFY(!scrolling(stage.strip));
+            QCOMPARE(stage.strip->scroll, scroll);
             return;
         }
         QVERIFY(stage.strip->scrollToTimer.isActive());
-        QTRY_COMPARE(stage.strip->scrollRequests.size(), 1);
-        const ThumbsItem::ScrollRequest request = stage.strip->scrollRequests.first();
-        QCOMPARE(request.index, index);
-        QCOMPARE(request.ratio, ratio);
-        QVERIFY(request.animated);
+        QTRY_VERIFY(scrolling(stage.strip));
+        // Where the cell's point at ratio of its width meets ratio of the strip's width.
+        const int target = int(500 * ratio - (ratio * 50 + index * 50));
+        QCOMPARE(stage.strip->scrollAnimation->endValue().toInt(), target);
+        QTRY_COMPARE(stage.strip->scroll, target);
     }
 
     void backAndForthWithinTheDelayScrollsNothing()
@@ -335,7 +330,8 @@ private slots:
         QVERIFY(stage.strip->scrollToTimer.isActive());
         stage.strip->selectAndScrollInView(8);
         QTest::qWait(200);
-        QVERIFY(stage.strip->scrollRequests.isEmpty());
+        QVERIFY(!scrolling(stage.strip));
+        QCOMPARE(stage.strip->scroll, 0);
     }
 
     void sameNameAsThePreviousCellDoesNotScroll()
@@ -352,7 +348,7 @@ private slots:
         QCOMPARE(stage.strip->selectedIndex, 9);
         QVERIFY(!stage.strip->scrollToTimer.isActive());
         QTest::qWait(150);
-        QVERIFY(stage.strip->scrollRequests.isEmpty());
+        QVERIFY(!scrolling(stage.strip));
     }
 
     void allCellsInsideWithRoomOnTheLeftNeverScroll()

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -101,25 +102,44 @@ inline DbEntry pagesAnswer(int id, int pages)
     return {{EntryKeys::key, id}, {EntryKeys::pages, pages}};
 }
 
+// Answers whether the strip may move its selection, and records what it was asked.
+struct Gatekeeper
+{
+    bool accept(int index)
+    {
+        asked << index;
+        return answer;
+    }
+    Fn<bool(int)> callback() { return Fn<bool(int)>::bind<&Gatekeeper::accept>(this); }
+
+    QList<int> asked;
+    bool answer = true;
+};
+
 class Provider : public ISimpleProvider
 {
 public:
     PathImage current() const override { return {}; }
-    QString currentDirNative() const override { return QStringLiteral("/pictures"); }
-    QString currentDirName() const override { return QStringLiteral("pictures"); }
+    QString currentDirNative() const override { return dir; }
+    QString currentDirName() const override { return dirName; }
     int currentIndex() const override { return index; }
     int count() const override { return total; }
     QString currentFilePath() const override { return QString(); }
-    QString pathInCurrentDir(const QString &name) const override { return "/pictures/" + name; }
-    bool isSupported(const QString &) const override { return true; }
-    bool isDirReadable() const override { return true; }
-    bool hasDir() const override { return true; }
+    QString pathInCurrentDir(const QString &name) const override { return dir + '/' + name; }
+    bool isSupported(const QString &path) const override { return supported(path); }
+    bool isDirReadable() const override { return readable; }
+    bool hasDir() const override { return !dir.isEmpty(); }
     bool isLoading() const override { return false; }
-    void loadPath(const QString &) override {}
+    void loadPath(const QString &path) override { loaded << path; }
     void fileChanged(const QString &) override {}
 
     int index = 0;
     int total = 0;
+    QString dir = QStringLiteral("/pictures"); // empty: no folder
+    QString dirName = QStringLiteral("pictures");
+    bool readable = true;
+    std::function<bool(const QString &)> supported = [](const QString &) { return true; };
+    QStringList loaded; // the paths handed to loadPath
 };
 
 using ThumbAnswers::answer;
