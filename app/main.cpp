@@ -21,13 +21,20 @@
 
 namespace {
 
-// The window's default-viewer check over the desktop's default-application files.
+// The window's default-viewer check and association links over the desktop's
+// default-application files.
 Associations desktopAssociations()
 {
     Associations assoc;
     assoc.isAppRegistered = isAppRegistered;
     assoc.currentBits = [](bool *ok) { return joinBitArrays(queryAssociations(nullptr, ok)); };
     assoc.compare = compareAssocBits;
+    assoc.makeDefaultForAll = [] {
+        bool ok = false;
+        makeAppDefaultForAllFormats(&ok);
+        return ok;
+    };
+    assoc.launchSelector = launchAssocSelector;
     return assoc;
 }
 
