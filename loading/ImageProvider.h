@@ -61,6 +61,8 @@ public:
     bool isLoading() const { return loading; }
     // The text of the last infoMessage, for a window made after it went out.
     QString lastInfoMessage() const { return lastMessage; }
+    // The entries of the last dirUpdated, for a strip made after they went out.
+    const DbEntryList &entries() const { return lastEntries; }
     bool isCurrentPreloaded() const;
     // Shares the pixels with the shown image: convert a copy (FImage::toRGBTopDown), never
     // the returned handle, since other threads read the same pixels.
@@ -166,6 +168,7 @@ private:
     bool imageShown = false;
     bool loading = false;
     QString lastMessage;
+    DbEntryList lastEntries;
     // An update that arrives between a folder change and the database's answer to it lists
     // the previous folder.
     bool awaitingDbDir = false;

@@ -12,12 +12,15 @@
 #include "view/WheelSteps.h"
 
 #include <QBasicTimer>
+#include <QIcon>
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
+#include <QPolygonF>
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -30,6 +33,7 @@ class GraphicsScene;
 class HistoryButtons;
 class ImageItemGL;
 class LoaderItem;
+class MenuButtonBase;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class TabItem;
@@ -46,6 +50,7 @@ class QShortcut;
 class QTouchEvent;
 class QWheelEvent;
 class SimpleItemGL;
+class ZoomButton;
 
 class SceneView : public QGraphicsView
 {
@@ -102,6 +107,9 @@ public slots:
     void escPopup(bool isGuarded);
     void onScreenChange();
     void applayOrientation();
+    // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
+    // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
+    void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
 
 private slots:
     void onLoadStarted(const QString &filename);
@@ -110,6 +118,7 @@ private slots:
     void onCountChanged(int count);
     void onIndexChanged(int index);
     void onAnimInfoFinished();
+    void onLeftExpandedChanged();
     void askDefault();
     void askAssocLost();
     void exitFullScreen();
@@ -188,6 +197,8 @@ private:
     void buildFileCommands();
     void buildFileRows();
     QShortcut *windowShortcut(const QKeySequence &keys);
+    // The native texts of keys in list order, as tooltips show them.
+    static QString joinedKeys(const QList<QKeySequence> &keys);
     // One shortcut per key that triggers action, kept in `shortcuts`.
     void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
     bool hasImageReady() const;
@@ -199,6 +210,16 @@ private:
     void buildLoader();
     void buildInfoBox();
     void updateEdgeHandle();
+    // The View panel's fit and zoom buttons, made at its first opening (SceneViewPanelContents.cpp).
+    void buildFitButton();
+    void buildZoomButton();
+    // The top track: the handle's position over the folder loads the image there
+    // (SceneViewTrack.cpp).
+    void installTrackHandlers();
+    double trackPress(double t);
+    double trackDrag(double t);
+    double trackRelease(double t);
+    bool trackTimerEvent(QTimerEvent *e);
 
     // Notices and the default-viewer check (SceneViewNotices.cpp).
     void showSandboxInfo();
@@ -223,6 +244,18 @@ private:
     HistoryButtons *historyButtons = nullptr;
     TabItem *barTab = nullptr;
     LoaderItem *loader = nullptr;
+    // The View panel's contents; null until it first opens.
+    MenuButtonBase *fitButton = nullptr;
+    ZoomButton *zoomButton = nullptr;
+    // Free, fit, fill-width and fill-height, as the fit modes show them.
+    std::array<QIcon, 4> fitButtonIcons;
+    QIcon fitShiftIcon;
+    // The track position asked for last; -1 before the first.
+    int peekIndex = -1;
+    // Loads where a drag of the grip rests.
+    QBasicTimer peekLoadTimer;
+    // The leave guard refused this gesture's load: its drag and release keep the grip.
+    bool trackRefused = false;
     QPropertyAnimation *infoYAnimation = nullptr;
     QPropertyAnimation *infoOpacityAnimation = nullptr;
     QParallelAnimationGroup *infoAnimation = nullptr;
@@ -311,3 +344,11 @@ private:
     // The GL items made here; they go before the scene they are drawn in.
     std::vector<std::unique_ptr<SimpleItemGL>> ownedItemsGL;
 };
+
+// Panel operations for the crop editor (SceneViewPanels.cpp).
+void setPanelZValue(EdgePanel *panel, double z);
+void setPanelDimmed(EdgePanel *panel, bool dimmed);
+// The scene area the panel covers: its handle and what it shows.
+QPolygonF panelSceneArea(EdgePanel *panel);
+// Closes the panel for good, also one that a resting pointer opened.
+void closeEdgePanel(EdgePanel *panel);

@@ -11,6 +11,7 @@
 #include "gl/SimpleItemGL.h"
 #include "items/EdgePanel.h"
 #include "items/InfoItem.h"
+#include "items/MenuButtonBase.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
 #include "view/DragOut.h"
@@ -162,6 +163,10 @@ void SceneView::setShiftLook(bool on)
     if (shiftLook == on)
         return;
     shiftLook = on;
+    if (on && fitButton)
+        fitButton->setIcon(fitShiftIcon);
+    else if (!on)
+        selectFitIcon(false, false);
     rotate90Action->setData(on);
     saveAction->setProperty("override", on);
 }

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "items/ButtonPair.h"
 #include "items/EdgePanel.h"
+#include "items/ZoomButton.h"
 #include "gl/PanZoom.h"
 #include "loading/ImageProvider.h"
 #include "view/ISimpleProvider.h"
@@ -135,5 +136,9 @@ void SceneView::openFileOrFolder()
 
 void SceneView::onContentValidChanged(bool isValid)
 {
+    if (zoomButton && isValid)
+        zoomButton->showZoomLevel(panZoom->contentScale());
+    else if (zoomButton)
+        zoomButton->clearZoomLevel();
     fitWindowAction->setEnabled(isValid);
 }
