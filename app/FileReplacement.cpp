@@ -71,8 +71,10 @@ void FileReplacement::removeStale() const
     const QFileInfo info(file);
     const QString prefix = temporaryPrefix(file);
     const QDir dir = info.absoluteDir();
-    for (const QString &name :
-         dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+    // Compared by hand: the file's own name may hold wildcard characters.
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix))
+            continue;
         // Only temporaries whose process is gone: another viewer may be rewriting the file now.
         const QString rest = name.mid(prefix.size());
         const int dash = rest.indexOf(QLatin1Char('-'));

@@ -144,35 +144,41 @@ private slots:
 
     void leftoversOfAKilledRewriteAreRemoved_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("leftover");
         QTest::addColumn<bool>("removed");
         const QString prefix = FileReplacement::temporaryPrefix("a.jpg");
         const QString ended = QString::number(endedProcess());
         const QString running = QString::number(QCoreApplication::applicationPid());
-        QTest::newRow("a killed process's temporary") << prefix + ended + "-Ab12Cd" << true;
+        QTest::newRow("a killed process's temporary") << "a.jpg" << prefix + ended + "-Ab12Cd" << true;
         QTest::newRow("a temporary killed while the saving library wrote it")
-            << prefix + ended + "-Ab12Cd.xY34zW" << true;
-        QTest::newRow("the temporary of a process still running") << prefix + "1-Ab12Cd" << false;
-        QTest::newRow("this process's own") << prefix + running + "-Ab12Cd" << false;
+            << "a.jpg" << prefix + ended + "-Ab12Cd.xY34zW" << true;
+        QTest::newRow("the temporary of a process still running") << "a.jpg" << prefix + "1-Ab12Cd" << false;
+        QTest::newRow("this process's own") << "a.jpg" << prefix + running + "-Ab12Cd" << false;
         QTest::newRow("a killed rewrite of another file")
-            << FileReplacement::temporaryPrefix("b.jpg") + ended + "-Ab12Cd" << false;
-        QTest::newRow("a hidden file of the user's") << ".a.jpg.notes" << false;
-        QTest::newRow("a name that only starts like a temporary") << prefix + "x-Ab12Cd" << false;
+            << "a.jpg" << FileReplacement::temporaryPrefix("b.jpg") + ended + "-Ab12Cd" << false;
+        QTest::newRow("a hidden file of the user's") << "a.jpg"
+                                                     << ".a.jpg.notes" << false;
+        QTest::newRow("a name that only starts like a temporary") << "a.jpg" << prefix + "x-Ab12Cd" << false;
+        QTest::newRow("a file name with wildcard characters")
+            << "a[1]*.jpg" << FileReplacement::temporaryPrefix("a[1]*.jpg") + ended + "-Ab12Cd" << true;
+        QTest::newRow("a file whose name is a wildcard for another's")
+            << "a?jpg" << prefix + ended + "-Ab12Cd" << false;
     }
     void leftoversOfAKilledRewriteAreRemoved()
     {
+        QFETCH(QString, file);
         QFETCH(QString, leftover);
         QFETCH(bool, removed);
         const QString dir = TestSupport::makeTempDir();
-        const QString path = dir + "/a.jpg";
+        const QString path = dir + "/" + file;
         QVERIFY(write(path, "before"));
         QVERIFY(write(dir + "/" + leftover, QByteArray(4096, 'x')));
         QVERIFY(replace(path, "after"));
         QCOMPARE(contents(path), QByteArray("after"));
-        const QStringList expected = removed ? QStringList{"a.jpg"} : QStringList{leftover, "a.jpg"};
-        QStringList sorted = expected;
-        sorted.sort();
-        QCOMPARE(everything(dir), sorted);
+        QStringList expected = removed ? QStringList{file} : QStringList{leftover, file};
+        expected.sort();
+        QCOMPARE(everything(dir), expected);
     }
 
     void uncommittedRewriteLeavesNothing()
