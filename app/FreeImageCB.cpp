@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
@@ -403,9 +404,16 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
             FreeImage_Unload(dib);
         return nullptr;
     }
-    // A decoder that ran out of data and complained returns a picture padded with filler.
+    // A decoder that ran out of data and complained returns a picture padded with filler; the
+    // JPEG reader's filler is grey rows below what decoded, worth showing.
     if (dib && call.hitEnd && call.messaged && !(flags & FIF_LOAD_NOPIXELS)) {
         qCWarning(lcCore).noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
+        if (fif == FIF_JPEG && call.cb && call.cb->keepTruncatedJpeg) {
+            const QString name = QFileInfo(path).fileName();
+            call.report(QStringLiteral("The file is truncated: %1").arg(name.isEmpty() ? path : name),
+                        FICB_DecoderMessage);
+            return dib;
+        }
         call.report(QStringLiteral("The file is truncated: %1").arg(path), FICB_DecoderMessage);
         FreeImage_Unload(dib);
         return nullptr;

@@ -31,9 +31,13 @@ struct FreeImageCB
     FreeImageContinueProc continueTest = nullptr;
     int reserved2 = 0;
     FreeImageMessageProc message = nullptr;
+    // Set by a caller that shows pictures: a truncated JPEG is kept, its missing rows the reader's
+    // grey, and reported as "The file is truncated: <name>". Other truncated files give null.
+    bool keepTruncatedJpeg = false;
 };
 
-// Loads path; null on failure or when the continue test stops the load (no partial bitmaps).
+// Loads path; null on failure or when the continue test stops the load (no partial bitmaps but
+// the truncated JPEGs a record asks to keep).
 // A full load first reads the header and refuses a picture above the pixel budget with
 // "<name> is too large to show (W x H)" (FICB_TooLarge); a JPEG above it is decoded reduced.
 // The readers run in a sandboxed decoder process (app/DecoderPool) unless there is none; a

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QUrl>
@@ -56,10 +57,24 @@ bool isSingleInstance(int argc, char **argv)
 QString pathFromArguments(const QStringList &arguments, const QString &workingDir)
 {
     QStringList paths;
+    const QDir dir(workingDir);
+    bool onlyPaths = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
-        if (arg.isEmpty() || arg.startsWith(QLatin1Char('-')))
+        if (arg.isEmpty())
             continue;
+        if (!onlyPaths && arg == QLatin1String("--")) {
+            onlyPaths = true;
+            continue;
+        }
+        // A name starting with '-' is a switch unless it follows "--" or names a file.
+        const bool dashed = arg.startsWith(QLatin1Char('-'));
+        if (dashed && !onlyPaths && (arg == QLatin1String("-spawn") || !QFileInfo::exists(dir.filePath(arg))))
+            continue;
+        if (dashed || onlyPaths) {
+            paths << QDir::cleanPath(dir.absoluteFilePath(arg));
+            continue;
+        }
         const QUrl url = QUrl::fromUserInput(arg, workingDir, QUrl::AssumeLocalFile);
         if (url.scheme() == QLatin1String("file"))
             paths << QDir::cleanPath(url.toLocalFile());

@@ -12,7 +12,9 @@ namespace Startup {
 // reuseWindow is 1 and the first argument is not "-spawn".
 bool isSingleInstance(int argc, char **argv);
 // arguments[0] is the program and is dropped. Relative paths resolve against workingDir;
-// only local files stay. Paths beyond the first go to spawnInstances.
+// only local files stay. Arguments after "--" are paths, and so is one starting with '-' that
+// names an existing file; other such arguments are switches. Paths beyond the first go to
+// spawnInstances.
 QString pathFromArguments(const QStringList &arguments, const QString &workingDir);
 // One detached copy of the program per path, with "-spawn" in single-instance mode; returns
 // the paths whose copy did not start.

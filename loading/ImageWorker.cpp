@@ -311,6 +311,7 @@ FreeImageCB ImageWorker::record()
     cb.tag = kCallbackTag;
     cb.continueTest = continueTest;
     cb.message = decoderMessage;
+    cb.keepTruncatedJpeg = true; // what decoded is shown, with the message
     return cb;
 }
 

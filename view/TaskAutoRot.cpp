@@ -3,15 +3,11 @@
 #include "app/LogCategories.h"
 
 #include "app/FImage.h"
+#include "app/FileReplacement.h"
 #include "bits/FIutils.h"
 #include "interfaces/IExif.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 TaskAutoRot::TaskAutoRot(const IExif &exif, const QString &path, int orientation, FnVariant onFailure,
                          FnVariant onNotLossless)
@@ -40,17 +36,14 @@ void TaskAutoRot::execute(const Poster &poster)
 
 TaskAutoRot::Outcome TaskAutoRot::rewrite() const
 {
-    const QFileInfo info(path);
-    // The rewritten file is made beside the original, so the final rename stays on one disk.
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        qCWarning(lcView) << "Apply orientation: cannot write into" << info.absolutePath();
+    // The rewritten file is made beside the file a link names, so the final rename stays on one disk
+    // and the link keeps pointing at the turned picture.
+    FileReplacement replacement(path);
+    if (!replacement.open()) {
+        qCWarning(lcView) << "Apply orientation: cannot write beside" << replacement.target();
         return Outcome::Failed;
     }
-    temp.close();
-    const QString tempPath = temp.fileName();
-    switch (exif.applyOrientation(path, tempPath, orientation)) {
+    switch (exif.applyOrientation(replacement.target(), replacement.temporary(), orientation)) {
     case IExif::Turn::Upright:
         qCDebug(lcView) << "Apply orientation: already upright" << path;
         return Outcome::Done;
@@ -65,11 +58,5 @@ TaskAutoRot::Outcome TaskAutoRot::rewrite() const
     }
     if (isCanceled())
         return Outcome::Done; // the newer save of this path starts from the file as it is
-    QFile::setPermissions(tempPath, QFile::permissions(path));
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        qCWarning(lcView) << "Apply orientation: cannot replace" << path;
-        return Outcome::Failed;
-    }
-    temp.setAutoRemove(false);
-    return Outcome::Done;
+    return replacement.commit() ? Outcome::Done : Outcome::Failed;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Rewrites an image file so that its EXIF orientation is applied to the pixels and reset to
 // normal, without re-encoding. The orientation is the one in the bytes rewritten, so a file
-// turned meanwhile is left alone. The new file replaces the original in one rename, so a
-// failure leaves the original as it was; a failure is reported through the failure handler.
+// turned meanwhile is left alone; a link's target is turned and the link stays. The new file
+// replaces the original in one rename with its mode, owner and group, so a failure leaves the
+// original as it was; a failure is reported through the failure handler.
 // A task canceled by a newer save of the path stops before it replaces anything.
 #include "app/Fn.h"
 #include "app/SimpleRunnable.h"

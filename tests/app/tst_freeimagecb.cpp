@@ -39,6 +39,8 @@ private slots:
     void loadFailures_data();
     void loadFailures();
     void truncatedFileGivesNull();
+    void truncatedJpegIsKeptWhenAsked_data();
+    void truncatedJpegIsKeptWhenAsked();
     void saveReplacesOnlyOnSuccess_data();
     void saveReplacesOnlyOnSuccess();
     void saveIntoMissingFolder();
@@ -166,6 +168,47 @@ void TestFreeImageCB::truncatedFileGivesNull()
     FreeImageCB cb = probe.record();
     QVERIFY(!FreeImage_LoadCBU(FIF_JPEG, cut, &cb, 0));
     QVERIFY(probe.codes.contains(FICB_DecoderMessage));
+}
+
+void TestFreeImageCB::truncatedJpegIsKeptWhenAsked_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a JPEG cut at 99 percent") << int(FIF_JPEG) << 99 << true;
+    QTest::newRow("a JPEG cut in half") << int(FIF_JPEG) << 50 << true;
+    QTest::newRow("a PNG cut at 99 percent") << int(FIF_PNG) << 99 << false;
+}
+
+void TestFreeImageCB::truncatedJpegIsKeptWhenAsked()
+{
+    QFETCH(int, format);
+    QFETCH(int, percent);
+    QFETCH(bool, kept);
+    FIBITMAP *noise = makeNoise(256, 256);
+    const QString ext = format == FIF_JPEG ? ".jpg" : ".png";
+    const QString full = QDir(m_dir).filePath("whole" + ext);
+    QVERIFY(TestSupport::saveBitmap(noise, full));
+    FreeImage_Unload(noise);
+    const QByteArray bytes = readFile(full);
+    const QString cut = QDir(m_dir).filePath("cut" + ext);
+    QFile out(cut);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * percent / 100));
+    out.close();
+
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    cb.keepTruncatedJpeg = true;
+    FIBITMAP *dib = FreeImage_LoadCBU(FREE_IMAGE_FORMAT(format), cut, &cb, 0);
+    QCOMPARE(dib != nullptr, kept);
+    QVERIFY(probe.codes.contains(FICB_DecoderMessage));
+    if (!kept)
+        return;
+    QCOMPARE(FreeImage_GetWidth(dib), 256u);
+    QCOMPARE(FreeImage_GetHeight(dib), 256u);
+    FreeImage_Unload(dib);
+    QVERIFY2(probe.texts.contains("The file is truncated: cut.jpg"), qPrintable(probe.texts.join('|')));
 }
 
 void TestFreeImageCB::saveReplacesOnlyOnSuccess_data()

@@ -116,6 +116,36 @@ private slots:
         QCOMPARE(got, spawned);
     }
 
+    // File names that look like switches, in a real folder: a switch is only what names no file.
+    void dashedNames_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("path");
+        const QString prog = "/opt/lumo/Lumovira";
+        QTest::newRow("after two dashes") << QStringList{prog, "--", "-dash.jpg"} << "-dash.jpg";
+        QTest::newRow("through the current folder") << QStringList{prog, "./-dash.jpg"} << "-dash.jpg";
+        QTest::newRow("an existing file alone") << QStringList{prog, "-dash.jpg"} << "-dash.jpg";
+        QTest::newRow("a switch that names no file") << QStringList{prog, "-x", "plain.jpg"} << "plain.jpg";
+        QTest::newRow("after two dashes even when missing")
+            << QStringList{prog, "--", "-missing.jpg"} << "-missing.jpg";
+        QTest::newRow("a second pair of dashes is a path") << QStringList{prog, "--", "--"} << "--";
+        QTest::newRow("a url after two dashes is a relative path")
+            << QStringList{prog, "--", "file:///pics/a.jpg"} << "file:/pics/a.jpg";
+    }
+    void dashedNames()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, path);
+        setReuseWindow(QVariant());
+        const QString dir = TestSupport::makeTempDir();
+        for (const char *name : {"-dash.jpg", "plain.jpg"}) {
+            QFile f(dir + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Startup::pathFromArguments(args, dir), QDir::cleanPath(dir + "/" + path));
+        QVERIFY(starts.isEmpty());
+    }
+
     void spawnWithReuse()
     {
         setReuseWindow(1);

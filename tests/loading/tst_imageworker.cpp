@@ -555,6 +555,32 @@ private slots:
             QVERIFY2(m.size() > 1 && m.endsWith(QLatin1Char('\n')), qPrintable(m));
     }
 
+    // The reader fills the rows past the cut with grey: the picture is shown and the model told.
+    void truncatedJpegShowsWhatDecoded()
+    {
+        const QString dir = TestSupport::makeTempDir();
+        FIBITMAP *gradient = TestSupport::makeGradient(320, 240, 24);
+        QVERIFY(TestSupport::saveBitmap(gradient, dir + "/whole.jpg"));
+        FreeImage_Unload(gradient);
+        QFile whole(dir + "/whole.jpg");
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile cut(dir + "/cut.jpg");
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() * 99 / 100));
+        cut.close();
+        ImageWorker worker;
+        QStringList messages;
+        worker.messageFunc = [&](const QString &m) { messages << m; };
+        Recorder rec;
+        worker.requestLoad(cut.fileName(), rec.result(), false, ITaskWeak(), {}, {});
+        QTRY_VERIFY_WITH_TIMEOUT(rec.done(), Patience);
+        QVERIFY(!rec.results[0].img.isNull());
+        QCOMPARE(rec.results[0].img.width(), 320u);
+        QCOMPARE(rec.results[0].img.height(), 240u);
+        QVERIFY2(messages.contains("The file is truncated: cut.jpg\n"), qPrintable(messages.join('|')));
+    }
+
     void waitsForSaveAndStaysCancelable()
     {
         ImageWorker worker;

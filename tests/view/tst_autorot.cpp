@@ -1,7 +1,7 @@
 // Applying the EXIF orientation to the file: the orientation read from the image, the rewrite
 // through the save queue with the real EXIF plug-in, the file turned exactly once whatever was
-// shown, a canceled rewrite that replaces nothing, and a failed rewrite that leaves the
-// original untouched and is reported.
+// shown, a link whose target is turned with its rights, a canceled rewrite that replaces nothing,
+// and a failed rewrite that leaves the original untouched and is reported.
 #include "app/ImageFormats.h"
 #include "app/Metadata.h"
 #include "app/PluginLoader.h"
@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -129,6 +130,26 @@ private slots:
         QCOMPARE(exif.calls.size(), 1);
         QVERIFY(exif.calls.first().startsWith(path + ">" + dir + "/.a.jpg."));
         QVERIFY(exif.calls.first().endsWith("@6"));
+    }
+
+    void linkTargetIsTurnedAndTheLinkStays()
+    {
+        const QString dir = TestSupport::makeTempDir();
+        QVERIFY(QDir(dir).mkpath("photos"));
+        const QString photo = dir + "/photos/a.jpg";
+        QVERIFY(ExifJpeg::write(photo, 64, 32, 6));
+        QVERIFY(QFile::setPermissions(photo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QString link = dir + "/link.jpg";
+        QVERIFY(QFile::link(photo, link));
+        FakeExif exif;
+        FailureSink sink;
+        SavingQueue queue;
+        QVERIFY(runQueued(queue, new TaskAutoRot(exif, link, 6, sink.handler()), link));
+        QVERIFY(sink.paths.isEmpty());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(photo), QByteArray("rotated"));
+        QCOMPARE(QFile::permissions(photo) & 0x7077, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QCOMPARE(QDir(dir + "/photos").entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
     }
 
     void failureLeavesTheOriginalAndIsReported()
