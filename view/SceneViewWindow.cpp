@@ -164,8 +164,11 @@ void SceneView::escPopup(bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
+        const bool handled = escBgPanel();
         if (provider->isLoading()) {
             provider->cancel();
+        } else if (handled) {
+            // Closing the panel is all this Escape does.
         } else if (escTimer.isActive()) {
             // A second Escape within the interval.
             if (leftFullScreenByEsc)
@@ -218,6 +221,7 @@ void SceneView::resizeEvent(QResizeEvent *e)
         scene->suppressItemUpdates = false;
     }
     layoutPanels();
+    followBgPanel(e->size());
     if (placeTimer.isActive())
         placeTimer.start(settleDelay, this);
     placeAgainWhenFramed();
@@ -280,7 +284,7 @@ void SceneView::saveSettings()
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
-    saveBgOpts(settings, windowBgOpts, fullScreenBgOpts);
+    storeBgOpts(settings);
     QCoreApplication::quit();
 }
 
