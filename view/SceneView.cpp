@@ -267,7 +267,7 @@ void SceneView::timerEvent(QTimerEvent *e)
         checkDefaultViewer();
         return;
     }
-    if (windowTimerEvent(e))
+    if (windowTimerEvent(e) || trackTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
 }
@@ -304,6 +304,7 @@ void SceneView::polish()
     // Before the image items: a load that finished already opens the side panels.
     buildPanels();
     buildImageItems(settings);
+    onLeftExpandedChanged();
     buildBgHookup();
     setBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();

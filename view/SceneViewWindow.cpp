@@ -164,11 +164,16 @@ void SceneView::escPopup(bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
-        const bool handled = escBgPanel();
+        bool handled = escBgPanel();
         if (provider->isLoading()) {
             provider->cancel();
-        } else if (handled) {
-            // Closing the panel is all this Escape does.
+            handled = true;
+        }
+        // An Escape that paused or stopped the animation never closes the window.
+        if (escapeMovie())
+            handled = true;
+        if (handled) {
+            // Claimed: it only starts the interval.
         } else if (escTimer.isActive()) {
             // A second Escape within the interval.
             if (leftFullScreenByEsc)
@@ -284,6 +289,7 @@ void SceneView::saveSettings()
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
+    storeMovieSettings(settings);
     storeBgOpts(settings);
     QCoreApplication::quit();
 }
