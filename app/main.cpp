@@ -123,6 +123,7 @@ int run(App *app)
     QAction *optionsAction = makeOptionsAction(app);
     QAction *bgAction = makeBackgroundAction(app);
     auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction);
+    QObject::connect(bgAction, &QAction::triggered, view, &SceneView::showBgOptions);
     view->setSpawner(Startup::spawnInstances);
     view->setAssociations(desktopAssociations());
     StartTrace::mark("window constructed");

@@ -3,6 +3,7 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
+#include "background/BgOptions.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
@@ -124,6 +125,7 @@ SceneView::~SceneView()
     }
     // The Browse bar reads the narrow model, which goes before the scene does.
     delete topPanel;
+    delete bgOptions;
 }
 
 void SceneView::setClock(Clock now)
@@ -154,6 +156,7 @@ bool SceneView::event(QEvent *e)
     case QEvent::Show:
         shown = true;
         placeAgainWhenFramed();
+        placeBgPanelAtShow();
         break;
     case QEvent::WindowActivate:
         // The program's application objects send commands and Escape to the active window; a
@@ -177,9 +180,9 @@ bool SceneView::event(QEvent *e)
     case QEvent::WindowStateChange: {
         const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(e)->oldState();
         if (old & Qt::WindowFullScreen)
-            applyBgOpts(windowBgOpts);
+            applyWindowBgOpts();
         else if (windowState() & Qt::WindowFullScreen)
-            applyBgOpts(fullScreenBgOpts);
+            applyFullScreenBgOpts();
         break;
     }
     case QEvent::Polish:
@@ -213,15 +216,6 @@ bool SceneView::viewportEvent(QEvent *e)
     return handled;
 }
 
-void SceneView::applyBgOpts(const BgOpts &opts)
-{
-    scene->setBgOpts(opts);
-    if (logo) {
-        logo->setType(opts.logotype);
-        logo->setBgCol(opts.bgcol);
-    }
-}
-
 void SceneView::contextMenu(QContextMenuEvent *e)
 {
     // The image has the file menu; the logo has none; the window's is for the empty area.
@@ -229,7 +223,7 @@ void SceneView::contextMenu(QContextMenuEvent *e)
         fileMenu();
         return;
     }
-    if (logo && logo->isUnderMouse())
+    if ((logo && logo->isUnderMouse()) || (bgOptions && bgOptions->isUnderMouse()))
         return;
     windowMenu(e);
 }
@@ -257,6 +251,8 @@ void SceneView::windowMenu(QContextMenuEvent *e)
     }
     bgAction->setIconVisibleInMenu(true);
     optionsAction->setIconVisibleInMenu(true);
+    // The background panel opens where the pointer is now.
+    bgPanelPos = mapFromGlobal(QCursor::pos());
     contextMenuOpen = true;
     menu.execAt(e->pos(), viewport(), nullptr);
     contextMenuOpen = false;
@@ -309,7 +305,8 @@ void SceneView::polish()
     buildPanels();
     buildImageItems(settings);
     onLeftExpandedChanged();
-    applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
+    buildBgHookup();
+    setBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
     StartTrace::mark("polish: items built");
 

@@ -7,6 +7,7 @@
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
+#include "view/BgPanelPlacement.h"
 #include "view/DefaultViewerCheck.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
@@ -17,6 +18,7 @@
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
+#include <QPointer>
 #include <QPolygonF>
 #include <QStringList>
 #include <QUrl>
@@ -28,6 +30,7 @@
 #include <vector>
 
 class AutoAction;
+class BgOptions;
 class ButtonPair;
 class EdgePanel;
 class GraphicsScene;
@@ -132,6 +135,12 @@ public slots:
     // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
     void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
 
+    // The background panel and the two background settings (SceneViewBackground.cpp).
+    // Fades the image out and opens the panel; an open panel is replaced.
+    void showBgOptions();
+    // Shows opts in the scene and the logo.
+    void setBgOpts(const BgOpts &opts);
+
 private slots:
     void onLoadStarted(const QString &filename);
     void onLoadFinished();
@@ -194,9 +203,21 @@ private:
     void windowMenu(QContextMenuEvent *e);
     // The file menu over the shown image.
     void fileMenu();
-    void applyBgOpts(const BgOpts &opts);
     void onOrientationFailed(const QVariant &path);
     void onOrientationNotLossless(const QVariant &path);
+
+    // The background panel (SceneViewBackground.cpp).
+    void buildBgHookup();
+    void openBgPanel();
+    void onBgOptionsClose();
+    // Takes both settings from the open panel, then writes them.
+    void storeBgOpts(QSettings &settings);
+    void applyFullScreenBgOpts();
+    void applyWindowBgOpts();
+    void placeBgPanelAtShow();
+    void followBgPanel(const QSize &size);
+    // Whether an open panel took the Escape.
+    bool escBgPanel();
 
     // Input (SceneViewInput.cpp).
     // Save and rotate take their other meaning while Shift is held, and never longer.
@@ -383,6 +404,16 @@ private:
     QBasicTimer escTimer;
     BgOpts windowBgOpts;
     BgOpts fullScreenBgOpts;
+    // The background panel while it is open, its placement, and the image fade around it.
+    QPointer<BgOptions> bgOptions;
+    QPropertyAnimation *panZoomFade = nullptr;
+    // Where the pointer was when the window menu opened, then where the panel opened.
+    QPoint bgPanelPos{-1, -1};
+    BgPanelPlacement::Placement bgPanelPlacement;
+    // A panel is asked for and opens when the fade ends, from the menu or not as at the call.
+    bool bgPanelPending = false;
+    bool bgPanelFromMenu = false;
+    QPoint bgPanelAnchor;
 
     SavingQueue savingQueue;
     Metadata exif;

@@ -154,7 +154,7 @@ void SceneView::escPopup(bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
-        bool handled = false;
+        bool handled = escBgPanel();
         if (provider->isLoading()) {
             provider->cancel();
             handled = true;
@@ -216,6 +216,7 @@ void SceneView::resizeEvent(QResizeEvent *e)
         scene->suppressItemUpdates = false;
     }
     layoutPanels();
+    followBgPanel(e->size());
     if (placeTimer.isActive())
         placeTimer.start(settleDelay, this);
     placeAgainWhenFramed();
@@ -279,7 +280,7 @@ void SceneView::saveSettings()
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
     storeMovieSettings(settings);
-    saveBgOpts(settings, windowBgOpts, fullScreenBgOpts);
+    storeBgOpts(settings);
     QCoreApplication::quit();
 }
 
