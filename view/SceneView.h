@@ -162,6 +162,7 @@ private:
     void fileMenu();
     void applyBgOpts(const BgOpts &opts);
     void onOrientationFailed(const QVariant &path);
+    void onOrientationNotLossless(const QVariant &path);
 
     // Input (SceneViewInput.cpp).
     // Save and rotate take their other meaning while Shift is held, and never longer.
