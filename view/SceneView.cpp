@@ -271,7 +271,7 @@ void SceneView::timerEvent(QTimerEvent *e)
         checkDefaultViewer();
         return;
     }
-    if (windowTimerEvent(e))
+    if (windowTimerEvent(e) || trackTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
 }
@@ -308,6 +308,7 @@ void SceneView::polish()
     // Before the image items: a load that finished already opens the side panels.
     buildPanels();
     buildImageItems(settings);
+    onLeftExpandedChanged();
     applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
     StartTrace::mark("polish: items built");
