@@ -7,7 +7,8 @@
 #include "db/DbManager2.h"
 #include "db/FolderAccess.h"
 #include "loading/ImageProvider.h"
-#include "share/UploadSeam.h"
+#include "share/UploadFolder.h"
+#include "share/ConvertTask.h"
 #include "share/NetworkInstance.h"
 #include "share/ShareWidget.h"
 
@@ -135,7 +136,7 @@ void Uploader::showWidget()
 
 void Uploader::uploadClipboardImage(const QImage &image)
 {
-    const QString folder = UploadSeam::tempFolder();
+    const QString folder = Upload::tempFolder();
     const QString path = folder.isEmpty() ? QString() : QDir(folder).absoluteFilePath(clipboardName);
     if (path.isEmpty() || !clearForSave(path) || !image.save(path, "png", 100)) {
         qCDebug(lcUploader) << "failed to save image for upload" << path;
@@ -309,8 +310,8 @@ void Uploader::upload()
         uploadTask = keep(
             conversion()(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
     else
-        uploadTask = keep(UploadSeam::convert(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(),
-                                              onPath, failed));
+        uploadTask = keep(
+            new ConvertTask(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
     if (uploadTask)
         uploadTask->start();
 }
@@ -320,7 +321,7 @@ void Uploader::uploadDone(const QString &path)
     if (uploadTask && uploadTask->isCanceled())
         return;
     // A copy the conversion made goes once the plug-in has reported; the file shared stays.
-    const QString folder = UploadSeam::tempFolder();
+    const QString folder = Upload::tempFolder();
     if (!folder.isEmpty() && QFileInfo(path).absolutePath() == folder &&
         QFileInfo(path).fileName() != clipboardName && path != filePath)
         convertedCopy = path;

@@ -6,7 +6,7 @@
 #include "db/FolderAccess.h"
 #include "share/ShareItem.h"
 #include "share/ShareWidget.h"
-#include "share/UploadSeam.h"
+#include "share/UploadFolder.h"
 #include "share/UploadThrobber.h"
 #include "share/Uploader.h"
 #include "tests/support/TestSupport.h"
@@ -286,7 +286,7 @@ private slots:
         Uploader uploader(&plugin, nullptr);
         uploader.setFilepath(photo);
         uploader.uploadClipboardImage(picture(400, 300));
-        const QString pasted = QDir(UploadSeam::tempFolder()).absoluteFilePath("clipboard.png");
+        const QString pasted = QDir(Upload::tempFolder()).absoluteFilePath("clipboard.png");
         QCOMPARE(uploader.filepath(), pasted);
         QCOMPARE(QImage(pasted).size(), QSize(400, 300));
         QCOMPARE(uploader.widget()->item()->pixmap().size(), QSize(261, 196));
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("keep");
         file.close();
-        const QString pasted = QDir(UploadSeam::tempFolder()).absoluteFilePath("clipboard.png");
+        const QString pasted = QDir(Upload::tempFolder()).absoluteFilePath("clipboard.png");
         QFile::remove(pasted);
         QVERIFY(QFile::link(target, pasted));
         StubPlugin plugin;
