@@ -6,7 +6,9 @@
 #include "interfaces/Scrub.h"
 #include "share/PictureTask.h"
 
+#include <QDir>
 #include <QNetworkReply>
+#include <QStandardPaths>
 
 static NetworkInstance *theInstance = nullptr;
 
@@ -86,6 +88,19 @@ QSharedPointer<ITask> fetchPicture(const QUrl &url, std::function<void(const QPi
                                    std::function<void(const QString &)> onError)
 {
     return NetworkInstance::instance()->fetchPicture(url, std::move(onPicture), std::move(onError));
+}
+
+QString uploaderIconPath(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return QString();
+    QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString folder = QStringLiteral("uploaders");
+    if (!dir.exists(folder))
+        dir.mkpath(folder);
+    if (!dir.cd(folder))
+        return QString();
+    return dir.absoluteFilePath(name + QStringLiteral(".png"));
 }
 
 } // namespace Network

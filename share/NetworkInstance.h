@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QSslError>
 
@@ -35,6 +36,10 @@ public:
     void tellFriends(const QMap<QString, QString> &properties, std::function<void()> onDone);
     QSharedPointer<ITask> fetchPicture(const QUrl &url, std::function<void(const QPixmap &)> onPicture,
                                        std::function<void(const QString &)> onError);
+    // The upload controller of a service, kept by the share function; null once its parent
+    // deleted it.
+    QObject *uploader(const QString &serviceName) const { return uploaders.value(serviceName); }
+    void setUploader(const QString &serviceName, QObject *uploader) { uploaders[serviceName] = uploader; }
 
 private slots:
     void handleSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
@@ -44,6 +49,7 @@ private:
 
     QNetworkAccessManager *networkManager = nullptr;
     UploaderRegistry pluginsByName;
+    QHash<QString, QPointer<QObject>> uploaders;
 };
 
 namespace Network {
@@ -55,5 +61,8 @@ void tellFriends(const QMap<QString, QString> &properties, std::function<void()>
 // A started download of the picture at url: a null pixmap when the bytes are no image.
 QSharedPointer<ITask> fetchPicture(const QUrl &url, std::function<void(const QPixmap &)> onPicture,
                                    std::function<void(const QString &)> onError);
+// The cached icon of a service, "<name>.png" in "uploaders" under the data location, the folder
+// made first; empty when it cannot be made or the name could leave it.
+QString uploaderIconPath(const QString &name);
 
 } // namespace Network

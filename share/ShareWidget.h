@@ -28,6 +28,7 @@ public:
     void setProfilePicture(const QPixmap &picture);
     bool hasProfilePicture() const { return !profilePicture.isNull(); }
     void setUserName(const QString &name);
+    bool hasUserName() const { return !userName.isEmpty(); }
     // Lays the pill out again; the current text changes nothing.
     void setButtonText(const QString &text);
     QString actionText() const { return buttonText; }
