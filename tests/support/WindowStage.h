@@ -2,6 +2,8 @@
 // The program's window over its one model, or over a fresh model that never loads, for the
 // window tests; each test shows the window its own way. Header only: for tests that link
 // lumo_view.
+#include "gl/GraphicsScene.h"
+#include "items/EdgePanel.h"
 #include "loading/ImageProvider.h"
 #include "loading/ListLoader.h"
 #include "view/SceneView.h"
@@ -50,6 +52,16 @@ struct WindowStage
     }
 
     QAction *action(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
+    // The window's edge panel on that edge, or null before polish made them.
+    EdgePanel *panel(Qt::Alignment edge) const
+    {
+        for (QGraphicsItem *item : view->graphicsScene()->items()) {
+            auto *p = qobject_cast<EdgePanel *>(item->toGraphicsObject());
+            if (p && p->alignment() == edge)
+                return p;
+        }
+        return nullptr;
+    }
 };
 
 } // namespace TestSupport

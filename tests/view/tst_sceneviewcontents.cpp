@@ -91,15 +91,6 @@ struct Window : TestSupport::WindowStage
         return QTest::qWaitForWindowActive(view.get());
     }
 
-    EdgePanel *panel(Qt::Alignment edge) const
-    {
-        for (QGraphicsItem *item : view->graphicsScene()->items()) {
-            auto *p = qobject_cast<EdgePanel *>(item->toGraphicsObject());
-            if (p && p->alignment() == edge)
-                return p;
-        }
-        return nullptr;
-    }
     PanZoom *panZoom() const { return sceneItem<PanZoom>(view.get()); }
     MenuButtonBase *fitButton() const
     {

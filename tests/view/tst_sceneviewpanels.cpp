@@ -57,15 +57,6 @@ struct Window : TestSupport::WindowStage
         return QTest::qWaitForWindowActive(view.get());
     }
 
-    EdgePanel *panel(Qt::Alignment edge) const
-    {
-        for (QGraphicsItem *item : view->graphicsScene()->items()) {
-            auto *p = qobject_cast<EdgePanel *>(item->toGraphicsObject());
-            if (p && p->alignment() == edge)
-                return p;
-        }
-        return nullptr;
-    }
     EdgePanel *top() const { return panel(Qt::AlignTop); }
     EdgePanel *left() const { return panel(Qt::AlignLeft); }
     EdgePanel *right() const { return panel(Qt::AlignRight); }
