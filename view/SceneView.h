@@ -3,10 +3,12 @@
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
 // the renderer and the HUD. Everything visible is built on the first polish event, after the
 // OpenGL check.
+#include "app/Edit.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
 #include "view/DefaultViewerCheck.h"
+#include "view/ICropView.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
 #include "view/WheelSteps.h"
@@ -47,7 +49,7 @@ class QTouchEvent;
 class QWheelEvent;
 class SimpleItemGL;
 
-class SceneView : public QGraphicsView
+class SceneView : public QGraphicsView, public ICropView
 {
     Q_OBJECT
 
@@ -83,6 +85,28 @@ public:
     void toggleTopPanel();
     void toggleLeftPanel();
     void toggleRightPanel();
+
+    // What the crop editor asks of the window (SceneViewEdit.cpp).
+    void addItem(QGraphicsItem *item) override;
+    void addItemGL(SimpleItemGL *item) override;
+    void setShortcutsEnabled(bool enabled) override;
+    void setEditingFlag(bool editing) override;
+    void hidePeekThumb() override;
+    void setMovieControlsSuppressed(bool suppressed) override;
+    // Least form for the crop editor's frames; the movie hookup replaces it. Empty.
+    std::vector<FImage> movieFrames() const override;
+    EdgePanel *browsePanel() const override { return topPanel; }
+    EdgePanel *viewPanel() const override { return leftPanel; }
+    EdgePanel *editPanel() const override { return rightPanel; }
+    QPolygonF panelSceneArea(EdgePanel *panel) const override;
+    void setPanelDimmed(EdgePanel *panel, bool dimmed) override;
+    void setPanelZValue(EdgePanel *panel, qreal z) override;
+    QGraphicsView *graphicsView() override { return this; }
+    // Least form for the crop editor's peek call; the panel contents replace it. Counts calls.
+    int hidePeekThumbCalls = 0;
+    // Least form for the crop editor's movie controls calls; the movie hookup replaces it.
+    // Records each value asked for.
+    std::vector<bool> movieControlsSuppressedCalls;
 
 signals:
     void closing();
@@ -304,6 +328,7 @@ private:
 
     SavingQueue savingQueue;
     Metadata exif;
+    Edit edit;
 
     // The history and folder-up shortcuts, switched off together while the crop editor runs.
     std::vector<QShortcut *> shortcuts;
