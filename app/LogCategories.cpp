@@ -25,6 +25,7 @@ Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
 Q_LOGGING_CATEGORY(lcShare, "lumo.share")
 Q_LOGGING_CATEGORY(lcShareWin, "lumo.sharewin")
 Q_LOGGING_CATEGORY(lcOptions, "lumo.options")
+Q_LOGGING_CATEGORY(lcPanel, "lumo.optpanel")
 // Info level, so that the tests' "lumo.*.debug=false" leaves it alone; LUMO_TRACE gates it.
 Q_LOGGING_CATEGORY(lcTrace, "lumo.trace", QtInfoMsg)
 

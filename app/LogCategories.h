@@ -23,6 +23,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCrop)    // lumo_crop, "lumo.crop"
 Q_DECLARE_LOGGING_CATEGORY(lcNetwork) // lumo_network, "lumo.network"
 Q_DECLARE_LOGGING_CATEGORY(lcShare)   // lumo_share, "lumo.share"
 Q_DECLARE_LOGGING_CATEGORY(lcOptions) // lumo_options, "lumo.options"
+Q_DECLARE_LOGGING_CATEGORY(lcPanel)   // lumo_optpanel, "lumo.optpanel"
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)   // the start-up trace, "lumo.trace": silent unless LUMO_TRACE=1
 
 Q_DECLARE_LOGGING_CATEGORY(lcShareWin) // lumo_sharewin, "lumo.sharewin"

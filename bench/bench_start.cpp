@@ -7,11 +7,13 @@
 //
 // The images are the corpus's ($LUMO_CORPUS) 6028x3391 JPEG, 620x465 JPEG and 2268x1512 PNG;
 // the next step goes from the large JPEG to a 4096x2304 one in a folder of their two links.
+#include <QBitArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -228,12 +230,14 @@ Run runOnce(Display *display, ScreenReader &screen, const QString &displayName, 
     if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
         env.remove(QStringLiteral("LUMO_TRACE"));
     if (viewer.nextKey == 0) {
-        // This viewer browses with the wheel only when told to; otherwise the wheel zooms.
+        // This viewer browses with the wheel only when told to; otherwise the wheel zooms. The
+        // home is one whose user has answered the default-viewer question, which a first run
+        // otherwise slides in 3 s after the picture, well inside "final".
         const QString settings = home.path() + QStringLiteral("/Documents/Lumovira Image Viewer");
         QDir().mkpath(settings);
-        QFile ini(settings + QStringLiteral("/UserSettings.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[General]\nwheelBound=1\n");
+        QSettings ini(settings + QStringLiteral("/UserSettings.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("wheelBound"), 1);
+        ini.setValue(QStringLiteral("assocBitArray"), QBitArray());
     }
     QProcess process;
     process.setProcessEnvironment(env);

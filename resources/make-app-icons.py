@@ -39,3 +39,5 @@ def write_png(path, size, colour, inside):
 
 for n in (16, 20):
     write_png("lu%d.png" % n, n, AMBER, lens(n))
+# The options panel's header logo.
+write_png("lu64.png", 64, AMBER, lens(64))

@@ -341,3 +341,47 @@ mask("orientUp-m.png", 12, 12,
 mask("orientFile-m.png", 16, 16,
      union(polyline([(10, 1.5), (3, 1.5), (3, 14.5), (13, 14.5), (13, 4.5), (10, 1.5)]),
            seg(8, 12, 8, 6), polyline([(5.8, 8.2), (8, 6), (10.2, 8.2)])))
+
+# The options panel: the product name of its header, the bulb before its Hints link and the
+# icon of its file associations row.
+NAME_GREY = (222, 222, 222, 255)
+letters = {
+    "L": [polyline([(0, 0), (0, 15), (11, 15)], 2.2)],
+    "U": [polyline([(0, 0), (0, 11), (3, 15), (10, 15), (13, 11), (13, 0)], 2.2)],
+    "M": [polyline([(0, 15), (0, 0), (6.5, 9), (13, 0), (13, 15)], 2.2)],
+    "O": [polyline([(4, 0), (9, 0), (13, 4), (13, 11), (9, 15), (4, 15), (0, 11), (0, 4)], 2.2, closed=True)],
+    "V": [polyline([(0, 0), (6.5, 15), (13, 0)], 2.2)],
+    "I": [seg(6.5, 0, 6.5, 15, 2.2)],
+    "R": [polyline([(0, 15), (0, 0), (9, 0), (12.5, 3), (12.5, 5), (9, 8), (0, 8)], 2.2),
+          seg(6.5, 8, 12.5, 15, 2.2)],
+    "A": [polyline([(0, 15), (6.5, 0), (13, 15)], 2.2), seg(3, 10.5, 10, 10.5, 2.2)],
+}
+
+
+def moved(shape, dx, dy):
+    return lambda x, y: shape(x - dx, y - dy)
+
+
+word = [moved(part, 1.5 + i * 17.8, 1) for i, ch in enumerate("LUMOVIRA") for part in letters[ch]]
+picture("LUMOVIRA.png", 143, 17, [(union(*word), NAME_GREY)])
+
+picture("bulbg.png", 16, 16,
+        [(union(circle(8, 6.5, 5), rect(5.5, 9, 10.5, 12)), (204, 204, 204, 255)),
+         (rect(6, 12.8, 10, 14.8, 1), (160, 160, 160, 255))])
+
+
+def gear(cx, cy, teeth, outer, inner, hole):
+    parts = [circle(cx, cy, inner)]
+    for k in range(teeth):
+        a = 2 * math.pi * k / teeth
+        ux, uy, vx, vy = math.cos(a), math.sin(a), -math.sin(a), math.cos(a)
+        half = 2.4
+        parts.append(polygon([(cx + ux * (inner - 1) + vx * half, cy + uy * (inner - 1) + vy * half),
+                              (cx + ux * outer + vx * half * 0.7, cy + uy * outer + vy * half * 0.7),
+                              (cx + ux * outer - vx * half * 0.7, cy + uy * outer - vy * half * 0.7),
+                              (cx + ux * (inner - 1) - vx * half, cy + uy * (inner - 1) - vy * half)]))
+    return minus(union(*parts), circle(cx, cy, hole))
+
+
+picture("set32.png", 32, 32, [(gear(16, 16, 8, 14.5, 10.5, 4.5), (204, 204, 204, 255)),
+                              (ring(16, 16, 7.2, 1.4), (255, 196, 72, 255))])
