@@ -1,6 +1,7 @@
 #include "app/FreeImageCB.h"
 
 #include "app/DecoderPool.h"
+#include "app/JpegHeader.h"
 #include "app/LogCategories.h"
 #include "app/PixelBudget.h"
 
@@ -311,6 +312,40 @@ FIBITMAP *decodeOnce(Call &call, int fd, int flags)
     return dib;
 }
 
+// A header read. A progressive JPEG's reads its quick header bytes instead of the file
+// (JpegHeader.h); the reader's complaints about the missing scans are no one's business.
+FIBITMAP *decodeHeader(Call &call, int fd, int flags)
+{
+    if (call.fif != FIF_JPEG)
+        return decodeOnce(call, fd, flags);
+    QIODevice *const source = call.dev;
+    const QByteArray header = JpegHeader::quickHeader(
+        [source](char *to, qint64 at, qint64 count) {
+            return source->seek(at) ? source->read(to, count) : -1;
+        },
+        call.size);
+    source->seek(0);
+    if (header.isEmpty())
+        return decodeOnce(call, fd, flags);
+    QBuffer buffer;
+    buffer.setData(header);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 size = call.size;
+    const bool quiet = call.quiet;
+    call.dev = &buffer;
+    call.size = header.size();
+    call.quiet = true;
+    const int memfd = fd >= 0 && DecoderPool::instance().available() ? memoryFile(header) : -1;
+    FIBITMAP *dib = decodeOnce(call, memfd, flags);
+    if (memfd >= 0)
+        close(memfd);
+    call.dev = source;
+    call.size = size;
+    call.quiet = quiet;
+    call.hitEnd = false;
+    return dib;
+}
+
 enum class Fit { Whole, Reduced, Refused };
 
 // Measures the picture from its header before a full decode. Reduced changes flags to ask the
@@ -320,7 +355,7 @@ Fit fitBudget(Call &call, int fd, int &flags)
     if (!FreeImage_FIFSupportsNoPixels(call.fif))
         return Fit::Whole; // measured once decoded
     call.quiet = true;
-    FIBITMAP *header = decodeOnce(call, fd, flags | FIF_LOAD_NOPIXELS);
+    FIBITMAP *header = decodeHeader(call, fd, flags | FIF_LOAD_NOPIXELS);
     call.quiet = false;
     call.rewind();
     if (!header)
@@ -360,7 +395,7 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
     const bool full = !(flags & FIF_LOAD_NOPIXELS);
     if (full && fitBudget(call, fd, flags) == Fit::Refused)
         return nullptr;
-    FIBITMAP *dib = decodeOnce(call, fd, flags);
+    FIBITMAP *dib = full ? decodeOnce(call, fd, flags) : decodeHeader(call, fd, flags);
     if (call.stopped) {
         qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size
                                   << "bytes:" << path;

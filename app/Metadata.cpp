@@ -33,6 +33,12 @@ bool Metadata::rotateLossless(QString const &source, QString const &target, int 
     return exif && exif->rotateLossless(source, target, orientation);
 }
 
+IExif::Turn Metadata::applyOrientation(QString const &source, QString const &target, int seen) const
+{
+    IExif *exif = plugin();
+    return exif ? exif->applyOrientation(source, target, seen) : Turn::Failed;
+}
+
 bool Metadata::cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
                             int &bottom, int orientation) const
 {

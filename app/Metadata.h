@@ -7,6 +7,7 @@ class Metadata : public IExif
 {
 public:
     bool rotateLossless(QString const &source, QString const &target, int orientation) const override;
+    Turn applyOrientation(QString const &source, QString const &target, int seen) const override;
     bool cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
                       int &bottom, int orientation) const override;
     bool fixupRect(QString const &path, int &left, int &top, int &right, int &bottom,

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/DecoderPool.h"
+#include "app/ExitDeadline.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -20,6 +21,9 @@
 #include <type_traits>
 
 namespace {
+
+// From the closed window to the end of the process, whatever still decodes or uploads.
+constexpr int exitDeadlineMs = 700;
 
 // The window's default-viewer check over the desktop's default-application files.
 Associations desktopAssociations()
@@ -118,6 +122,7 @@ int run(App *app)
     view->show();
     StartTrace::mark("window shown");
     const int result = app->exec();
+    ExitDeadline::arm(exitDeadlineMs, result != 0 ? 1 : 0);
     delete view;
     return result != 0 ? 1 : 0;
 }

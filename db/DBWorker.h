@@ -182,6 +182,8 @@ public:
 
     // Source reads (header or pixels) of thumbnail and preview decodes since the start.
     static int sourceReads();
+    // Of those, the pixel decodes.
+    static int sourceDecodes();
 
     // dataFolder holds the database; empty means the application's data location. The watcher
     // (may be null) lives in the GUI thread and is re-pointed on each folder change.

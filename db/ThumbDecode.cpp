@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<int> sourceReadCount{0};
+std::atomic<int> sourceDecodeCount{0};
 
 // A new upright bitmap; the argument is unloaded.
 FIBITMAP *turnUpright(FIBITMAP *dib, int orientation)
@@ -115,6 +116,11 @@ int DBWorker::sourceReads()
     return sourceReadCount.load();
 }
 
+int DBWorker::sourceDecodes()
+{
+    return sourceDecodeCount.load();
+}
+
 QVector<FImage> DBWorker::loadScaledLevels(const QString &path, int formatFlags, int factor, unsigned &width,
                                            unsigned &height, FreeImageContinueProc callback, bool parallel)
 {
@@ -196,6 +202,7 @@ QVector<FImage> DBWorker::decodeScaled(FImage given, const QString &path, unsign
             else if (format == FIF_RAW)
                 loadFlags = RAW_PREVIEW;
             ++sourceReadCount;
+            ++sourceDecodeCount;
             source = FImage(FI::load(format, path, record, loadFlags));
             if (source.isNull()) {
                 qCDebug(lcDb) << "decodeScaled"

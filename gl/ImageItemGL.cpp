@@ -37,6 +37,10 @@ constexpr qint64 slowUploadMs = 1000;
 constexpr int slowUploadsTolerated = 3;
 // Between looks at mipmap levels still computed on the thread pool.
 constexpr int levelWaitMs = 4;
+// Tile pixels uploaded per slice, about as many as a few milliseconds of a software driver take;
+// every tile costs at least tileOverhead besides its pixels.
+constexpr qint64 tileSlicePixels = 1 << 20;
+constexpr qint64 tileOverhead = 1 << 12;
 
 qint64 monotonicMs()
 {
@@ -80,6 +84,7 @@ ImageItemGL::ImageItemGL(QObject *parent)
 {
     connect(this, &SimpleItemGL::scaleChanged, this, &ImageItemGL::onScaleChanged);
     connect(&neighbourResample, &QFutureWatcher<FImage>::finished, this, &ImageItemGL::onNeighbourResampled);
+    connect(&fittingCopy, &QFutureWatcher<FImage>::finished, this, &ImageItemGL::onFittingCopy);
 }
 
 ImageItemGL::~ImageItemGL()
@@ -116,6 +121,7 @@ void ImageItemGL::releaseGL()
     glDeleteBuffers(1, &tileBuffer);
     tileBuffer = 0;
     fill.cancel();
+    tileSource = FImage();
     releaseTiles();
     previewTexture.release();
     texture.release();
@@ -130,7 +136,7 @@ bool ImageItemGL::fastMipmaps() const
     return scene && scene->hasFastMipmaps();
 }
 
-void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
+void ImageItemGL::uploadImage(const FImage &image, bool mipmaps, QSize shown)
 {
     StartTrace::mark("texture upload start");
     ++uploads;
@@ -149,9 +155,10 @@ void ImageItemGL::uploadImage(const FImage &image, bool mipmaps)
     else
         single = !(tileLimitWidth5199 && w > 5199);
 
+    tileSource = FImage();
     tiled = !single || !uploadSingle(image, mipmaps);
     if (tiled) {
-        uploadTiles(image, mipmaps);
+        uploadTiles(image, mipmaps, shown);
     } else {
         // Tiles of an earlier image would hold their GPU memory until the next tiled one.
         releaseTiles();
@@ -175,40 +182,54 @@ bool ImageItemGL::uploadSingle(const FImage &image, bool mipmaps)
     return uploaded;
 }
 
-void ImageItemGL::uploadTiles(const FImage &image, bool mipmaps)
+void ImageItemGL::uploadTiles(const FImage &image, bool mipmaps, QSize shown)
 {
     texture.release();
     const QSize imageSize(int(image.width()), int(image.height()));
-    const ImageTiles::Grid grid = ImageTiles::gridFor(imageSize);
-    for (int i = grid.count(); i < tiles.size(); ++i)
-        tiles[i].release();
-    tiles.resize(grid.count());
+    if (!shown.isValid())
+        shown = imageSize;
+    tileGrid = ImageTiles::gridFor(imageSize);
+    // Tiles not refilled yet would show the previous image.
+    releaseTiles();
+    tiles.resize(tileGrid.count());
 
-    const bool withMipmaps = mipmaps && fastMipmaps();
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            const int i = row * grid.columns + column;
-            const QRect r = grid.tileRect(i);
-            if (tiles[i].setImage(image, withMipmaps, true, r.size(),
-                                  ImageTiles::bitmapSkip(r, imageSize.height())))
-                continue;
-            // The rest of the row still holds the previous image; it must not show through.
-            for (int rest = column; rest < grid.columns; ++rest)
-                tiles[row * grid.columns + rest].release();
-            break;
-        }
-    }
-
-    if (imageSize != tileGeometrySize) {
+    // A copy is drawn stretched over the picture's size, so its geometry has both sizes as key.
+    if (imageSize != tileGeometrySize || shown != tileShownSize) {
         glDeleteBuffers(1, &tileBuffer);
         tileBuffer = 0;
     }
     if (!tileBuffer) {
-        const QVector<GLfloat> vertices = ImageTiles::vertices(grid);
+        const QVector<GLfloat> vertices = ImageTiles::vertices(tileGrid, QSizeF(shown));
         tileBuffer = GLTools::createVBO(vertices.constData(), int(vertices.size() * int(sizeof(GLfloat))),
                                         GL_STATIC_DRAW);
         tileGeometrySize = imageSize;
+        tileShownSize = shown;
     }
+
+    tileSource = image;
+    tileMipmaps = mipmaps && fastMipmaps();
+    nextTile = 0;
+    uploadTileSlice();
+}
+
+void ImageItemGL::uploadTileSlice()
+{
+    qint64 uploaded = 0;
+    while (nextTile < tileGrid.count() && uploaded < tileSlicePixels) {
+        const QRect r = tileGrid.tileRect(nextTile);
+        // A tile that cannot be made stays empty and draws nothing.
+        if (!tiles[nextTile].setImage(tileSource, tileMipmaps, true, r.size(),
+                                      ImageTiles::bitmapSkip(r, tileGrid.height)))
+            tiles[nextTile].release();
+        uploaded += qint64(r.width()) * r.height() + tileOverhead;
+        ++nextTile;
+    }
+    if (nextTile < tileGrid.count()) {
+        uploadTimer.start(0, this);
+        return;
+    }
+    tileSource = FImage();
+    StartTrace::mark("tiles filled");
 }
 
 void ImageItemGL::releaseTiles()
@@ -237,6 +258,8 @@ void ImageItemGL::setImage(FImage image)
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
+    tileSource = FImage();
+    fittingSource = FImage();
     if (fittedTexture.id && scene && scene->makeCurrent())
         fittedTexture.release();
     if (preparedTexture.id && !image.isNull() && image.bitmap() == preparedSource.bitmap()) {
@@ -251,6 +274,34 @@ void ImageItemGL::setImage(FImage image)
         setSize(QSize(-1, -1));
         return;
     }
+    const QSize imageSize(int(image.width()), int(image.height()));
+    const QSize fitting = TextureBudget::fittingSize(imageSize, textureBudget);
+    if (fitting != imageSize) {
+        // The preview goes on showing until the copy is made.
+        qCDebug(lcGl) << "Picture" << imageSize << "above the texture budget; shown from a copy of"
+                      << fitting;
+        imageShown = false;
+        fittingSource = image;
+        fittingCopy.setFuture(QtConcurrent::run([image, fitting]() {
+            FIBITMAP *scaled =
+                FI::downscale(image.bitmap(), unsigned(fitting.width()), unsigned(fitting.height()), true,
+                              false, false, FILTER_CATMULLROM, nullptr);
+            return scaled && scaled != image.bitmap() ? FImage(scaled) : FImage();
+        }));
+        setSize(imageSize);
+    } else {
+        showImage(image, imageSize);
+    }
+    if (!fileName.isEmpty()) {
+        if (_pendingEnsureLevel < 0)
+            chooseEnsureLevel();
+        queuePendingLevel();
+    }
+    update();
+}
+
+void ImageItemGL::showImage(const FImage &image, QSize shown)
+{
     imageShown = true;
     const QSize imageSize(int(image.width()), int(image.height()));
     const QSizeF view = scene ? scene->sceneRect().size() : QSizeF();
@@ -259,13 +310,21 @@ void ImageItemGL::setImage(FImage image)
     if (fitFirst && scene && (imageSize.width() > view.width() || imageSize.height() > view.height()))
         pendingFull = image;
     else
-        uploadImage(image, true);
-    setSize(imageSize);
-    if (!fileName.isEmpty()) {
-        if (_pendingEnsureLevel < 0)
-            chooseEnsureLevel();
-        queuePendingLevel();
+        uploadImage(image, true, shown);
+    setSize(shown);
+}
+
+void ImageItemGL::onFittingCopy()
+{
+    const FImage copy = fittingCopy.result();
+    if (fittingSource.isNull() || fittingCopy.isRunning())
+        return; // a newer picture came meanwhile
+    fittingSource = FImage();
+    if (copy.isNull()) {
+        qCWarning(lcGl) << "No copy of the picture fits the texture budget";
+        return;
     }
+    showImage(copy, size);
     update();
 }
 
@@ -275,6 +334,7 @@ void ImageItemGL::renderFrame(FImage frame)
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
+    fittingSource = FImage();
     uploadImage(frame, false);
     if (!updateRequest)
         updateRequest = Fn<void()>::bind<&SimpleItemGL::update>(this);
@@ -316,7 +376,7 @@ void ImageItemGL::uploadPendingFull()
             scene->makeCurrent();
         fill.finish();
     } else {
-        uploadImage(full, true);
+        uploadImage(full, true, size);
     }
     if (!fittedCoversView())
         update();
@@ -416,6 +476,13 @@ void ImageItemGL::timerEvent(QTimerEvent *e)
         return;
     }
     uploadTimer.stop();
+    if (!tileSource.isNull()) {
+        if (!scene || !scene->makeCurrent())
+            return;
+        uploadTileSlice();
+        update();
+        return;
+    }
     if (pendingFull.isNull())
         return;
     if (fill.isRunning() || startFill())

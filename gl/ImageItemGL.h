@@ -3,11 +3,15 @@
 // frame, or, while an image decodes, the best stored thumbnail of it stretched over its size.
 // With fitFirst a large image is first drawn from a copy resampled to its size on screen, and
 // the full-resolution texture is filled in slices after that frame; the preloaded neighbour's
-// copy is resampled and uploaded while idle, so that its step only swaps textures.
+// copy is resampled and uploaded while idle, so that its step only swaps textures. Tiles are
+// uploaded a slice at a time; a picture above the texture budget shows a copy that fits it,
+// made on the thread pool.
 #include "app/FImage.h"
 #include "gl/GLPrograms.h"
 #include "gl/GLTexture.h"
 #include "gl/SimpleItemGL.h"
+#include "gl/ImageTiles.h"
+#include "gl/TextureBudget.h"
 #include "gl/TextureFill.h"
 
 #include <QBasicTimer>
@@ -60,6 +64,8 @@ public:
     // Set by the window: the scale an image of that size will be shown at; without it no
     // neighbour is prepared.
     std::function<qreal(QSize)> scaleForSize;
+    // Set by the window or a test: the texture memory one picture may take.
+    qint64 textureBudget = TextureBudget::defaultBytes;
 
     bool isTiled() const { return tiled; }
     bool hasImage() const { return imageShown; }
@@ -75,7 +81,10 @@ public:
     // Textures of images filled so far (whole, tiles or resampled copy): a test seam.
     int uploadCount() const { return uploads; }
     // The full-resolution texture of the shown image still waits for its upload.
-    bool hasPendingUpload() const { return !pendingFull.isNull(); }
+    bool hasPendingUpload() const
+    {
+        return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull();
+    }
     // The preloaded neighbour's resampled copy, ready for its step; empty until made.
     const GLTools::Texture &neighbourTexture() const { return preparedTexture; }
 
@@ -98,9 +107,14 @@ private slots:
     void onScaleChanged(qreal);
 
 private:
-    void uploadImage(const FImage &image, bool mipmaps);
+    // shown: the size the picture is drawn at when image is a smaller copy of it.
+    void uploadImage(const FImage &image, bool mipmaps, QSize shown = QSize());
     bool uploadSingle(const FImage &image, bool mipmaps);
-    void uploadTiles(const FImage &image, bool mipmaps);
+    void uploadTiles(const FImage &image, bool mipmaps, QSize shown);
+    // Uploads the next tiles of tileSource, about one slice of them.
+    void uploadTileSlice();
+    void showImage(const FImage &image, QSize shown);
+    void onFittingCopy();
     void releaseTiles();
     bool fastMipmaps() const;
     void drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source, Drawn drawn,
@@ -135,10 +149,19 @@ private:
     GLTools::Texture previewTexture;
     GLuint tileBuffer = 0;
     QSize tileGeometrySize = QSize(-1, -1);
+    QSize tileShownSize = QSize(-1, -1);
     QVector<GLTools::Texture> tiles;
     bool previewShown = false;
     bool imageShown = false;
     bool tiled = false;
+    // The picture whose tiles are still uploading, from tile nextTile of tileGrid on.
+    FImage tileSource;
+    ImageTiles::Grid tileGrid;
+    int nextTile = 0;
+    bool tileMipmaps = false;
+    // A picture above the budget while its fitting copy is made.
+    FImage fittingSource;
+    QFutureWatcher<FImage> fittingCopy;
     bool tileLimit4096 = false;
     bool tileLimitWidth5199 = false;
     int slowMipmapUploads = 0;

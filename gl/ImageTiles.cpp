@@ -41,16 +41,18 @@ QPoint bitmapSkip(const QRect &tile, int imageHeight)
     return QPoint(tile.x(), imageHeight - tile.y() - tile.height());
 }
 
-QVector<GLfloat> vertices(const Grid &grid)
+QVector<GLfloat> vertices(const Grid &grid, QSizeF shown)
 {
+    const qreal sx = shown.isValid() && grid.width > 0 ? shown.width() / grid.width : 1.0;
+    const qreal sy = shown.isValid() && grid.height > 0 ? shown.height() / grid.height : 1.0;
     QVector<GLfloat> v;
     v.reserve(grid.count() * verticesPerTile * floatsPerVertex);
     for (int i = 0; i < grid.count(); ++i) {
         const QRect r = grid.tileRect(i);
-        const GLfloat x0 = GLfloat(r.x());
-        const GLfloat y0 = GLfloat(r.y());
-        const GLfloat x1 = GLfloat(r.x() + r.width());
-        const GLfloat y1 = GLfloat(r.y() + r.height());
+        const GLfloat x0 = GLfloat(r.x() * sx);
+        const GLfloat y0 = GLfloat(r.y() * sy);
+        const GLfloat x1 = GLfloat((r.x() + r.width()) * sx);
+        const GLfloat y1 = GLfloat((r.y() + r.height()) * sy);
         const GLfloat quad[verticesPerTile][floatsPerVertex] = {
             {x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y0, 1, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1},
         };

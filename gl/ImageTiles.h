@@ -33,7 +33,8 @@ Grid gridFor(QSize image);
 // Where tile rect starts in a bitmap whose first stored row is the picture's bottom row.
 QPoint bitmapSkip(const QRect &tile, int imageHeight);
 
-// Six (x, y, s, t) vertices per tile in image pixels, in the order of the unit quad.
-QVector<GLfloat> vertices(const Grid &grid);
+// Six (x, y, s, t) vertices per tile in image pixels, in the order of the unit quad; with a valid
+// shown size the positions are stretched from the grid's size to it.
+QVector<GLfloat> vertices(const Grid &grid, QSizeF shown = QSizeF());
 
 } // namespace ImageTiles

@@ -230,7 +230,8 @@ bool PanZoom::bounceBack()
     m_yAnimation->setEasingCurve(QEasingCurve::OutBack);
     m_xAnimation->start();
     m_yAnimation->start();
-    m_interactive = false;
+    // Controls that follow the flag must hear that the content is out of reach.
+    setInteractive(false);
     return true;
 }
 

@@ -22,11 +22,22 @@ struct ExifBlock
 class IExif
 {
 public:
+    // What applyOrientation did.
+    enum class Turn { Turned, Upright, NotLossless, Failed };
+
     virtual ~IExif() = default;
 
     // Turns and mirrors the JPEG at source as the EXIF orientation (1..8) describes and
     // writes it to target without re-encoding.
     virtual bool rotateLossless(QString const &source, QString const &target, int orientation) const = 0;
+    // Turns the JPEG at source as the orientation in its own bytes says and writes it upright to
+    // target; Upright, with nothing written, when it already is, NotLossless when the picture's
+    // size does not let the turn keep every pixel. `seen` is the orientation the caller read
+    // earlier, for an implementation that cannot read the file's own.
+    virtual Turn applyOrientation(QString const &source, QString const &target, int seen) const
+    {
+        return rotateLossless(source, target, seen) ? Turn::Turned : Turn::Failed;
+    }
     // Writes the JPEG at source turned by `orientation` (1, 6, 3 or 8) and cropped to the
     // rectangle, given in pixels of the turned image with right and bottom exclusive.
     virtual bool cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
@@ -43,5 +54,6 @@ public:
     virtual void setJpegDecoder(JpegDecoder decode) { Q_UNUSED(decode) }
 };
 
-#define IExif_iid "com.brellmont.Lumovira.IExif/1.0"
+// Raised with every change of the table: a plug-in built for another one is refused, not called.
+#define IExif_iid "com.brellmont.Lumovira.IExif/1.1"
 Q_DECLARE_INTERFACE(IExif, IExif_iid)

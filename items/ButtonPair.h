@@ -37,6 +37,7 @@ public:
     // While the panel is faded out: full opacity for 2000 ms, then back to the panel's.
     void showOverFade();
 
+    const QIcon &mainIcon() const { return icon; }
     QSize iconSize() const;
     QSize secondIconSize() const;
     bool isMainEnabled() const;

@@ -16,6 +16,8 @@ public:
     explicit ZoomButton(Qt::Alignment alignment, QGraphicsItem *parent = nullptr);
 
     void clearZoomLevel();
+    // The level shown in per cent; -1 while none is.
+    int zoomLevel() const { return shownLevel; }
 
 signals:
     void zoomStarted();

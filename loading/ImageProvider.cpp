@@ -182,6 +182,7 @@ bool ImageProvider::setDirPath(const QString &folder)
     if (folder == folderPath)
         return false;
     folderPath = folder;
+    lastEntries.clear();
     folderName = QDir(folder).dirName();
     if (folderName.isEmpty())
         folderName = folder;
@@ -356,6 +357,7 @@ void ImageProvider::onImageLoaded(const FImage &img)
 
 void ImageProvider::setInfo(bool isPlayable, unsigned count)
 {
+    infoCount = count;
     if (isPlayable != playable) {
         playable = isPlayable;
         emit isPlayableChanged(playable);
@@ -397,6 +399,7 @@ void ImageProvider::onUpdatedDb(const DbEntryList &entries)
 {
     if (awaitingDbDir)
         return; // a listing of the folder left before
+    lastEntries = entries;
     emit dirUpdated(entries);
     if (entries.isEmpty() && dirReadable)
         emit infoMessage(folderName + tr(" contains no image files"));

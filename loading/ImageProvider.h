@@ -61,8 +61,14 @@ public:
     bool isLoading() const { return loading; }
     // All frames of the animation were asked for; until another load starts.
     bool isAllFramesMode() const { return allFramesMode; }
+    // The current file is an animation.
+    bool isPlayable() const { return playable; }
+    // The frames of the current animation, or the pages of another file, as last announced.
+    uint framesCount() const { return infoCount; }
     // The text of the last infoMessage, for a window made after it went out.
     QString lastInfoMessage() const { return lastMessage; }
+    // The entries of the last dirUpdated, for a strip made after they went out.
+    const DbEntryList &entries() const { return lastEntries; }
     bool isCurrentPreloaded() const;
     // Shares the pixels with the shown image: convert a copy (FImage::toRGBTopDown), never
     // the returned handle, since other threads read the same pixels.
@@ -172,11 +178,13 @@ private:
     bool imageShown = false;
     bool loading = false;
     QString lastMessage;
+    DbEntryList lastEntries;
     // An update that arrives between a folder change and the database's answer to it lists
     // the previous folder.
     bool awaitingDbDir = false;
     bool playable = false;
     bool allFramesMode = false;
+    uint infoCount = 0;
 
     mutable QReadWriteLock imageLock; // guards the two fields below
     QString imagePath;

@@ -187,6 +187,20 @@ mask("say-m-d.png", 16, 17,
            seg(4.5, 5, 10.5, 5, 1.2), seg(4.5, 7.5, 8.5, 7.5, 1.2)))
 mask("sayfull-m-d.png", 16, 17, union(bubble, tail))
 
+# The View and Edit panels: the fit modes of the fit button, crop and rotate.
+mask("fitN.png", 20, 18,
+     union(frame(4.5, 4.5, 15.5, 13.5, radius=1), seg(10, 6.5, 10, 11.5, 1.2), seg(7.5, 9, 12.5, 9, 1.2),
+           polygon([(0.5, 9), (3, 6.5), (3, 11.5)]), polygon([(19.5, 9), (17, 6.5), (17, 11.5)])))
+mask("fillW.png", 20, 18,
+     union(seg(1.5, 1.5, 1.5, 16.5), seg(18.5, 1.5, 18.5, 16.5), rect(3.5, 5, 16.5, 13, 1)))
+mask("fillH.png", 20, 18,
+     union(seg(4, 1.5, 16, 1.5), seg(4, 16.5, 16, 16.5), rect(6, 3.5, 14, 14.5, 1)))
+mask("crop-m.png", 20, 20,
+     union(polyline([(5.5, 1.5), (5.5, 14.5), (18.5, 14.5)]),
+           polyline([(1.5, 5.5), (14.5, 5.5), (14.5, 18.5)])))
+turn = minus(ring(10, 10.5, 6.5), polygon([(10, 10.5), (3, 0), (10, 0)]))
+mask("rotate-m.png", 20, 20, union(turn, polygon([(10.5, 0.5), (15, 4), (10.5, 7.5)])))
+
 # The thumbnail strip: the play tab of animated cells, small and large, and the mirror's badge.
 mask("play-small2-m.png", 4, 4, polygon([(0.5, 0), (4, 2), (0.5, 4)]))
 mask("play-small2-m@2x.png", 10, 8, polygon([(2, 0.5), (9, 4), (2, 7.5)]))
@@ -305,6 +319,16 @@ picture("context.png", 16, 19,
 picture("close16.png", 16, 16,
         [(circle(8, 8, 7.6), (40, 40, 48, 220)),
          (union(seg(5, 5, 11, 11, 1.8), seg(11, 5, 5, 11, 1.8)), (235, 235, 235, 255))])
+
+# The hint image of tooltips: a lit bulb.
+picture("bulb.png", 12, 16,
+        [(circle(6, 6, 5.2), (251, 205, 90, 255)), (ring(6, 6, 5.2, 1.0), (200, 155, 45, 255)),
+         (rect(3.8, 11, 8.2, 13.2, 0.8), (150, 150, 160, 255)), (rect(4.6, 13.2, 7.4, 15, 0.8), (110, 110, 120, 255))])
+
+# The mark of the view's centre, shown with the bounds while the content moves.
+picture("center.png", 15, 15,
+        [(union(seg(7.5, 1, 7.5, 14, 3), seg(1, 7.5, 14, 7.5, 3)), (9, 9, 20, 130)),
+         (union(seg(7.5, 1.5, 7.5, 13.5, 1.2), seg(1.5, 7.5, 13.5, 7.5, 1.2)), (235, 235, 235, 230))])
 
 # The share window's upload disc: the up arrow of ready and uploading, the busy ring, the tick of
 # a finished upload and the bar of a failed one. White, so the disc's colour shows the state.

@@ -271,7 +271,7 @@ void SceneView::timerEvent(QTimerEvent *e)
         checkDefaultViewer();
         return;
     }
-    if (windowTimerEvent(e))
+    if (windowTimerEvent(e) || trackTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
 }
@@ -308,6 +308,7 @@ void SceneView::polish()
     // Before the image items: a load that finished already opens the side panels.
     buildPanels();
     buildImageItems(settings);
+    onLeftExpandedChanged();
     applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
     StartTrace::mark("polish: items built");
@@ -329,9 +330,16 @@ void SceneView::applayOrientation()
     // Orientation 1 needs no transformation; rewriting the file would only risk it.
     if (orientation == 1 || shown.path.isEmpty())
         return;
-    auto *task = new TaskAutoRot(exif, shown.path, orientation,
-                                 FnVariant::bind<&SceneView::onOrientationFailed>(this));
+    auto *task =
+        new TaskAutoRot(exif, shown.path, orientation, FnVariant::bind<&SceneView::onOrientationFailed>(this),
+                        FnVariant::bind<&SceneView::onOrientationNotLossless>(this));
     savingQueue.add(task, shown.path);
+}
+
+void SceneView::onOrientationNotLossless(const QVariant &path)
+{
+    InfoItem::showInfo(tr("Cannot turn %1 without loss: its size is not a multiple of the JPEG block")
+                           .arg(QFileInfo(path.toString()).fileName().toHtmlEscaped()));
 }
 
 void SceneView::onOrientationFailed(const QVariant &path)

@@ -4,6 +4,7 @@
 // the renderer and the HUD. Everything visible is built on the first polish event, after the
 // OpenGL check.
 #include "app/Edit.h"
+#include "app/FImage.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
@@ -14,12 +15,15 @@
 #include "view/WheelSteps.h"
 
 #include <QBasicTimer>
+#include <QIcon>
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
+#include <QPolygonF>
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -32,6 +36,8 @@ class GraphicsScene;
 class HistoryButtons;
 class ImageItemGL;
 class LoaderItem;
+class MenuButtonBase;
+class MovieControls;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class TabItem;
@@ -45,9 +51,12 @@ class QKeySequence;
 class QSettings;
 class QMimeData;
 class QShortcut;
+class QGraphicsSceneMouseEvent;
+class SimpleMovie;
 class QTouchEvent;
 class QWheelEvent;
 class SimpleItemGL;
+class ZoomButton;
 
 class SceneView : public QGraphicsView, public ICropView
 {
@@ -92,9 +101,6 @@ public:
     void setShortcutsEnabled(bool enabled) override;
     void setEditingFlag(bool editing) override;
     void hidePeekThumb() override;
-    void setMovieControlsSuppressed(bool suppressed) override;
-    // Least form for the crop editor's frames; the movie hookup replaces it. Empty.
-    std::vector<FImage> movieFrames() const override;
     EdgePanel *browsePanel() const override { return topPanel; }
     EdgePanel *viewPanel() const override { return leftPanel; }
     EdgePanel *editPanel() const override { return rightPanel; }
@@ -104,9 +110,19 @@ public:
     QGraphicsView *graphicsView() override { return this; }
     // Least form for the crop editor's peek call; the panel contents replace it. Counts calls.
     int hidePeekThumbCalls = 0;
-    // Least form for the crop editor's movie controls calls; the movie hookup replaces it.
-    // Records each value asked for.
-    std::vector<bool> movieControlsSuppressedCalls;
+
+    // The animation player and its controls along the bottom, made together on first use after
+    // the first polish and kept for the window's life (SceneViewMovie.cpp).
+    SimpleMovie *movie();
+    // Showing makes the player first.
+    void setMovieControlsVisible(bool visible);
+    // Pauses and hides the controls while the crop editor's overlay runs; off brings back the
+    // visibility they had.
+    void setMovieControlsSuppressed(bool on) override;
+    // The frames are loaded and playback waits to start, runs or is paused.
+    bool isMoviePlaying() const;
+    // Copies of the frames loaded so far, in order; empty without an animation.
+    std::vector<FImage> movieFrames() const override;
 
 signals:
     void closing();
@@ -126,6 +142,9 @@ public slots:
     void escPopup(bool isGuarded);
     void onScreenChange();
     void applayOrientation();
+    // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
+    // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
+    void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
 
 private slots:
     void onLoadStarted(const QString &filename);
@@ -134,6 +153,7 @@ private slots:
     void onCountChanged(int count);
     void onIndexChanged(int index);
     void onAnimInfoFinished();
+    void onLeftExpandedChanged();
     void askDefault();
     void askAssocLost();
     void exitFullScreen();
@@ -144,6 +164,10 @@ private slots:
     void loadNextOrForward(bool forward);
     void loadPrevOrBack(bool backward);
     void openFileOrFolder();
+    // The image model and the image's clicks drive the player (SceneViewMovie.cpp).
+    void onIsPlayableChanged(bool playable);
+    void onInfoUpdated();
+    void onContentClicked(QGraphicsSceneMouseEvent *e);
 
 protected:
     bool event(QEvent *e) override;
@@ -186,6 +210,7 @@ private:
     void fileMenu();
     void applyBgOpts(const BgOpts &opts);
     void onOrientationFailed(const QVariant &path);
+    void onOrientationNotLossless(const QVariant &path);
 
     // Input (SceneViewInput.cpp).
     // Save and rotate take their other meaning while Shift is held, and never longer.
@@ -211,10 +236,32 @@ private:
     void buildFileCommands();
     void buildFileRows();
     QShortcut *windowShortcut(const QKeySequence &keys);
+    // The native texts of keys in list order, as tooltips show them.
+    static QString joinedKeys(const QList<QKeySequence> &keys);
     // One shortcut per key that triggers action, kept in `shortcuts`.
     void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
     bool hasImageReady() const;
     void cycleFit();
+
+    // The player's part in loads, keys, Escape, first and last, layout and settings
+    // (SceneViewMovie.cpp).
+    void connectMovieStatus();
+    void movieLoadStarted();
+    void movieLoadFinished();
+    // Frames ready and waiting to play, playing or paused; the keys step only then.
+    bool isMovieSteppable() const;
+    bool isMoviePaused() const;
+    // Space over an animation without Ctrl pauses, resumes or, with Shift, plays backwards.
+    bool movieSpaceKey(QKeyEvent *e);
+    // Reversing flips the direction and plays; otherwise play and pause alternate.
+    void toggleMovie(bool reverse);
+    // Escape pauses a playing animation and stops a paused one; false when none runs.
+    bool escapeMovie();
+    // Home and End over a running animation show its first and last frame.
+    bool movieToFirstFrame();
+    bool movieToLastFrame();
+    void layoutMovieControls();
+    void storeMovieSettings(QSettings &settings);
 
     // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
     void buildPanels();
@@ -222,6 +269,16 @@ private:
     void buildLoader();
     void buildInfoBox();
     void updateEdgeHandle();
+    // The View panel's fit and zoom buttons, made at its first opening (SceneViewPanelContents.cpp).
+    void buildFitButton();
+    void buildZoomButton();
+    // The top track: the handle's position over the folder loads the image there
+    // (SceneViewTrack.cpp).
+    void installTrackHandlers();
+    double trackPress(double t);
+    double trackDrag(double t);
+    double trackRelease(double t);
+    bool trackTimerEvent(QTimerEvent *e);
 
     // Notices and the default-viewer check (SceneViewNotices.cpp).
     void showSandboxInfo();
@@ -246,9 +303,24 @@ private:
     HistoryButtons *historyButtons = nullptr;
     TabItem *barTab = nullptr;
     LoaderItem *loader = nullptr;
+    // The View panel's contents; null until it first opens.
+    MenuButtonBase *fitButton = nullptr;
+    ZoomButton *zoomButton = nullptr;
+    // Free, fit, fill-width and fill-height, as the fit modes show them.
+    std::array<QIcon, 4> fitButtonIcons;
+    QIcon fitShiftIcon;
+    // The track position asked for last; -1 before the first.
+    int peekIndex = -1;
+    // Loads where a drag of the grip rests.
+    QBasicTimer peekLoadTimer;
+    // The leave guard refused this gesture's load: its drag and release keep the grip.
+    bool trackRefused = false;
     QPropertyAnimation *infoYAnimation = nullptr;
     QPropertyAnimation *infoOpacityAnimation = nullptr;
     QParallelAnimationGroup *infoAnimation = nullptr;
+    // Made by the first movie() call, owned by the window and the scene.
+    SimpleMovie *simpleMovie = nullptr;
+    MovieControls *movieControls = nullptr;
 
     bool shown = false;
     bool tabHeld = false;
@@ -335,3 +407,11 @@ private:
     // The GL items made here; they go before the scene they are drawn in.
     std::vector<std::unique_ptr<SimpleItemGL>> ownedItemsGL;
 };
+
+// Panel operations for the crop editor (SceneViewPanels.cpp).
+void setPanelZValue(EdgePanel *panel, double z);
+void setPanelDimmed(EdgePanel *panel, bool dimmed);
+// The scene area the panel covers: its handle and what it shows.
+QPolygonF panelSceneArea(EdgePanel *panel);
+// Closes the panel for good, also one that a resting pointer opened.
+void closeEdgePanel(EdgePanel *panel);

@@ -16,23 +16,21 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGraphicsSceneMouseEvent>
 #include <QSettings>
 #include <QShortcut>
 
 namespace {
-
 constexpr int tipPadding = 24;
+} // namespace
 
-// The native texts of keys in list order, as tooltips show them.
-QString joinedKeys(const QList<QKeySequence> &keys)
+QString SceneView::joinedKeys(const QList<QKeySequence> &keys)
 {
     QStringList texts;
     for (const QKeySequence &k : keys)
         texts << k.toString(QKeySequence::NativeText);
     return texts.join(QLatin1Char(','));
 }
-
-} // namespace
 
 QShortcut *SceneView::windowShortcut(const QKeySequence &keys)
 {
@@ -191,6 +189,7 @@ void SceneView::buildImageItems(QSettings &settings)
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };
     imageItem->currentFilePath = [p] { return p->filepath(); };
+    connectMovieStatus();
     if (provider->isLoading())
         imageItem->onLoadStarted(provider->filename());
     connect(provider, &ImageProvider::loadStarted, imageItem, &ImageItemGL::onLoadStarted);
@@ -215,13 +214,21 @@ void SceneView::buildImageItems(QSettings &settings)
     panZoom->setOpacity(1);
     panZoom->wheelBrowses = settings.value(QStringLiteral("wheelBound"), 0).toInt() == 1;
 
+    const QColor accent = hudPalette.brush(QPalette::Window).color();
+    panZoom->setSwipeIcons(
+        IconFactory::icon(IconKind::Next, accent), IconFactory::icon(IconKind::NextMirrored, accent),
+        IconFactory::icon(IconKind::Back, accent), IconFactory::icon(IconKind::BackMirrored, accent));
+
     panZoom->setModeFit(true);
     panZoom->setGeometry(sceneRect());
     connect(scene, &QGraphicsScene::sceneRectChanged, panZoom, &PanZoom::setGeometry);
     connect(panZoom, &PanZoom::doubleClicked, this, &SceneView::onDblCicked);
     connect(panZoom, &PanZoom::contentIsValidChanged, this, &SceneView::onContentValidChanged);
+    connect(panZoom, &PanZoom::contentClicked, this, &SceneView::onContentClicked);
     connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
     connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
+    connect(panZoom, &PanZoom::fitChanged, this, [this] { selectFitIcon(); });
+    connect(panZoom, &PanZoom::modeChanged, this, [this] { selectFitIcon(); });
 
     for (QAction *a : {cycleFitAction, freeModeAction, fitModeAction, fillModeAction, zoom100Action}) {
         a->setEnabled(panZoom->isInteractive());

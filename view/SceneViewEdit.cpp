@@ -1,9 +1,9 @@
 // What the window offers the crop editor: its scene, the switch of its history and folder-up
-// keys, the model's editing flag, and the edge panels the editor dims and orders.
+// keys, the model's editing flag, and the edge panels the editor dims and orders (the movie
+// controls' part is in SceneViewMovie.cpp).
 #include "view/SceneView.h"
 
 #include "gl/GraphicsScene.h"
-#include "items/EdgePanel.h"
 #include "loading/ImageProvider.h"
 
 #include <QShortcut>
@@ -29,38 +29,27 @@ void SceneView::setEditingFlag(bool editing)
     provider->editing = editing;
 }
 
+// The panels exist from the first polish on.
 QPolygonF SceneView::panelSceneArea(EdgePanel *panel) const
 {
-    if (!panel)
-        return QPolygonF();
-    return QPolygonF(panel->sceneBoundingRect()).united(panel->hoverRegion());
+    return panel ? ::panelSceneArea(panel) : QPolygonF();
 }
 
 void SceneView::setPanelDimmed(EdgePanel *panel, bool dimmed)
 {
     if (panel)
-        panel->setDimmed(dimmed);
+        ::setPanelDimmed(panel, dimmed);
 }
 
 void SceneView::setPanelZValue(EdgePanel *panel, qreal z)
 {
     if (panel)
-        panel->setZValue(z);
+        ::setPanelZValue(panel, z);
 }
 
-// ---- placeholders until the peek and the movie controls are wired -----------------------------
+// ---- placeholder until the folder peek is wired -----------------------------------------------
 
 void SceneView::hidePeekThumb()
 {
     ++hidePeekThumbCalls;
-}
-
-void SceneView::setMovieControlsSuppressed(bool suppressed)
-{
-    movieControlsSuppressedCalls.push_back(suppressed);
-}
-
-std::vector<FImage> SceneView::movieFrames() const
-{
-    return {};
 }

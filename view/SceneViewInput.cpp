@@ -11,8 +11,11 @@
 #include "gl/SimpleItemGL.h"
 #include "items/EdgePanel.h"
 #include "items/InfoItem.h"
+#include "items/MenuButtonBase.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
+#include "movie/MovieControls.h"
+#include "movie/SimpleMovie.h"
 #include "view/DragOut.h"
 
 #include <QAction>
@@ -73,11 +76,19 @@ void SceneView::keyPressEvent(QKeyEvent *e)
     const bool plain = !(modifiers & anyModifier);
     switch (e->key()) {
     case Qt::Key_Space:
-        (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
+        if (!movieSpaceKey(e))
+            (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
+        break;
+    case Qt::Key_Minus:
+        if (isMovieSteppable())
+            movieControls->stepSlower();
         break;
     case Qt::Key_Equal:
-        if (ctrl && panZoom)
+    case Qt::Key_Plus:
+        if (ctrl && e->key() == Qt::Key_Equal && panZoom)
             panZoom->zoomIn();
+        else if (!ctrl && isMovieSteppable())
+            movieControls->stepFaster();
         break;
     case Qt::Key_C:
         // Ctrl+C and the like are other commands, not the crop key.
@@ -95,6 +106,8 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             tabToggle(e, leftPanel);
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0.1, 0);
+        else if (isMoviePaused())
+            simpleMovie->stepBack();
         else if (plain)
             prevAction->activate(QAction::Trigger);
         break;
@@ -103,6 +116,8 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             tabToggle(e, rightPanel);
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(-0.1, 0);
+        else if (isMoviePaused())
+            simpleMovie->stepForward();
         else if (plain)
             nextAction->activate(QAction::Trigger);
         break;
@@ -162,6 +177,12 @@ void SceneView::setShiftLook(bool on)
     if (shiftLook == on)
         return;
     shiftLook = on;
+    if (on && fitButton)
+        fitButton->setIcon(fitShiftIcon);
+    else if (!on)
+        selectFitIcon(false, false);
+    if (movieControls)
+        movieControls->setShiftHeld(on);
     rotate90Action->setData(on);
     saveAction->setProperty("override", on);
 }

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "items/ButtonPair.h"
 #include "items/EdgePanel.h"
+#include "items/ZoomButton.h"
 #include "gl/PanZoom.h"
 #include "loading/ImageProvider.h"
 #include "view/ISimpleProvider.h"
@@ -36,6 +37,7 @@ void SceneView::onLoadStarted(const QString &filename)
 {
     // The shown file loading again was rewritten on disk, most likely by another program.
     reloadingShown = !shownPath.isEmpty() && provider->filepath() == shownPath;
+    movieLoadStarted();
     setWindowTitle(WindowTitles::loading(filename));
 }
 
@@ -58,6 +60,7 @@ void SceneView::onLoadFinished()
                                         simpleProvider->currentDirName()));
     if (panZoom && alwaysFitAction->isChecked())
         panZoom->setModeFit(true);
+    movieLoadFinished();
     if (firstLoadPending) {
         firstLoadPending = false;
         SettingsClass settings;
@@ -120,12 +123,14 @@ void SceneView::loadPrevOrBack(bool backward)
 
 void SceneView::gotoFirst()
 {
-    provider->loadPos(0);
+    if (!movieToFirstFrame())
+        provider->loadPos(0);
 }
 
 void SceneView::gotoLast()
 {
-    provider->loadPos(provider->count() - 1);
+    if (!movieToLastFrame())
+        provider->loadPos(provider->count() - 1);
 }
 
 void SceneView::openFileOrFolder()
@@ -135,5 +140,9 @@ void SceneView::openFileOrFolder()
 
 void SceneView::onContentValidChanged(bool isValid)
 {
+    if (zoomButton && isValid)
+        zoomButton->showZoomLevel(panZoom->contentScale());
+    else if (zoomButton)
+        zoomButton->clearZoomLevel();
     fitWindowAction->setEnabled(isValid);
 }

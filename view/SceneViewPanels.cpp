@@ -76,6 +76,7 @@ void SceneView::buildPanels()
     // Files dragged over the handle open the panel.
     topPanel->setEdgeAcceptDrops(true);
     topPanel->relayoutHandler = relayout;
+    installTrackHandlers();
     buildBrowseBar();
     scene->addItem(topPanel);
 
@@ -84,6 +85,7 @@ void SceneView::buildPanels()
     leftPanel->setPalette(leftPanelPalette);
     setEdgeTips(leftPanel, QStringLiteral("View"), KeyNames::left);
     leftPanel->relayoutHandler = relayout;
+    connect(leftPanel, &EdgePanel::expandedChanged, this, &SceneView::onLeftExpandedChanged);
     scene->addItem(leftPanel);
 
     rightPanelPalette = leftPanelPalette;
@@ -253,6 +255,7 @@ void SceneView::layoutPanels()
     leftPanel->setGeometry(QRectF(QPointF(0, sideTop), left));
     const QSizeF right = rightPanel->effectiveSizeHint(Qt::PreferredSize);
     rightPanel->setGeometry(QRectF(QPointF(std::trunc(w - right.width()), sideTop), right));
+    layoutMovieControls();
 }
 
 void SceneView::onAnimInfoFinished()
@@ -303,4 +306,25 @@ void SceneView::updateEdgeHandle()
 void SceneView::onIndexChanged(int)
 {
     updateEdgeHandle();
+}
+
+void setPanelZValue(EdgePanel *panel, double z)
+{
+    panel->setZValue(z);
+}
+
+void setPanelDimmed(EdgePanel *panel, bool dimmed)
+{
+    panel->setDimmed(dimmed);
+}
+
+QPolygonF panelSceneArea(EdgePanel *panel)
+{
+    return panel->hoverRegion();
+}
+
+void closeEdgePanel(EdgePanel *panel)
+{
+    // closePanel clears the transient flag first, so the panel does not reopen on a resting pointer.
+    panel->closePanel();
 }

@@ -164,8 +164,16 @@ void SceneView::escPopup(bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
+        bool handled = false;
         if (provider->isLoading()) {
             provider->cancel();
+            handled = true;
+        }
+        // An Escape that paused or stopped the animation never closes the window.
+        if (escapeMovie())
+            handled = true;
+        if (handled) {
+            // Claimed: it only starts the interval.
         } else if (escTimer.isActive()) {
             // A second Escape within the interval.
             if (leftFullScreenByEsc)
@@ -280,6 +288,7 @@ void SceneView::saveSettings()
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
+    storeMovieSettings(settings);
     saveBgOpts(settings, windowBgOpts, fullScreenBgOpts);
     QCoreApplication::quit();
 }

@@ -156,6 +156,20 @@ bool rotate(QString const &source, QString const &target, int orientation)
     return transform(s, target, op, QRect(p.bandX, p.bandY, p.width - p.bandX, p.height - p.bandY));
 }
 
+Applied applyOrientation(QString const &source, QString const &target)
+{
+    Source s;
+    if (!s.read(source))
+        return Applied::Failed;
+    const Op op = opForOrientation(exifOrientation(s.bytes));
+    if (op == None)
+        return Applied::Upright;
+    const Placement p = s.placement(op);
+    if (p.bandX > 0 || p.bandY > 0)
+        return Applied::NotLossless;
+    return transform(s, target, op, QRect(0, 0, p.width, p.height)) ? Applied::Turned : Applied::Failed;
+}
+
 bool crop(QString const &source, QString const &target, int &left, int &top, int &right, int &bottom,
           int turn)
 {

@@ -7,6 +7,10 @@
 namespace LosslessJpeg {
 
 bool rotate(QString const &source, QString const &target, int orientation);
+enum class Applied { Turned, Upright, NotLossless, Failed };
+// Turns the source as the Orientation tag of the very bytes it reads says; an upright source
+// writes nothing, and so does one whose partial block band the turn would have to cut.
+Applied applyOrientation(QString const &source, QString const &target);
 bool crop(QString const &source, QString const &target, int &left, int &top, int &right, int &bottom,
           int turn);
 bool fixupRect(QString const &path, int &left, int &top, int &right, int &bottom, int turn);

@@ -12,6 +12,21 @@ bool Quillomar::rotateLossless(QString const &source, QString const &target, int
     return LosslessJpeg::rotate(source, target, orientation);
 }
 
+IExif::Turn Quillomar::applyOrientation(QString const &source, QString const &target, int) const
+{
+    switch (LosslessJpeg::applyOrientation(source, target)) {
+    case LosslessJpeg::Applied::Turned:
+        return Turn::Turned;
+    case LosslessJpeg::Applied::Upright:
+        return Turn::Upright;
+    case LosslessJpeg::Applied::NotLossless:
+        return Turn::NotLossless;
+    case LosslessJpeg::Applied::Failed:
+        break;
+    }
+    return Turn::Failed;
+}
+
 bool Quillomar::cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
                              int &bottom, int orientation) const
 {

@@ -161,10 +161,11 @@ void TestPixelBudget::decoderAnswerAboveBudgetIsRefused()
 {
     if (!sandboxed())
         QSKIP("needs the decoder processes");
-    // Small enough for the reader to fill quickly, large for a budget of 4 MB.
-    const HeaderBombs::Bomb bomb = {"claims.wbmp", 8000, 8000};
+    // Small enough for the reader (a call per byte) to fill quickly under the sanitizers, large
+    // for a budget of 256 KiB: 2000 x 2000 at one bit.
+    const HeaderBombs::Bomb bomb = {"claims.wbmp", 2000, 2000};
     const QString path = HeaderBombs::write(TestSupport::makeTempDir(), bomb);
-    PixelBudget::setBytes(4 * MiB);
+    PixelBudget::setBytes(MiB / 4);
     TestSupport::CallbackProbe probe;
     FreeImageCB cb = probe.record();
     FIBITMAP *dib = FreeImage_LoadCBU(FIF_WBMP, path, &cb);

@@ -1,6 +1,7 @@
 // The thumbnail cache: level rules and file names, sources and the size as shown, stored levels
 // coming back without a decode, the database-thread item and the pool batch, cancellation,
 // damaged files, scaled previews and two processes filling one folder.
+#include "app/DecoderPool.h"
 #include "app/FImage.h"
 #include "app/ImageFormats.h"
 #include "app/Names.h"
@@ -167,6 +168,41 @@ QHash<QString, DbEntry> entriesByKey(const Receiver &receiver, int userValue, in
     return byKey;
 }
 
+// A gradient with noise, so the file is mostly scan data, saved as JPEG with flags.
+bool writeNoisyJpeg(const QString &path, int width, int height, int flags)
+{
+    FIBITMAP *dib = TestSupport::makeGradient(width, height, 24);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < width * 3; ++x) {
+            state = state * 1103515245u + 12345u;
+            row[x] = BYTE(qBound(0, int(row[x]) + int((state >> 24) % 32) - 16, 255));
+        }
+    }
+    const bool saved = TestSupport::saveBitmap(dib, path, flags);
+    FreeImage_Unload(dib);
+    return saved;
+}
+
+// Bytes this process and its decoder processes have read so far ("rchar").
+qint64 bytesRead()
+{
+    QList<qint64> pids = DecoderPool::instance().processIds();
+    pids.prepend(QCoreApplication::applicationPid());
+    qint64 total = 0;
+    for (qint64 pid : qAsConst(pids)) {
+        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                total += line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
 class Fixture
 {
 public:
@@ -226,6 +262,7 @@ private slots:
     void foreignLevelFileNameIsNotFollowed();
     void scaledPreview();
     void twoProcessesFillOneFolder();
+    void batchReadsEachFileOnce();
 };
 
 void TestThumbs::levelRules_data()
@@ -745,6 +782,52 @@ void TestThumbs::twoProcessesFillOneFolder()
     // No temporary file of a save was left behind.
     QCOMPARE(QDir(QDir(data).filePath(QStringLiteral("thumbs/x4"))).entryList(QDir::Files).size(),
              names.size());
+}
+
+// A batch for all four levels decodes each file once, at one reduced scale, and reads no more of
+// it than that decode: a progressive JPEG's header reads must not go through its scans.
+void TestThumbs::batchReadsEachFileOnce()
+{
+    Fixture fx;
+    const QStringList names = {QStringLiteral("progressive1.jpg"), QStringLiteral("progressive2.jpg"),
+                               QStringLiteral("baseline.jpg")};
+    qint64 fileBytes = 0;
+    for (const QString &name : names) {
+        const QString path = QDir(fx.folder).filePath(name);
+        QVERIFY(writeNoisyJpeg(path, 4400, 2600,
+                               name.startsWith(QLatin1String("progressive")) ? JPEG_PROGRESSIVE : 0));
+        fileBytes += QFileInfo(path).size();
+    }
+    QVERIFY(fx.changeInto(fx.folder));
+
+    const int decodesBefore = DBWorker::sourceDecodes();
+    const qint64 readBefore = bytesRead();
+    const auto entries = fx.thumbs(names, 4);
+    QVERIFY(waitUntil([&] {
+        for (const QString &name : names) {
+            if (thumbRow(fx.dbPath(), name).levels[3].isNull())
+                return false;
+        }
+        return true;
+    }));
+    const qint64 read = bytesRead() - readBefore;
+    QCOMPARE(DBWorker::sourceDecodes() - decodesBefore, names.size());
+    QVERIFY2(read >= fileBytes * 9 / 10 && read < fileBytes * 5 / 4,
+             qPrintable(QStringLiteral("%1 bytes read for %2 bytes of files").arg(read).arg(fileBytes)));
+    for (const QString &name : names) {
+        QVERIFY2(hasLevelSize(sizeOf(entries.value(name).value(EntryKeys::thumb)), QSize(4400, 2600), 4),
+                 qPrintable(name));
+        const ThumbRow row = thumbRow(fx.dbPath(), name);
+        for (int level = 0; level < 4; ++level)
+            QVERIFY2(!row.levels[level].isNull(),
+                     qPrintable(QStringLiteral("%1 level %2").arg(name).arg(level + 1)));
+    }
+
+    // The smaller levels came from the same decode.
+    const int readsBefore = DBWorker::sourceReads();
+    for (unsigned level = 1; level <= 3; ++level)
+        QCOMPARE(fx.thumbs(names, level).size(), names.size());
+    QCOMPARE(DBWorker::sourceReads() - readsBefore, 0);
 }
 
 QTEST_MAIN(TestThumbs)

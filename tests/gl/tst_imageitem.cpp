@@ -1,9 +1,11 @@
 // The picture item on a real GL viewport: pixels read back from the framebuffer, tiles, the
-// tile vertex buffer, texture filters by scale and timed mipmapped uploads.
+// tile vertex buffer, tiles uploaded in slices, the copy of a picture above the texture budget,
+// texture filters by scale and timed mipmapped uploads.
 #include <QtTest/QtTest>
 
 #include "gl/GLInfo.h"
 #include "gl/ImageItemGL.h"
+#include "gl/TextureBudget.h"
 #include "loading/ImageWorker.h"
 #include "tests/gl/GLTestView.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +29,14 @@ QRgb checker(int x, int y)
 FImage checkerImage(int w, int h)
 {
     return FImage(makeBitmap(w, h, checker));
+}
+
+// Four flat quarters of a 1600 x 1200 picture: they survive resampling away from their edges.
+QRgb quarter(int x, int y)
+{
+    static const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200),
+                                   qRgb(220, 220, 40)};
+    return colours[(x >= 800 ? 1 : 0) + (y >= 600 ? 2 : 0)];
 }
 
 // Picture pixel (x, y), y from the top, of a 24-bit bitmap.
@@ -282,6 +292,67 @@ private slots:
         for (GLuint id : ids)
             QVERIFY(!glIsTexture(id));
         QCOMPARE(firstDifference(view->grabFrame(), QPoint(0, 0), small), QString());
+    }
+
+    void largeTiledPictureUploadsInSlices()
+    {
+        GLTools::overrideMaxTextureSize(512);
+        const FImage large = checkerImage(3000, 2000);
+        int ticks = 0;
+        QTimer other;
+        connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
+        other.start(0);
+        item->setImage(large);
+        QVERIFY(item->isTiled());
+        QCOMPARE(item->tileTextures().size(), 12 * 8);
+        QVERIFY(item->hasPendingUpload());
+        QVERIFY(!item->tileTextures().last().id);
+        QTRY_VERIFY(!item->hasPendingUpload());
+        QVERIFY2(ticks > 0, "another timer never fired while the tiles uploaded");
+        for (const GLTools::Texture &tile : item->tileTextures())
+            QVERIFY(tile.id);
+        QCOMPARE(firstDifference(view->grabFrame(), QPoint(0, 0), large), QString());
+    }
+
+    void newPictureStopsTheSlicesOfTheLast()
+    {
+        GLTools::overrideMaxTextureSize(512);
+        item->setImage(checkerImage(3000, 2000));
+        QVERIFY(item->hasPendingUpload());
+        const FImage next = checkerImage(1000, 600);
+        FreeImage_Invert(next.bitmap());
+        item->setImage(next);
+        QVERIFY(!item->hasPendingUpload());
+        QTest::qWait(50);
+        QCOMPARE(item->tileTextures().size(), 12);
+        QCOMPARE(firstDifference(view->grabFrame(), QPoint(0, 0), next), QString());
+    }
+
+    void pictureAboveTheBudgetShowsACopyThatFits_data()
+    {
+        QTest::addColumn<int>("maxTextureSize");
+        QTest::newRow("one texture") << 0;
+        QTest::newRow("tiles of the copy stretched over the picture") << 512;
+    }
+    void pictureAboveTheBudgetShowsACopyThatFits()
+    {
+        QFETCH(int, maxTextureSize);
+        GLTools::overrideMaxTextureSize(maxTextureSize);
+        item->textureBudget = TextureBudget::bytesFor(QSize(800, 600));
+        item->setImage(FImage(makeBitmap(1600, 1200, quarter)));
+        QCOMPARE(item->size, QSize(1600, 1200));
+        QVERIFY(!item->hasImage());
+        QTRY_VERIFY(item->hasImage());
+        QTRY_VERIFY(!item->hasPendingUpload());
+        QCOMPARE(item->isTiled(), maxTextureSize != 0);
+        if (!item->isTiled())
+            QCOMPARE(item->imageTexture().size, QSize(800, 600));
+        QCOMPARE(item->size, QSize(1600, 1200));
+        item->setScale(0.5);
+        const QImage frame = view->grabFrame();
+        for (QPoint p : {QPoint(100, 100), QPoint(700, 100), QPoint(100, 500), QPoint(700, 500),
+                         QPoint(390, 290), QPoint(410, 310)})
+            QCOMPARE(frame.pixel(p) | 0xff000000u, quarter(2 * p.x(), 2 * p.y()));
     }
 
     void filtersByScale_data()

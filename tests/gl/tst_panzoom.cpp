@@ -220,6 +220,7 @@ private slots:
 
     void dragAxisLock();
     void halfOutStaysFullyOutComesBack();
+    void bounceBackReportsInteractiveChanges();
     void clickEmitsClickedThenContentClicked();
     void dragEmitsNoClick();
     void doubleClickEmitsDoubleClicked();
@@ -517,6 +518,21 @@ void TestPanZoom::halfOutStaysFullyOutComesBack()
     // Entirely out to the right: its left edge comes back to the view's quarter line.
     QCOMPARE(contentPos(s), QPointF(600, 150));
     QVERIFY(s.pz->isInteractive());
+}
+
+void TestPanZoom::bounceBackReportsInteractiveChanges()
+{
+    Stage s(QSize(400, 300));
+    s.show();
+    QSignalSpy changes(s.pz, &PanZoom::interactiveChanged);
+    s.drag(QPointF(300, 300), QPointF(700, 0), 16);
+    // The bounce runs: controls that follow the flag go off, and on again at its end.
+    QVERIFY(!s.pz->isInteractive());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toBool(), false);
+    s.settle();
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.at(1).at(0).toBool(), true);
 }
 
 void TestPanZoom::clickEmitsClickedThenContentClicked()

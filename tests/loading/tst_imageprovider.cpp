@@ -1,5 +1,6 @@
 // The image model over real folders, the real folder database and its watcher: the order of
 // its signals, what a step costs in decodes, reloads, deletion and the listing merge.
+#include "app/Names.h"
 #include "app/ShellPrompts.h"
 #include "db/DbManager2.h"
 #include "db/FolderAccess.h"
@@ -200,6 +201,7 @@ private slots:
     void unreadableFolder();
     void emptyFolder();
     void oneFileFolder();
+    void lastListingKeptPerFolder();
     void sixteenBitImage();
     void allFramesRequestDuringLoad();
     void singletonIsTheShownImageSource();
@@ -767,6 +769,27 @@ void TestImageProvider::emptyFolder()
     f->loadNext();
     f->deleteCurrent();
     QCOMPARE(f.log.entries, QStringList());
+}
+
+void TestImageProvider::lastListingKeptPerFolder()
+{
+    const QString three = writeFolder(3);
+    const QString two = writeFolder(2);
+    Fixture f;
+    QVERIFY(f->entries().isEmpty());
+    f->loadPath(three);
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.idle(), Patience);
+    QStringList names;
+    for (const DbEntry &entry : f->entries())
+        names << entry.value(EntryKeys::name).toString();
+    QCOMPARE(names, QStringList({"a1.png", "a2.png", "a3.png"}));
+
+    // Another folder's listing replaces it; until it comes, the old one is not offered.
+    f.log.entries.clear();
+    f->loadPath(two);
+    QVERIFY(f->entries().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.idle(), Patience);
+    QCOMPARE(f->entries().size(), 2);
 }
 
 void TestImageProvider::oneFileFolder()

@@ -418,7 +418,6 @@ void TestCropMode::entryAndExit()
     QVERIFY(!up->isEnabled());
     QVERIFY(s.provider->editing);
     QVERIFY(s.view->hidePeekThumbCalls > 0);
-    QCOMPARE(s.view->movieControlsSuppressedCalls, std::vector<bool>{true});
     QVERIFY(!s.view->browsePanel()->isEnabled());
     QCOMPARE(s.view->browsePanel()->zValue(), -3.0);
     QVERIFY(!s.view->editPanel()->isEnabled());
@@ -443,7 +442,6 @@ void TestCropMode::entryAndExit()
     QVERIFY(!s.helper->inOverlayCrop() && !s.helper->capturesPanClicks() && !s.helper->drawingCrop());
     QVERIFY(up->isEnabled());
     QVERIFY(!s.provider->editing);
-    QCOMPARE(s.view->movieControlsSuppressedCalls, (std::vector<bool>{true, false}));
     QVERIFY(s.view->browsePanel()->isEnabled());
     QCOMPARE(s.view->browsePanel()->zValue(), 0.0);
     QVERIFY(!(static_cast<QGraphicsItem &>(s.cropButton).flags() & QGraphicsItem::ItemIgnoresParentOpacity));

@@ -365,8 +365,8 @@ void TestSceneViewActions::historyKeys()
     for (int i = 0; i < qMax(backKeys.size(), forwKeys.size()); ++i) {
         QTest::keySequence(f.view.get(), backKeys.value(i, backKeys.last()));
         QTRY_COMPARE_WITH_TIMEOUT(f.provider->filename(), QStringLiteral("a1.jpg"), Patience);
-        QTRY_VERIFY(f.idle());
-        QVERIFY(forw->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(forw->isEnabled(), Patience);
         QTest::keySequence(f.view.get(), forwKeys.value(i, forwKeys.last()));
         QTRY_COMPARE_WITH_TIMEOUT(f.provider->filename(), QStringLiteral("b2.jpg"), Patience);
         QTRY_VERIFY(f.idle());

@@ -6,7 +6,9 @@
 #include "db/DbManager2.h"
 #include "db/FolderAccess.h"
 #include "gl/GraphicsScene.h"
+#include "items/ButtonPair.h"
 #include "items/Edge.h"
+#include "items/HistoryButtons.h"
 #include "items/EdgePanel.h"
 #include "items/InfoItem.h"
 #include "items/LoaderItem.h"
@@ -78,6 +80,21 @@ struct Window : TestSupport::WindowStage
 
     OptsMediator *mediator() const { return view->findChild<OptsMediator *>(); }
 
+    // The previous/next pair of the Browse bar.
+    ButtonPair *navButtons() const
+    {
+        for (QGraphicsItem *item : view->graphicsScene()->items()) {
+            auto *pair = dynamic_cast<ButtonPair *>(item);
+            if (pair && !dynamic_cast<HistoryButtons *>(item) && top()->peekPlane->isAncestorOf(pair))
+                return pair;
+        }
+        return nullptr;
+    }
+    bool navFlashed() const
+    {
+        return navButtons()->QGraphicsItem::flags() & QGraphicsItem::ItemIgnoresParentOpacity;
+    }
+
     void key(QEvent::Type type, int key, bool repeat = false)
     {
         QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
@@ -116,6 +133,8 @@ private slots:
     void storedPanels();
     void edgeHandle_data();
     void edgeHandle();
+    void navigationHintFlashesOnce();
+    void navigationHintNotAfterSingleImage();
     void browseDeniedOnce();
     void linksAndPanelsByName();
     void defaultViewerQuestionAfterThreeSeconds();
@@ -379,6 +398,43 @@ void TestSceneViewPanels::edgeHandle()
     QTRY_COMPARE(w.top()->edgeStrength(), strength);
     QCOMPARE(w.top()->edge->isActive(), enabled);
     QCOMPARE(w.action("nextAction")->isEnabled(), enabled);
+}
+
+void TestSceneViewPanels::navigationHintFlashesOnce()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.navButtons());
+    QVERIFY(!w.navFlashed());
+    w.provider->loadPath(QDir(folder).filePath(QStringLiteral("p1.jpg")));
+    // Five images with Browse closed: the pair shows at full opacity over its faded bar...
+    QTRY_VERIFY_WITH_TIMEOUT(w.navFlashed(), Patience);
+    QCOMPARE(w.navButtons()->effectiveOpacity(), 1.0);
+    // ...for 2000 ms.
+    QElapsedTimer held;
+    held.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.navFlashed(), 4000);
+    QVERIFY2(held.elapsed() >= 1500, qPrintable(QString::number(held.elapsed())));
+
+    // A later count change does not flash it again.
+    QVERIFY(w.load(QDir(pair).filePath(QStringLiteral("q1.jpg"))));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 2, Patience);
+    QTest::qWait(100);
+    QVERIFY(!w.navFlashed());
+}
+
+void TestSceneViewPanels::navigationHintNotAfterSingleImage()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.load(QDir(single).filePath(QStringLiteral("s1.jpg"))));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 1, Patience);
+    QVERIFY(!w.navFlashed());
+    // The first change reported one image: the hint is spent.
+    QVERIFY(w.load(QDir(folder).filePath(QStringLiteral("p2.jpg"))));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 5, Patience);
+    QTest::qWait(100);
+    QVERIFY(!w.navFlashed());
 }
 
 void TestSceneViewPanels::browseDeniedOnce()

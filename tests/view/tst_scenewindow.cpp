@@ -266,9 +266,9 @@ void TestSceneWindow::startsInFullScreen()
 
 void TestSceneWindow::escapeCancelsSlowLoad()
 {
-    const QString folder = TestSupport::makeTempDir();
-    const QString a = writeImage(folder, "a.png", 64, 48);
-    const QString b = writeImage(folder, "b.png", 80, 48);
+    // b in a folder of its own: as a's neighbour it could be preloaded before the gate closes.
+    const QString a = writeImage(TestSupport::makeTempDir(), "a.png", 64, 48);
+    const QString b = writeImage(TestSupport::makeTempDir(), "b.png", 80, 48);
     Fixture f;
     QVERIFY(f.show());
     QVERIFY(f.open(a));

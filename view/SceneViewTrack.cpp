@@ -1,0 +1,79 @@
+// The top panel's track: its handle is a slider over the folder. A press loads the image under
+// the grip, a drag loads where it rests, the release loads where it ends.
+#include "view/SceneView.h"
+
+#include "items/EdgePanel.h"
+#include "loading/ImageProvider.h"
+#include "view/PanelGeometry.h"
+
+#include <QTimerEvent>
+
+namespace {
+// A drag that moves on sooner than this loads nothing on the way.
+constexpr int restDelay = 75;
+} // namespace
+
+void SceneView::installTrackHandlers()
+{
+    topPanel->trackPressHandler = [this](double t) { return trackPress(t); };
+    topPanel->trackDragHandler = [this](double t) { return trackDrag(t); };
+    topPanel->trackReleaseHandler = [this](double t) { return trackRelease(t); };
+}
+
+double SceneView::trackPress(double t)
+{
+    topPanel->setEdgeAnimated(false);
+    const int count = provider->count();
+    // Files removed while the grip was reached for: nothing to load.
+    if (count < 2)
+        return 0;
+    const int p = PanelGeometry::trackIndex(t, count);
+    // The one question of the gesture: an editor with unsaved changes may keep the image.
+    trackRefused = !provider->loadPos(p);
+    if (trackRefused)
+        return topPanel->edgeStrength();
+    peekIndex = p;
+    return PanelGeometry::trackPosition(p, count);
+}
+
+double SceneView::trackDrag(double t)
+{
+    const int count = provider->count();
+    if (count < 2)
+        return 0;
+    const int p = PanelGeometry::trackIndex(t, count);
+    if (trackRefused || p == peekIndex)
+        return topPanel->edgeStrength();
+    peekIndex = p;
+    if (!peekLoadTimer.isActive())
+        peekLoadTimer.start(restDelay, this);
+    return PanelGeometry::trackPosition(p, count);
+}
+
+double SceneView::trackRelease(double t)
+{
+    const int count = provider->count();
+    double position = 0;
+    if (count >= 2) {
+        const int p = PanelGeometry::trackIndex(t, count);
+        if (!trackRefused && provider->loadPos(p)) {
+            peekLoadTimer.stop();
+            position = PanelGeometry::trackPosition(p, count);
+        } else {
+            position = topPanel->edgeStrength();
+        }
+    }
+    topPanel->setEdgeAnimated(count > 2);
+    return position;
+}
+
+bool SceneView::trackTimerEvent(QTimerEvent *e)
+{
+    if (e->timerId() != peekLoadTimer.timerId())
+        return false;
+    peekLoadTimer.stop();
+    // A refusal here, at the gesture's first load, also keeps the rest of the gesture from asking.
+    if (!trackRefused && !provider->loadPos(peekIndex))
+        trackRefused = true;
+    return true;
+}
