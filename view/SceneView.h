@@ -87,6 +87,10 @@ public:
     void setClock(Clock now);
     // The desktop's file associations, for the default-viewer check; tests fake them.
     void setAssociations(Associations assoc) { associations = std::move(assoc); }
+    const Associations &fileAssociations() const { return associations; }
+    bool isWheelPromptPending() const { return wheelPromptPending; }
+    // The window's position as recorded on its last move.
+    QPoint windowPosition() const { return windowPos; }
 
     // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
     void layoutPanels();

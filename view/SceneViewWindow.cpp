@@ -21,23 +21,13 @@
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimerEvent>
-#include <QWindow>
 
 namespace {
 constexpr int escInterval = 400;
 constexpr int screenCheckDelay = 100;
 // Long enough for a window manager to restore the old geometry after a state change.
 constexpr int settleDelay = 300;
-
-// The screen under the centre of the window, else the screen of its native window.
-QScreen *screenUnder(const QWidget *w)
-{
-    if (QScreen *s = QGuiApplication::screenAt(w->mapToGlobal(w->rect().center())))
-        return s;
-    if (const QWindow *handle = w->windowHandle())
-        return handle->screen();
-    return QGuiApplication::primaryScreen();
-}
+using WindowPlacement::screenUnder;
 } // namespace
 
 void SceneView::initPlacement(int width, int height)

@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(stage.strip->scrollAnimation->state(), QAbstractAnimation::Running);
         QCOMPARE(stage.strip->scrollAnimation->endValue().toInt(), target);
         QTRY_COMPARE(stage.strip->scroll, target);
-        QCOMPARE(stage.strip->scrollAnimation->state(), QAbstractAnimation::Stopped);
+        // The rounded scroll may reach the target a step before the animation's end.
+        QTRY_COMPARE(stage.strip->scrollAnimation->state(), QAbstractAnimation::Stopped);
         if (scroll < 0)
             QCOMPARE(stage.strip->cells.last()->x(), 113.0);
     }

@@ -858,6 +858,7 @@ void TestImageProvider::allFramesRequestDuringLoad()
     f.log.entries.clear();
     f->startAllFramesLoad();
     QTRY_VERIFY_WITH_TIMEOUT(f.log.has("allFramesLoadFinished"), Patience);
+    QVERIFY2(f.log.entries.size() == 5, qPrintable(f.log.entries.join(QStringLiteral(", "))));
     QCOMPARE(f.log.entries, QStringList({"allFramesLoadStarted", "newFrame", "newFrame", "newFrame",
                                          "allFramesLoadFinished(true)"}));
     QVERIFY(!f->isLoading());
