@@ -60,6 +60,7 @@ public:
     bool isDirReadable() const override { return true; }
     bool hasDir() const override { return true; }
     bool isLoading() const override { return false; }
+    bool isAllFramesMode() const override { return false; }
     void loadPath(const QString &) override {}
     void fileChanged(const QString &) override {}
 };

@@ -331,6 +331,7 @@ void ImageProvider::onLoadStarted(const QString &previousPath, const QString &na
         imagePath = QDir::toNativeSeparators(loader->currentFilepath());
     }
     loading = true;
+    allFramesMode = false;
     emit hasImageReadyChanged(false);
     emit loadStarted(name);
 }

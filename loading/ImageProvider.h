@@ -59,6 +59,8 @@ public:
     QString dirname() const { return folderName; }
     bool isDirReadable() const { return dirReadable; }
     bool isLoading() const { return loading; }
+    // All frames of the animation were asked for; until another load starts.
+    bool isAllFramesMode() const { return allFramesMode; }
     // The current file is an animation.
     bool isPlayable() const { return playable; }
     // The frames of the current animation, or the pages of another file, as last announced.
@@ -161,7 +163,11 @@ private:
     void emitCountChanged(int count) override { emit countChanged(count); }
     void emitDirIsEmptyChanged(bool empty) override { emit dirIsEmptyChanged(empty); }
     void emitNewFrame(const FImage &frame) override { emit newFrame(frame); }
-    void emitAllFramesLoadStarted() override { emit allFramesLoadStarted(); }
+    void emitAllFramesLoadStarted() override
+    {
+        allFramesMode = true;
+        emit allFramesLoadStarted();
+    }
     void emitAllFramesLoadFinished(bool success) override { emit allFramesLoadFinished(success); }
 
     NavHistory nav;
@@ -177,6 +183,7 @@ private:
     // the previous folder.
     bool awaitingDbDir = false;
     bool playable = false;
+    bool allFramesMode = false;
     uint infoCount = 0;
 
     mutable QReadWriteLock imageLock; // guards the two fields below

@@ -25,6 +25,8 @@ public:
     virtual bool isDirReadable() const = 0;
     virtual bool hasDir() const = 0;
     virtual bool isLoading() const = 0;
+    // The model holds all frames of an animation, from their load until another load starts.
+    virtual bool isAllFramesMode() const = 0;
     virtual void loadPath(QString const &path) = 0;
     // A file was written: a save over the shown image drops it, and the folder is refreshed.
     virtual void fileChanged(QString const &path) = 0;

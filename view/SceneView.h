@@ -3,12 +3,14 @@
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
 // the renderer and the HUD. Everything visible is built on the first polish event, after the
 // OpenGL check.
+#include "app/Edit.h"
 #include "app/FImage.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
 #include "view/BgPanelPlacement.h"
 #include "view/DefaultViewerCheck.h"
+#include "view/ICropView.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
 #include "view/WheelSteps.h"
@@ -59,7 +61,7 @@ class QWheelEvent;
 class SimpleItemGL;
 class ZoomButton;
 
-class SceneView : public QGraphicsView
+class SceneView : public QGraphicsView, public ICropView
 {
     Q_OBJECT
 
@@ -100,6 +102,22 @@ public:
     void toggleLeftPanel();
     void toggleRightPanel();
 
+    // What the crop editor asks of the window (SceneViewEdit.cpp).
+    void addItem(QGraphicsItem *item) override;
+    void addItemGL(SimpleItemGL *item) override;
+    void setShortcutsEnabled(bool enabled) override;
+    void setEditingFlag(bool editing) override;
+    void hidePeekThumb() override;
+    EdgePanel *browsePanel() const override { return topPanel; }
+    EdgePanel *viewPanel() const override { return leftPanel; }
+    EdgePanel *editPanel() const override { return rightPanel; }
+    QPolygonF panelSceneArea(EdgePanel *panel) const override;
+    void setPanelDimmed(EdgePanel *panel, bool dimmed) override;
+    void setPanelZValue(EdgePanel *panel, qreal z) override;
+    QGraphicsView *graphicsView() override { return this; }
+    // Least form for the crop editor's peek call; the panel contents replace it. Counts calls.
+    int hidePeekThumbCalls = 0;
+
     // The animation player and its controls along the bottom, made together on first use after
     // the first polish and kept for the window's life (SceneViewMovie.cpp).
     SimpleMovie *movie();
@@ -107,11 +125,11 @@ public:
     void setMovieControlsVisible(bool visible);
     // Pauses and hides the controls while the crop editor's overlay runs; off brings back the
     // visibility they had.
-    void setMovieControlsSuppressed(bool on);
+    void setMovieControlsSuppressed(bool on) override;
     // The frames are loaded and playback waits to start, runs or is paused.
     bool isMoviePlaying() const;
     // Copies of the frames loaded so far, in order; empty without an animation.
-    std::vector<FImage> movieFrames() const;
+    std::vector<FImage> movieFrames() const override;
 
 signals:
     void closing();
@@ -417,6 +435,7 @@ private:
 
     SavingQueue savingQueue;
     Metadata exif;
+    Edit edit;
 
     // The history and folder-up shortcuts, switched off together while the crop editor runs.
     std::vector<QShortcut *> shortcuts;

@@ -58,6 +58,11 @@ bool SimpleProvider::isLoading() const
     return provider->isLoading();
 }
 
+bool SimpleProvider::isAllFramesMode() const
+{
+    return provider->isAllFramesMode();
+}
+
 void SimpleProvider::loadPath(QString const &path)
 {
     provider->loadPath(path);

@@ -25,6 +25,7 @@ public:
     bool isDirReadable() const override;
     bool hasDir() const override;
     bool isLoading() const override;
+    bool isAllFramesMode() const override;
     void loadPath(QString const &path) override;
     void fileChanged(QString const &path) override;
 

@@ -20,6 +20,7 @@ public:
     bool isDirReadable() const override { return readable; }
     bool hasDir() const override { return !dirNative.isEmpty(); }
     bool isLoading() const override { return false; }
+    bool isAllFramesMode() const override { return false; }
     void loadPath(QString const &path) override { loaded << path; }
     void fileChanged(QString const &) override {}
 

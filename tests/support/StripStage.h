@@ -130,6 +130,7 @@ public:
     bool isDirReadable() const override { return readable; }
     bool hasDir() const override { return !dir.isEmpty(); }
     bool isLoading() const override { return false; }
+    bool isAllFramesMode() const override { return false; }
     void loadPath(const QString &path) override { loaded << path; }
     void fileChanged(const QString &) override {}
 

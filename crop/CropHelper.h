@@ -1,0 +1,193 @@
+#pragma once
+// The edit mode's controller: started by the crop and rotate commands, it lends the scene's
+// image item to its crop item, makes that the pan-and-zoom content, sets the window's
+// shortcuts, peeks and movie controls aside, and steps through rotating, drawing, adjusting and
+// the accepted preview on keys, buttons and drags; at the end it gives the image item back. In
+// lossless mode a JPEG's crop snaps to the block grid on a thread of its own. The window makes
+// one on first use and keeps it. GUI thread only.
+//
+// CropHelper.cpp: construction, the states and transitions, entry and exit, keys, timers.
+// CropHelperLossless.cpp: lossless mode and the fix-up requests.
+// CropHelperSave.cpp: the save action's state, what can be saved, the lossless orientation.
+#include "app/FImage.h"
+#include "app/Fn.h"
+
+#include <QBasicTimer>
+#include <QGraphicsSceneMouseEvent>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+
+class CropButton;
+class CropHelperWorker;
+class CropRotateItemGL;
+class ICropView;
+class IEdit;
+class IExif;
+class ISimpleProvider;
+class ImageItemGL;
+class PanZoom;
+class QAction;
+class QFinalState;
+class QState;
+class QStateMachine;
+class RotButton;
+
+class CropHelper : public QObject
+{
+    Q_OBJECT
+
+public:
+    CropHelper(ICropView *view, ISimpleProvider *provider, ImageItemGL *imageItem, PanZoom *panZoom,
+               CropButton *cropButton, RotButton *rotButton, const IExif &exif, const IEdit &edit,
+               QAction *saveAction);
+    ~CropHelper() override;
+
+    // Starts edit mode, in the crop overlay when asked or when the file was edited before;
+    // returns once the first state is entered. Nothing while edit mode runs.
+    void activate(bool startInOverlay);
+    // Ends edit mode; nothing when it does not run.
+    void deactivate();
+    bool isRunning() const;
+    // A quarter turn, counter-clockwise when direction is true; it waits for the centring.
+    void rotate90(bool direction);
+    bool isOverlayVisible() const;
+    // Announces the current file; a new one resets the per-file state.
+    void setFilePath(const QString &path);
+
+    // How the window routes its input while edit mode runs.
+    bool routesSpaceKey() const { return spaceKeyRouted; }
+    bool drawingCrop() const { return drawing; }
+    bool inOverlayCrop() const { return overlayCrop; }
+    bool capturesPanClicks() const { return panClicksCaptured; }
+
+    CropRotateItemGL *item() const { return cropItem; }
+    // The image has an alpha channel; null in all-frames mode. Set at each start.
+    QVariant hasAlpha() const { return alpha; }
+
+    // Lossless mode (CropHelperLossless.cpp).
+    bool isLosslessPossible() const;
+    bool isLosslessActive() const { return losslessActive; }
+    void setLosslessActive(bool on);
+    // The user's "Use Lossless Jpeg" choice.
+    void onLosslessToggled(bool on);
+    // Posts a fix-up of the user's rectangle; false when lossless mode cannot snap now.
+    bool requestFixup();
+    // A snapped rectangle relative to the bounds, right and bottom exclusive.
+    void applyFixup(const QRect &r);
+    void stopFixupWorker();
+
+    // Saving (CropHelperSave.cpp).
+    // Whether an edit of a file of the FreeImage format can be saved in it; reason gets the
+    // save action's tooltip.
+    bool canSave(int format, QString &reason) const;
+    // Once per file, at the start of edit mode: the file's type and the save action's state.
+    void updateSaveAction();
+    // The EXIF orientation code (1, 3, 6 or 8) that the lossless operations get for the image
+    // turned further by angle.
+    static int makeFixupTransform(const FImage &image, double angle);
+
+    // Least form for the rotated preview; the pixel work replaces it. Counts the requests.
+    void updateRotatedPreview();
+    int previewRequests = 0;
+
+signals:
+    void deactivateRequest();
+    void activateComplete();
+    void deactivateComplete();
+    void releaseInteractiveCrop();
+    void gotoPreview();
+    void modifiedFromOriginalChanged(bool modified);
+
+private slots:
+    void onenter();
+    void onexit();
+    // Least form for leaving the overlay by a click; the crop overlay replaces it.
+    void onPanClicked(QGraphicsSceneMouseEvent *e);
+    void onSimpleRotateEntered();
+    void onOverlayCropEntered();
+    void onOverlayCropExited();
+    void onDrawCropEntered();
+    void onDrawCropExited();
+    void onCropKeyPress();
+    void onCropKeyRelease();
+    void onAcceptOrReject();
+    void onPreviewCropEntered();
+    // Least form for the presets menu of a right click in ManualCrop; the crop overlay replaces it.
+    void execContextMenu();
+
+protected:
+    void timerEvent(QTimerEvent *e) override;
+
+private:
+    class State;
+
+    void buildStates();
+    void installItemCallbacks();
+    // Steps of the start that must run before the machine enters its first state.
+    void borrowImage();
+    void afterCropChange();
+    void schedulePreview();
+    bool previewWanted() const;
+    bool hasImage() const;
+    bool isRightAngle() const;
+    // The crop is not the whole image, or the picture is turned.
+    bool isModified() const;
+    // Least form for the panel overlap check; the crop overlay wiring replaces it (panels over
+    // the crop then stay dimmed).
+    void checkPanelOverlap(bool) { restorePanels(); }
+    void restorePanels();
+    // The rest of the exit, once the content is centred.
+    void finishExit();
+    // The turn itself, once the content is centred.
+    void turn90(bool direction);
+    // Least form for the crop overlay's set-up; the crop overlay replaces it.
+    void enterOverlay() {}
+
+    QStateMachine *machine;
+    State *simpleRotateState = nullptr;
+    QState *overlayCropState = nullptr;
+    CropRotateItemGL *cropItem;
+    ICropView *view;
+    ISimpleProvider *provider;
+    ImageItemGL *imageItem;
+    PanZoom *panZoom;
+    CropButton *cropButton;
+    RotButton *rotButton;
+    bool overlayCrop = false;
+    bool panClicksCaptured = false;
+    bool spaceKeyRouted = false;
+    bool drawing = false;
+    QBasicTimer cropKeyTimer;
+    QState *manualCropState = nullptr;
+    QState *drawCropState = nullptr;
+    QState *manualIdleState = nullptr;
+    QState *manualLiveState = nullptr;
+    QState *drawIdleState = nullptr;
+    QState *drawLiveState = nullptr;
+    QState *activeState = nullptr;
+    QState *previewCropState = nullptr;
+    QFinalState *finalState = nullptr;
+    QString filePath;
+    bool isJpeg = false;
+    bool isGif = false;
+    QVariant alpha;
+    bool losslessActive = false;
+    bool losslessWanted = true;
+    bool formatPending = true;
+    QBasicTimer fixupTimer;
+    QBasicTimer previewTimer;
+    CropHelperWorker *fixupWorker = nullptr;
+    bool startInOverlay = false;
+    // activate's nested loop runs; a second activate meanwhile does nothing.
+    bool activating = false;
+    // The machine has stopped and the image item comes back once the centring has settled.
+    bool exitPending = false;
+    QAction *saveAction;
+    const IExif *exif;
+    const IEdit *edit;
+    int savedAutocrop = 0;
+    // The receiver of the snapped rectangles, bound to applyFixup.
+    Fn<void(const QRect &)> fixupReceiver;
+};
