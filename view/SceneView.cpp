@@ -198,7 +198,11 @@ bool SceneView::viewportEvent(QEvent *e)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
         return touchEvent(static_cast<QTouchEvent *>(e));
+    case QEvent::MouseButtonPress:
+        hidePeekThumb();
+        break;
     case QEvent::Wheel:
+        hidePeekThumb();
         askWheelBinding();
         break;
     default:
@@ -311,6 +315,8 @@ void SceneView::polish()
     onLeftExpandedChanged();
     applyBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
+    buildEditButtons();
+    onRightExpandedChanged();
     StartTrace::mark("polish: items built");
 
     buildLoader();
