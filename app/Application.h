@@ -87,7 +87,7 @@ public:
 
 public slots:
     void setActiveView(QWidget *view);
-    // Least form for the Options action and an About command; the Options, About and Hints panel replaces it.
+    // Invoked by name on the active view: SceneView::showOptions and SceneView::showAbout.
     void showOptions();
     void showAbout();
 };
@@ -103,7 +103,7 @@ public:
 
 public slots:
     void setActiveView(QWidget *view);
-    // Least form for the Options action and an About command; the Options, About and Hints panel replaces it.
+    // Invoked by name on the active view: SceneView::showOptions and SceneView::showAbout.
     void showOptions();
     void showAbout();
 };

@@ -24,6 +24,7 @@ Q_LOGGING_CATEGORY(lcCrop, "lumo.crop")
 Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
 Q_LOGGING_CATEGORY(lcShare, "lumo.share")
 Q_LOGGING_CATEGORY(lcShareWin, "lumo.sharewin")
+Q_LOGGING_CATEGORY(lcConvert, "lumo.convert")
 Q_LOGGING_CATEGORY(lcOptions, "lumo.options")
 Q_LOGGING_CATEGORY(lcPanel, "lumo.optpanel")
 // Info level, so that the tests' "lumo.*.debug=false" leaves it alone; LUMO_TRACE gates it.

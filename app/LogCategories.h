@@ -27,6 +27,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPanel)   // lumo_optpanel, "lumo.optpanel"
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)   // the start-up trace, "lumo.trace": silent unless LUMO_TRACE=1
 
 Q_DECLARE_LOGGING_CATEGORY(lcShareWin) // lumo_sharewin, "lumo.sharewin"
+Q_DECLARE_LOGGING_CATEGORY(lcConvert)  // lumo_convert, "lumo.convert"
 
 // Milestones of a start and of each shown image, as "<ms since process start> <what>" lines in
 // "lumo.trace"; a call costs one branch while the trace is off. Any thread.

@@ -25,13 +25,20 @@ namespace {
 // From the closed window to the end of the process, whatever still decodes or uploads.
 constexpr int exitDeadlineMs = 700;
 
-// The window's default-viewer check over the desktop's default-application files.
+// The window's default-viewer check and association links over the desktop's
+// default-application files.
 Associations desktopAssociations()
 {
     Associations assoc;
     assoc.isAppRegistered = isAppRegistered;
     assoc.currentBits = [](bool *ok) { return joinBitArrays(queryAssociations(nullptr, ok)); };
     assoc.compare = compareAssocBits;
+    assoc.makeDefaultForAll = [] {
+        bool ok = false;
+        makeAppDefaultForAllFormats(&ok);
+        return ok;
+    };
+    assoc.launchSelector = launchAssocSelector;
     return assoc;
 }
 

@@ -1,7 +1,9 @@
 // Times launch to picture and the next preloaded image of this viewer and, where installed, of
 // feh, nsxiv and qimgv, on a private Xvfb (1920x1080, black root), each run with a fresh home
 // folder. The screen is read back as fast as the X server gives it: "close" is the first frame
-// within a few levels of the settled picture, "final" the start of the settled picture itself.
+// within a few levels of the settled picture, "final" the start of the settled picture itself,
+// judged in the screen's middle half: the HUD around it (the file tab, the panels' handles,
+// notices) fades on its own schedule, seconds after the picture is complete.
 //
 //   bench_start [viewer...] [--rounds N]   (default: bin/Lumovira beside this program's folder, 7)
 //
@@ -53,6 +55,7 @@ struct Grab
 {
     qint64 ms = 0;
     quint64 hash = 0;
+    quint64 middleHash = 0; // of the middle half of the screen, where the picture is
     std::vector<quint8> thumb;
     bool black = true;
 };
@@ -86,6 +89,7 @@ public:
         Grab g;
         g.ms = ms;
         quint64 h = 1469598103934665603ull;
+        quint64 middle = h;
         const int tw = screenW / thumbStep;
         const int th = screenH / thumbStep;
         std::vector<quint32> sums(size_t(tw) * th * 3, 0);
@@ -96,6 +100,8 @@ public:
             for (int x = 0; x < screenW; ++x) {
                 const quint32 p = row[x] & 0xffffff;
                 h = (h ^ p) * 1099511628211ull;
+                if (x >= screenW / 4 && x < screenW * 3 / 4 && y >= screenH / 4 && y < screenH * 3 / 4)
+                    middle = (middle ^ p) * 1099511628211ull;
                 quint32 *s = sumRow + (x / thumbStep) * 3;
                 s[0] += p >> 16;
                 s[1] += (p >> 8) & 0xff;
@@ -105,6 +111,7 @@ public:
             }
         }
         g.hash = h;
+        g.middleHash = middle;
         g.thumb.resize(sums.size());
         for (size_t i = 0; i < sums.size(); ++i)
             g.thumb[i] = quint8(sums[i] / (thumbStep * thumbStep));
@@ -156,7 +163,7 @@ Times timesOf(const std::vector<Grab> &grabs, qint64 base)
         return t;
     const Grab &last = grabs.back();
     size_t first = grabs.size() - 1;
-    while (first > 0 && grabs[first - 1].hash == last.hash)
+    while (first > 0 && grabs[first - 1].middleHash == last.middleHash)
         --first;
     t.final = double(grabs[first].ms - base) / 1000.0;
     for (const Grab &g : grabs) {

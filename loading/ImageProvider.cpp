@@ -356,6 +356,7 @@ void ImageProvider::onImageLoaded(const FImage &img)
 
 void ImageProvider::setInfo(bool isPlayable, unsigned count)
 {
+    infoCount = count;
     if (isPlayable != playable) {
         playable = isPlayable;
         emit isPlayableChanged(playable);

@@ -59,6 +59,10 @@ public:
     QString dirname() const { return folderName; }
     bool isDirReadable() const { return dirReadable; }
     bool isLoading() const { return loading; }
+    // The current file is an animation.
+    bool isPlayable() const { return playable; }
+    // The frames of the current animation, or the pages of another file, as last announced.
+    uint framesCount() const { return infoCount; }
     // The text of the last infoMessage, for a window made after it went out.
     QString lastInfoMessage() const { return lastMessage; }
     // The entries of the last dirUpdated, for a strip made after they went out.
@@ -173,6 +177,7 @@ private:
     // the previous folder.
     bool awaitingDbDir = false;
     bool playable = false;
+    uint infoCount = 0;
 
     mutable QReadWriteLock imageLock; // guards the two fields below
     QString imagePath;

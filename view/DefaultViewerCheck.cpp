@@ -41,11 +41,16 @@ void storePending(QSettings &settings, const Associations &assoc)
 {
     if (!settings.contains(pendingKey))
         return;
+    storeCurrent(settings, assoc);
+    settings.remove(pendingKey);
+}
+
+void storeCurrent(QSettings &settings, const Associations &assoc)
+{
     bool ok = false;
     const QBitArray current = assoc.currentBits ? assoc.currentBits(&ok) : QBitArray();
     if (ok && !current.isEmpty())
         settings.setValue(bitsKey, current);
-    settings.remove(pendingKey);
 }
 
 } // namespace DefaultViewerCheck

@@ -17,6 +17,10 @@ struct Associations
     std::function<QBitArray(bool *ok)> currentBits;
     // -1 a format lost, 1 a format gained, 0 the same; for arrays of equal length.
     std::function<int(const QBitArray &stored, const QBitArray &current)> compare;
+    // Makes the viewer the default for every format; true when that worked.
+    std::function<bool()> makeDefaultForAll = [] { return false; };
+    // Starts the format selector program; true when the viewer is installed and it started.
+    std::function<bool()> launchSelector = [] { return false; };
 };
 
 namespace DefaultViewerCheck {
@@ -32,5 +36,7 @@ enum class Outcome {
 Outcome run(QSettings &settings, const Associations &assoc);
 // At close: while "pendingAssocStore" is present, stores the current state and removes it.
 void storePending(QSettings &settings, const Associations &assoc);
+// Stores the current state as "assocBitArray"; a failed query stores nothing.
+void storeCurrent(QSettings &settings, const Associations &assoc);
 
 } // namespace DefaultViewerCheck

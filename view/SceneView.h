@@ -3,6 +3,7 @@
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
 // the renderer and the HUD. Everything visible is built on the first polish event, after the
 // OpenGL check.
+#include "app/FImage.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
@@ -36,6 +37,7 @@ class HistoryButtons;
 class ImageItemGL;
 class LoaderItem;
 class MenuButtonBase;
+class MovieControls;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class TabItem;
@@ -50,6 +52,8 @@ class QKeySequence;
 class QSettings;
 class QMimeData;
 class QShortcut;
+class QGraphicsSceneMouseEvent;
+class SimpleMovie;
 class QTouchEvent;
 class QWheelEvent;
 class RotButton;
@@ -85,6 +89,10 @@ public:
     void setClock(Clock now);
     // The desktop's file associations, for the default-viewer check; tests fake them.
     void setAssociations(Associations assoc) { associations = std::move(assoc); }
+    const Associations &fileAssociations() const { return associations; }
+    bool isWheelPromptPending() const { return wheelPromptPending; }
+    // The window's position as recorded on its last move.
+    QPoint windowPosition() const { return windowPos; }
 
     // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
     void layoutPanels();
@@ -92,6 +100,19 @@ public:
     void toggleTopPanel();
     void toggleLeftPanel();
     void toggleRightPanel();
+
+    // The animation player and its controls along the bottom, made together on first use after
+    // the first polish and kept for the window's life (SceneViewMovie.cpp).
+    SimpleMovie *movie();
+    // Showing makes the player first.
+    void setMovieControlsVisible(bool visible);
+    // Pauses and hides the controls while the crop editor's overlay runs; off brings back the
+    // visibility they had.
+    void setMovieControlsSuppressed(bool on);
+    // The frames are loaded and playback waits to start, runs or is paused.
+    bool isMoviePlaying() const;
+    // Copies of the frames loaded so far, in order; empty without an animation.
+    std::vector<FImage> movieFrames() const;
 
 signals:
     void closing();
@@ -138,6 +159,10 @@ private slots:
     void loadNextOrForward(bool forward);
     void loadPrevOrBack(bool backward);
     void openFileOrFolder();
+    // The image model and the image's clicks drive the player (SceneViewMovie.cpp).
+    void onIsPlayableChanged(bool playable);
+    void onInfoUpdated();
+    void onContentClicked(QGraphicsSceneMouseEvent *e);
 
 protected:
     bool event(QEvent *e) override;
@@ -213,6 +238,26 @@ private:
     bool hasImageReady() const;
     void cycleFit();
 
+    // The player's part in loads, keys, Escape, first and last, layout and settings
+    // (SceneViewMovie.cpp).
+    void connectMovieStatus();
+    void movieLoadStarted();
+    void movieLoadFinished();
+    // Frames ready and waiting to play, playing or paused; the keys step only then.
+    bool isMovieSteppable() const;
+    bool isMoviePaused() const;
+    // Space over an animation without Ctrl pauses, resumes or, with Shift, plays backwards.
+    bool movieSpaceKey(QKeyEvent *e);
+    // Reversing flips the direction and plays; otherwise play and pause alternate.
+    void toggleMovie(bool reverse);
+    // Escape pauses a playing animation and stops a paused one; false when none runs.
+    bool escapeMovie();
+    // Home and End over a running animation show its first and last frame.
+    bool movieToFirstFrame();
+    bool movieToLastFrame();
+    void layoutMovieControls();
+    void storeMovieSettings(QSettings &settings);
+
     // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
     void buildPanels();
     void buildBrowseBar();
@@ -285,6 +330,9 @@ private:
     QPropertyAnimation *infoYAnimation = nullptr;
     QPropertyAnimation *infoOpacityAnimation = nullptr;
     QParallelAnimationGroup *infoAnimation = nullptr;
+    // Made by the first movie() call, owned by the window and the scene.
+    SimpleMovie *simpleMovie = nullptr;
+    MovieControls *movieControls = nullptr;
 
     bool shown = false;
     bool tabHeld = false;

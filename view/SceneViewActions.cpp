@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGraphicsSceneMouseEvent>
 #include <QSettings>
 #include <QShortcut>
 
@@ -188,6 +189,7 @@ void SceneView::buildImageItems(QSettings &settings)
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };
     imageItem->currentFilePath = [p] { return p->filepath(); };
+    connectMovieStatus();
     if (provider->isLoading())
         imageItem->onLoadStarted(provider->filename());
     connect(provider, &ImageProvider::loadStarted, imageItem, &ImageItemGL::onLoadStarted);
@@ -222,6 +224,7 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(scene, &QGraphicsScene::sceneRectChanged, panZoom, &PanZoom::setGeometry);
     connect(panZoom, &PanZoom::doubleClicked, this, &SceneView::onDblCicked);
     connect(panZoom, &PanZoom::contentIsValidChanged, this, &SceneView::onContentValidChanged);
+    connect(panZoom, &PanZoom::contentClicked, this, &SceneView::onContentClicked);
     connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
     connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
     connect(panZoom, &PanZoom::fitChanged, this, [this] { selectFitIcon(); });

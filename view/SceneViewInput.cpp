@@ -15,6 +15,8 @@
 #include "items/MenuButtonBase.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
+#include "movie/MovieControls.h"
+#include "movie/SimpleMovie.h"
 #include "view/DragOut.h"
 
 #include <QAction>
@@ -75,11 +77,19 @@ void SceneView::keyPressEvent(QKeyEvent *e)
     const bool plain = !(modifiers & anyModifier);
     switch (e->key()) {
     case Qt::Key_Space:
-        (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
+        if (!movieSpaceKey(e))
+            (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
+        break;
+    case Qt::Key_Minus:
+        if (isMovieSteppable())
+            movieControls->stepSlower();
         break;
     case Qt::Key_Equal:
-        if (ctrl && panZoom)
+    case Qt::Key_Plus:
+        if (ctrl && e->key() == Qt::Key_Equal && panZoom)
             panZoom->zoomIn();
+        else if (!ctrl && isMovieSteppable())
+            movieControls->stepFaster();
         break;
     case Qt::Key_C:
         // Ctrl+C and the like are other commands, not the crop key.
@@ -97,6 +107,8 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             tabToggle(e, leftPanel);
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0.1, 0);
+        else if (isMoviePaused())
+            simpleMovie->stepBack();
         else if (plain)
             prevAction->activate(QAction::Trigger);
         break;
@@ -105,6 +117,8 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             tabToggle(e, rightPanel);
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(-0.1, 0);
+        else if (isMoviePaused())
+            simpleMovie->stepForward();
         else if (plain)
             nextAction->activate(QAction::Trigger);
         break;
@@ -170,6 +184,8 @@ void SceneView::setShiftLook(bool on)
         selectFitIcon(false, false);
     if (rotButton)
         rotButton->setShiftHeld(on);
+    if (movieControls)
+        movieControls->setShiftHeld(on);
     rotate90Action->setData(on);
     saveAction->setProperty("override", on);
 }

@@ -39,6 +39,7 @@ void SceneView::onLoadStarted(const QString &filename)
 {
     // The shown file loading again was rewritten on disk, most likely by another program.
     reloadingShown = !shownPath.isEmpty() && provider->filepath() == shownPath;
+    movieLoadStarted();
     // The old picture's orientation marker must not stand for the new one.
     if (rotButton)
         rotButton->setOrientationVisible(false);
@@ -68,6 +69,7 @@ void SceneView::onLoadFinished()
     }
     if (panZoom && alwaysFitAction->isChecked())
         panZoom->setModeFit(true);
+    movieLoadFinished();
     if (firstLoadPending) {
         firstLoadPending = false;
         SettingsClass settings;
@@ -130,12 +132,14 @@ void SceneView::loadPrevOrBack(bool backward)
 
 void SceneView::gotoFirst()
 {
-    provider->loadPos(0);
+    if (!movieToFirstFrame())
+        provider->loadPos(0);
 }
 
 void SceneView::gotoLast()
 {
-    provider->loadPos(provider->count() - 1);
+    if (!movieToLastFrame())
+        provider->loadPos(provider->count() - 1);
 }
 
 void SceneView::openFileOrFolder()

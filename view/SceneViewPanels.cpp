@@ -257,6 +257,7 @@ void SceneView::layoutPanels()
     leftPanel->setGeometry(QRectF(QPointF(0, sideTop), left));
     const QSizeF right = rightPanel->effectiveSizeHint(Qt::PreferredSize);
     rightPanel->setGeometry(QRectF(QPointF(std::trunc(w - right.width()), sideTop), right));
+    layoutMovieControls();
 }
 
 void SceneView::onAnimInfoFinished()

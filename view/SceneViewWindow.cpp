@@ -21,23 +21,13 @@
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimerEvent>
-#include <QWindow>
 
 namespace {
 constexpr int escInterval = 400;
 constexpr int screenCheckDelay = 100;
 // Long enough for a window manager to restore the old geometry after a state change.
 constexpr int settleDelay = 300;
-
-// The screen under the centre of the window, else the screen of its native window.
-QScreen *screenUnder(const QWidget *w)
-{
-    if (QScreen *s = QGuiApplication::screenAt(w->mapToGlobal(w->rect().center())))
-        return s;
-    if (const QWindow *handle = w->windowHandle())
-        return handle->screen();
-    return QGuiApplication::primaryScreen();
-}
+using WindowPlacement::screenUnder;
 } // namespace
 
 void SceneView::initPlacement(int width, int height)
@@ -164,8 +154,16 @@ void SceneView::escPopup(bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
+        bool handled = false;
         if (provider->isLoading()) {
             provider->cancel();
+            handled = true;
+        }
+        // An Escape that paused or stopped the animation never closes the window.
+        if (escapeMovie())
+            handled = true;
+        if (handled) {
+            // Claimed: it only starts the interval.
         } else if (escTimer.isActive()) {
             // A second Escape within the interval.
             if (leftFullScreenByEsc)
@@ -280,6 +278,7 @@ void SceneView::saveSettings()
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
+    storeMovieSettings(settings);
     saveBgOpts(settings, windowBgOpts, fullScreenBgOpts);
     QCoreApplication::quit();
 }

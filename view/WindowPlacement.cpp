@@ -1,5 +1,10 @@
 #include "view/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,6 +14,7 @@ namespace {
 constexpr int minWidth = 320;
 constexpr int minHeight = 240;
 constexpr int snapDistance = 20;
+constexpr int panelDrop = 20;
 
 // The minimum goes first so that an area smaller than it still wins.
 int bounded(int value, int minimum, int maximum)
@@ -62,6 +68,21 @@ QPoint position(const QRect &available, const QSize &oldFrame, const QSize &newF
 int screenIndex(int stored, int count, int primary)
 {
     return stored >= 0 && stored < count ? stored : primary;
+}
+
+QPoint overWindow(const QPoint &windowPos, const QSize &windowSize, int panelWidth, int panelHeight)
+{
+    return QPoint(windowPos.x() + windowSize.width() / 2 - panelWidth / 2,
+                  windowPos.y() + panelDrop + windowSize.height() / 2 - panelHeight / 2);
+}
+
+QScreen *screenUnder(const QWidget *w)
+{
+    if (QScreen *s = QGuiApplication::screenAt(w->mapToGlobal(w->rect().center())))
+        return s;
+    if (const QWindow *handle = w->windowHandle())
+        return handle->screen();
+    return QGuiApplication::primaryScreen();
 }
 
 } // namespace WindowPlacement

@@ -1,10 +1,14 @@
 #pragma once
 // Where a window goes for content of a given size: client size from the screen's available area,
-// then the frame position. Pure arithmetic; the window applies the results.
+// then the frame position; where a panel goes over the window. Pure arithmetic, which the
+// window applies, and the screen a widget stands on.
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+class QScreen;
+class QWidget;
 
 namespace WindowPlacement {
 
@@ -29,5 +33,12 @@ QPoint position(const QRect &available, const QSize &oldFrame, const QSize &newF
 // Index into a screen list of count screens for a stored screen id: -1 and ids of screens that
 // are gone give the primary screen.
 int screenIndex(int stored, int count, int primary);
+
+// Top-left corner of a panel over a window at windowPos with a client of windowSize: centred,
+// 20 pixels lower; halves truncated.
+QPoint overWindow(const QPoint &windowPos, const QSize &windowSize, int panelWidth, int panelHeight);
+
+// The screen under the centre of the widget, else the screen of its native window.
+QScreen *screenUnder(const QWidget *w);
 
 } // namespace WindowPlacement

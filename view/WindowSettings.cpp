@@ -38,9 +38,14 @@ void WindowSettings::write(QSettings &settings) const
     settings.setValue(alwaysFitKey, alwaysFit);
 }
 
+bool readAutoplay(const QSettings &settings)
+{
+    return settings.value(autoplayKey, false).toBool();
+}
+
 bool storeAutoplay(QSettings &settings, bool autoplay)
 {
-    if (settings.value(autoplayKey, false).toBool() == autoplay)
+    if (readAutoplay(settings) == autoplay)
         return false;
     settings.setValue(autoplayKey, autoplay);
     return true;

@@ -16,6 +16,8 @@ struct WindowSettings
     void write(QSettings &settings) const;
 };
 
+// The stored autoplay state, off when missing.
+bool readAutoplay(const QSettings &settings);
 // Writes the autoplay state only when it differs from the stored one (default off), so a run
 // that never touched it leaves the file alone. True when it wrote.
 bool storeAutoplay(QSettings &settings, bool autoplay);

@@ -73,7 +73,8 @@ private slots:
         const QColor band = frame.pixelColor(1, 150);
         QVERIFY2(band.blue() > 150 && band.red() < 100, qPrintable(band.name()));
         QVERIFY(near(frame.pixel(1, 60), background)); // only along the content
-        QVERIFY(near(frame.pixel(200, 150), Qt::red));
+        // Beside the centre mark that the bands come with.
+        QVERIFY(near(frame.pixel(150, 150), Qt::red));
     }
 
     void swappedContentReplacesTheOld()

@@ -10,14 +10,20 @@
 
 namespace ExifJpeg {
 
-// A little-endian TIFF structure with IFD0 = { Orientation (SHORT) = orientation }.
-inline QByteArray app1(int orientation)
+// A TIFF structure with IFD0 = { Orientation (SHORT) = orientation }, little-endian ("II") or
+// big-endian ("MM").
+inline QByteArray app1(int orientation, bool bigEndian = false)
 {
-    QByteArray tiff("II*\0", 4);
-    auto put16 = [&tiff](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
+    QByteArray tiff(bigEndian ? "MM\0*" : "II*\0", 4);
+    auto put16 = [&tiff, bigEndian](quint16 v) {
+        if (bigEndian)
+            tiff.append(char(v >> 8)).append(char(v & 0xff));
+        else
+            tiff.append(char(v & 0xff)).append(char(v >> 8));
+    };
     auto put32 = [&](quint32 v) {
-        put16(quint16(v & 0xffff));
-        put16(quint16(v >> 16));
+        put16(quint16(bigEndian ? v >> 16 : v & 0xffff));
+        put16(quint16(bigEndian ? v & 0xffff : v >> 16));
     };
     put32(8);      // IFD0 offset
     put16(1);      // one entry
@@ -36,7 +42,7 @@ inline QByteArray app1(int orientation)
 
 // Writes dib (released here) with the JPEG save flags. A negative orientation writes no EXIF
 // block; 0 and values above 8 are written as they are.
-inline bool write(const QString &path, FIBITMAP *dib, int orientation, int flags)
+inline bool write(const QString &path, FIBITMAP *dib, int orientation, int flags, bool bigEndian = false)
 {
     FIMEMORY *mem = FreeImage_OpenMemory();
     const bool saved = dib && FreeImage_SaveToMemory(FIF_JPEG, dib, mem, flags);
@@ -49,15 +55,16 @@ inline bool write(const QString &path, FIBITMAP *dib, int orientation, int flags
     if (!saved || jpeg.size() < 2)
         return false;
     if (orientation >= 0)
-        jpeg.insert(2, app1(orientation)); // right after SOI
+        jpeg.insert(2, app1(orientation, bigEndian)); // right after SOI
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size();
 }
 
 // A gradient of the given size.
-inline bool write(const QString &path, int width, int height, int orientation)
+inline bool write(const QString &path, int width, int height, int orientation, bool bigEndian = false)
 {
-    return write(path, TestSupport::makeGradient(width, height, 24), orientation, JPEG_QUALITYGOOD);
+    return write(path, TestSupport::makeGradient(width, height, 24), orientation, JPEG_QUALITYGOOD,
+                 bigEndian);
 }
 
 } // namespace ExifJpeg

@@ -90,6 +90,33 @@ bool writeGif(const QString &path, int frames, int width, int height)
     return FreeImage_CloseMultiBitmap(gif, 0);
 }
 
+bool writeColourGif(const QString &path, const QVector<QRgb> &colours, int delay, int width, int height)
+{
+    FIMULTIBITMAP *gif =
+        FreeImage_OpenMultiBitmap(FIF_GIF, QFile::encodeName(path).constData(), TRUE, FALSE, TRUE);
+    if (!gif)
+        return false;
+    for (const QRgb colour : colours) {
+        FIBITMAP *rgb = FreeImage_Allocate(width, height, 24);
+        RGBQUAD fill{BYTE(qBlue(colour)), BYTE(qGreen(colour)), BYTE(qRed(colour)), 0};
+        FreeImage_FillBackground(rgb, &fill);
+        FIBITMAP *indexed = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+        FITAG *tag = FreeImage_CreateTag();
+        const qint32 time = delay;
+        FreeImage_SetTagKey(tag, "FrameTime");
+        FreeImage_SetTagType(tag, FIDT_LONG);
+        FreeImage_SetTagCount(tag, 1);
+        FreeImage_SetTagLength(tag, sizeof time);
+        FreeImage_SetTagValue(tag, &time);
+        FreeImage_SetMetadata(FIMD_ANIMATION, indexed, "FrameTime", tag);
+        FreeImage_DeleteTag(tag);
+        FreeImage_AppendPage(gif, indexed);
+        FreeImage_Unload(indexed);
+        FreeImage_Unload(rgb);
+    }
+    return FreeImage_CloseMultiBitmap(gif, 0);
+}
+
 void BitmapUnload::operator()(FIBITMAP *dib) const
 {
     FreeImage_Unload(dib);

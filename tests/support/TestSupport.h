@@ -3,6 +3,7 @@
 #include <QString>
 #include <QImage>
 #include <QRgb>
+#include <QVector>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -28,6 +29,9 @@ bool saveBitmap(FIBITMAP *dib, const QString &path, int flags = 0);
 QString writeImage(const QString &folder, const QString &name, int width, int height = 24, int bpp = 24);
 // Writes an animated GIF whose frame i is a gradient of width + i by height; true on success.
 bool writeGif(const QString &path, int frames, int width, int height);
+// Writes an animated GIF of width x height whose frames are filled with the colours in order,
+// each shown for delay ms; true on success.
+bool writeColourGif(const QString &path, const QVector<QRgb> &colours, int delay, int width, int height);
 
 struct BitmapUnload
 {

@@ -735,7 +735,8 @@ void TestSceneViewInput::wheelQuestion()
     w.wheel(w.viewport(), QPoint(400, 300), QPoint(0, 120));
     info->closeClicked();
     QTRY_VERIFY(!info->isVisible());
-    QCOMPARE(w.mediator()->calls(), QStringList{"onInfoLinkActivated pref:wheel?browse=cancel"});
+    QVERIFY(!w.view->isWheelPromptPending());
+    QVERIFY(!SettingsClass().contains(QStringLiteral("wheelBound")));
     // Closed without an answer: not again in this run.
     w.wheel(w.viewport(), QPoint(400, 300), QPoint(0, 120));
     QTest::qWait(50);
@@ -806,11 +807,14 @@ void TestSceneViewInput::mediatorHooks()
     OptsMediator *mediator = w.mediator();
     QVERIFY(mediator);
     QAction *alwaysFit = w.action("alwaysFitAction");
-    alwaysFit->toggle();
+    alwaysFit->setChecked(false);
+    w.panZoom()->setModeFree(true);
+    alwaysFit->setChecked(true);
+    QCOMPARE(w.panZoom()->mode(), PanZoom::ModeFit);
+    // The window's own associations cannot make the viewer the default: nothing is stored.
+    setSetting(QStringLiteral("assocBitArray"), QVariant());
     InfoItem::instance()->onLinkActivated(QStringLiteral("pref:assoc?default=All"));
-    QCOMPARE(mediator->calls(), QStringList({QStringLiteral("onOpAlwaysFitToggled ") +
-                                                 (alwaysFit->isChecked() ? "true" : "false"),
-                                             "onInfoLinkActivated pref:assoc?default=All"}));
+    QVERIFY(!SettingsClass().contains(QStringLiteral("assocBitArray")));
     auto *logo = qobject_cast<LogoItemGL *>(w.view->graphicsScene()->itemsGL().value(0));
     QVERIFY(logo && logo->visible);
     emit mediator->optionsOpenChanged(true);

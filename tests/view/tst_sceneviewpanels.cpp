@@ -15,6 +15,7 @@
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
+#include "options/LogoWidget.h"
 #include "tests/gl/GLTestView.h"
 #include "tests/support/DecodeGate.h"
 #include "tests/support/TestSupport.h"
@@ -500,13 +501,16 @@ void TestSceneViewPanels::linksAndPanelsByName()
 {
     Window w(true);
     QVERIFY(w.show());
-    InfoItem::instance()->onLinkActivated(QStringLiteral("pref:assoc?default=All"));
+    SettingsClass().setValue(QStringLiteral("sandboxInfo"), 0);
+    InfoItem::instance()->onLinkActivated(QStringLiteral("pref:sanboxed?info=accept"));
+    QCOMPARE(SettingsClass().value(QStringLiteral("sandboxInfo")).toInt(), 1);
     QVERIFY(QMetaObject::invokeMethod(w.view.get(), "showOptions"));
+    LogoWidget *panel = w.mediator()->optionsPanel();
+    QVERIFY(panel && panel->isVisible());
     QVERIFY(QMetaObject::invokeMethod(w.view.get(), "showAbout"));
-    const QStringList calls = w.mediator()->calls();
-    QVERIFY(calls.contains(QStringLiteral("onInfoLinkActivated pref:assoc?default=All")));
-    QCOMPARE(calls.mid(calls.size() - 2),
-             QStringList({QStringLiteral("openOptions"), QStringLiteral("openAbout")}));
+    QCOMPARE(w.mediator()->optionsPanel(), panel);
+    panel->close();
+    QVERIFY(!w.mediator()->optionsPanel());
 }
 
 void TestSceneViewPanels::defaultViewerQuestionAfterThreeSeconds()

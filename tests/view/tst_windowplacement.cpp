@@ -16,6 +16,8 @@ private slots:
     void firstImageCentred();
     void screenIndex_data();
     void screenIndex();
+    void overWindow_data();
+    void overWindow();
 };
 
 static Request request(QSize content, int margin, int pad, bool keepAspect, bool centre = false)
@@ -157,6 +159,33 @@ void TestWindowPlacement::screenIndex()
     QFETCH(int, primary);
     QFETCH(int, expected);
     QCOMPARE(WindowPlacement::screenIndex(stored, count, primary), expected);
+}
+
+void TestWindowPlacement::overWindow_data()
+{
+    QTest::addColumn<QPoint>("windowPos");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<int>("panelHeight");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("even sizes, centred and 20 lower")
+        << QPoint(100, 50) << QSize(800, 600) << 300 << 400 << QPoint(350, 170);
+    QTest::newRow("odd sizes, halves truncated")
+        << QPoint(0, 0) << QSize(801, 601) << 301 << 401 << QPoint(250, 120);
+    QTest::newRow("a panel larger than the window")
+        << QPoint(10, 10) << QSize(200, 100) << 400 << 300 << QPoint(-90, -70);
+    QTest::newRow("a window left of and above the origin")
+        << QPoint(-500, -30) << QSize(640, 480) << 250 << 350 << QPoint(-305, 55);
+}
+
+void TestWindowPlacement::overWindow()
+{
+    QFETCH(QPoint, windowPos);
+    QFETCH(QSize, windowSize);
+    QFETCH(int, panelWidth);
+    QFETCH(int, panelHeight);
+    QFETCH(QPoint, expected);
+    QCOMPARE(WindowPlacement::overWindow(windowPos, windowSize, panelWidth, panelHeight), expected);
 }
 
 QTEST_APPLESS_MAIN(TestWindowPlacement)
