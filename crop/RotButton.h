@@ -32,6 +32,7 @@ public:
     bool isMarkerShown() const;
     // The window's icon while Shift is held, and whether it is.
     void setShiftIcon(const QIcon &value);
+    const QIcon &shiftHeldIcon() const { return shiftIcon; }
     void setShiftHeld(bool held);
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -36,6 +36,7 @@ LoaderItem::LoaderItem(const QPalette &palette, QGraphicsItem *parent)
     dirText.setTextFormat(Qt::PlainText);
     setCacheMode(ItemCoordinateCache);
     setAcceptHoverEvents(true);
+    setFiltersChildEvents(true);
     fadeAnimation->setStartValue(1.0);
     fadeAnimation->setEndValue(0.0);
     fadeAnimation->setDuration(fadeDuration);
@@ -217,10 +218,44 @@ void LoaderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     }
 }
 
+bool LoaderItem::sceneEventFilter(QGraphicsItem *watched, QEvent *event)
+{
+    if (!throbber || watched != throbber)
+        return false;
+    switch (event->type()) {
+    case QEvent::GraphicsSceneMousePress:
+    case QEvent::GraphicsSceneMouseMove:
+    case QEvent::GraphicsSceneMouseRelease: {
+        auto *e = static_cast<QGraphicsSceneMouseEvent *>(event);
+        e->setPos(throbber->mapToParent(e->pos()));
+        if (event->type() == QEvent::GraphicsSceneMousePress)
+            mousePressEvent(e);
+        else if (event->type() == QEvent::GraphicsSceneMouseMove)
+            mouseMoveEvent(e);
+        else
+            mouseReleaseEvent(e);
+        return true;
+    }
+    case QEvent::GraphicsSceneHoverMove: {
+        auto *e = static_cast<QGraphicsSceneHoverEvent *>(event);
+        e->setPos(throbber->mapToParent(e->pos()));
+        hoverMoveEvent(e);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void LoaderItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     if ((flags & Hovered) && !throbberShown())
         hideNow();
+    // A throbber that appeared under a resting pointer had no hover to mark it.
+    if (throbberShown() && overThrobber(event->pos())) {
+        flags |= ThrobberHot;
+        update();
+    }
     // A click on a message removes it and also reaches the item under it.
     event->setAccepted(throbberShown());
 }

@@ -60,6 +60,8 @@ public slots:
     void supressThrobber(bool suppress);
 
 protected:
+    // The throbber lies outside the text's box: its pointer events are handled here.
+    bool sceneEventFilter(QGraphicsItem *watched, QEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;

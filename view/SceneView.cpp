@@ -201,7 +201,11 @@ bool SceneView::viewportEvent(QEvent *e)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
         return touchEvent(static_cast<QTouchEvent *>(e));
+    case QEvent::MouseButtonPress:
+        hidePeekThumb();
+        break;
     case QEvent::Wheel:
+        hidePeekThumb();
         askWheelBinding();
         break;
     default:
@@ -308,6 +312,8 @@ void SceneView::polish()
     buildBgHookup();
     setBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
     buildEditAndBrowseCommands();
+    buildEditButtons();
+    onRightExpandedChanged();
     StartTrace::mark("polish: items built");
 
     buildLoader();

@@ -34,8 +34,10 @@
 class AutoAction;
 class BgOptions;
 class ButtonPair;
+class CropButton;
 class EdgePanel;
 class GraphicsScene;
+class HeaderThumbs;
 class HistoryButtons;
 class ImageItemGL;
 class LoaderItem;
@@ -48,6 +50,7 @@ class ImageProvider;
 class LogoItemGL;
 class OptsMediator;
 class PanZoom;
+class PeekThumb;
 class QAction;
 class QActionGroup;
 class QKeySequence;
@@ -58,6 +61,7 @@ class QGraphicsSceneMouseEvent;
 class SimpleMovie;
 class QTouchEvent;
 class QWheelEvent;
+class RotButton;
 class SimpleItemGL;
 class ZoomButton;
 
@@ -152,6 +156,9 @@ public slots:
     // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
     // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
     void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
+    // The folder peek over the top track, when it exists (SceneViewTrack.cpp).
+    void showPeekThumb();
+    void hidePeekThumb();
 
     // The background panel and the two background settings (SceneViewBackground.cpp).
     // Fades the image out and opens the panel; an open panel is replaced.
@@ -167,6 +174,8 @@ private slots:
     void onIndexChanged(int index);
     void onAnimInfoFinished();
     void onLeftExpandedChanged();
+    void onTopExpandedChanged();
+    void onRightExpandedChanged();
     void askDefault();
     void askAssocLost();
     void exitFullScreen();
@@ -297,12 +306,18 @@ private:
     // The View panel's fit and zoom buttons, made at its first opening (SceneViewPanelContents.cpp).
     void buildFitButton();
     void buildZoomButton();
+    // The Edit panel's crop and rotate buttons, placed at its first opening.
+    void buildEditButtons();
+    void buildBrowseContents();
+    void placeSelectedThumb();
     // The top track: the handle's position over the folder loads the image there
     // (SceneViewTrack.cpp).
     void installTrackHandlers();
     double trackPress(double t);
     double trackDrag(double t);
     double trackRelease(double t);
+    double trackHover(double t);
+    void updatePeek();
     bool trackTimerEvent(QTimerEvent *e);
 
     // Notices and the default-viewer check (SceneViewNotices.cpp).
@@ -334,6 +349,17 @@ private:
     // Free, fit, fill-width and fill-height, as the fit modes show them.
     std::array<QIcon, 4> fitButtonIcons;
     QIcon fitShiftIcon;
+    // The Edit panel's buttons, made on the first polish.
+    CropButton *cropButton = nullptr;
+    RotButton *rotButton = nullptr;
+    // The Browse panel's strip; null until the panel first opens.
+    HeaderThumbs *headerThumbs = nullptr;
+    bool topPanelBuilt = false;
+    // The folder image under the pointer over the top track; made at the first hover.
+    PeekThumb *peekThumb = nullptr;
+    QBasicTimer peekTimer;
+    bool peekFileChanged = false;
+    bool peekWanted = true;
     // The track position asked for last; -1 before the first.
     int peekIndex = -1;
     // Loads where a drag of the grip rests.

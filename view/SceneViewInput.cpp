@@ -6,6 +6,7 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
+#include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "gl/SimpleItemGL.h"
@@ -181,6 +182,8 @@ void SceneView::setShiftLook(bool on)
         fitButton->setIcon(fitShiftIcon);
     else if (!on)
         selectFitIcon(false, false);
+    if (rotButton)
+        rotButton->setShiftHeld(on);
     if (movieControls)
         movieControls->setShiftHeld(on);
     rotate90Action->setData(on);

@@ -4,12 +4,14 @@
 #include "app/FileDialogs.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
+#include "crop/RotButton.h"
 #include "items/ButtonPair.h"
 #include "items/EdgePanel.h"
 #include "items/ZoomButton.h"
 #include "gl/PanZoom.h"
 #include "loading/ImageProvider.h"
 #include "view/ISimpleProvider.h"
+#include "view/TaskAutoRot.h"
 #include "view/WindowSettings.h"
 #include "view/WindowTitles.h"
 
@@ -38,6 +40,9 @@ void SceneView::onLoadStarted(const QString &filename)
     // The shown file loading again was rewritten on disk, most likely by another program.
     reloadingShown = !shownPath.isEmpty() && provider->filepath() == shownPath;
     movieLoadStarted();
+    // The old picture's orientation marker must not stand for the new one.
+    if (rotButton)
+        rotButton->setOrientationVisible(false);
     setWindowTitle(WindowTitles::loading(filename));
 }
 
@@ -58,6 +63,10 @@ void SceneView::onLoadFinished()
     const FImage image = provider->currentImage().image;
     setWindowTitle(WindowTitles::loaded(provider->filename(), QSize(image.width(), image.height()),
                                         simpleProvider->currentDirName()));
+    if (rotButton) {
+        rotButton->setOrientationVisible(true);
+        rotButton->setOrientation(TaskAutoRot::orientationOf(image));
+    }
     if (panZoom && alwaysFitAction->isChecked())
         panZoom->setModeFit(true);
     movieLoadFinished();

@@ -1,18 +1,31 @@
 // What the panels hold, built the first time each opens: the View panel's fit button with its
-// mode menu and the zoom button, and the fit button's icon for the current mode.
+// mode menu and the zoom button, the fit button's icon for the current mode, the Edit panel's
+// crop and rotate buttons, and the Browse panel's history buttons, thumbnail strip and file tab.
 #include "view/SceneView.h"
 
+#include "app/Settings.h"
+#include "crop/Autocrop.h"
+#include "crop/CropButton.h"
+#include "crop/RotButton.h"
 #include "gl/ImageItemGL.h"
 #include "gl/PanZoom.h"
 #include "items/AlphaIconEngine.h"
 #include "items/EdgePanel.h"
+#include "items/HBox.h"
+#include "items/HeaderThumbs.h"
+#include "items/HistoryButtons.h"
 #include "items/IconFactory.h"
 #include "items/MenuButtonBase.h"
+#include "items/TabItem.h"
 #include "items/TooltipText.h"
 #include "items/ZoomButton.h"
+#include "loading/ImageProvider.h"
+#include "view/PanelGeometry.h"
 
 #include <QAction>
 #include <QGraphicsLinearLayout>
+#include <QGraphicsView>
+#include <QTransform>
 
 namespace {
 
@@ -20,6 +33,26 @@ constexpr int tipPadding = 24;
 constexpr int buttonHeight = 30;
 
 enum FitIcon { FreeIcon, FitModeIcon, FillWidthIcon, FillHeightIcon };
+
+// The Edit panel's layout: a button that grows (the rotate button's orientation marker) moves
+// the panels with it.
+class PanelLayout : public QGraphicsLinearLayout
+{
+public:
+    using QGraphicsLinearLayout::QGraphicsLinearLayout;
+
+    void updateGeometry() override
+    {
+        QGraphicsLinearLayout::updateGeometry();
+        QGraphicsLayoutItem *owner = parentLayoutItem();
+        QGraphicsItem *item = owner ? owner->graphicsItem() : nullptr;
+        QGraphicsScene *scene = item ? item->scene() : nullptr;
+        if (!scene || scene->views().isEmpty())
+            return;
+        if (auto *view = qobject_cast<SceneView *>(scene->views().first()))
+            view->layoutPanels();
+    }
+};
 
 } // namespace
 
@@ -37,6 +70,125 @@ void SceneView::onLeftExpandedChanged()
     layout->addItem(fitButton);
     buildZoomButton();
     layout->addItem(zoomButton);
+}
+
+void SceneView::onTopExpandedChanged()
+{
+    if (!topPanel->isExpanded())
+        return;
+    if (!topPanelBuilt)
+        buildBrowseContents();
+    // Every opening: the current image's thumbnail under the handle.
+    placeSelectedThumb();
+    SettingsClass settings;
+    if (!firstLoadPending && !provider->isDirReadable() && !provider->rawDirpath().isNull() &&
+        !settings.contains(QStringLiteral("sandboxInfo")))
+        showSandboxInfo();
+}
+
+void SceneView::buildBrowseContents()
+{
+    auto *layout = new QGraphicsLinearLayout(Qt::Horizontal);
+    layout->setContentsMargins(14, 8, 14, 8);
+    topPanel->contentPlane->setLayout(layout);
+
+    auto *history = new HistoryButtons(simpleProvider.get(), nullptr);
+    history->setAction(backAction);
+    history->setSecondAction(forwAction);
+    layout->addItem(history);
+    auto *box = new HBox(-1, true);
+    layout->addItem(box);
+
+    headerThumbs = new HeaderThumbs(simpleProvider.get(), PanelGeometry::stripScale(height()), nullptr);
+    box->setFirstItem(headerThumbs);
+    connect(provider, &ImageProvider::dirUpdated, headerThumbs, &HeaderThumbs::setThumbs);
+    connect(provider, &ImageProvider::indexChanged, headerThumbs, &HeaderThumbs::selectAndScrollInView);
+    *headerThumbs->selectCallbackSlot = Fn<bool(int)>::bind<&ImageProvider::loadPos>(provider);
+    // The strip's arrows and the link of its empty-folder text, in this order.
+    for (QAction *action : {prevAction, nextAction, openAction})
+        headerThumbs->addAction(action);
+
+    auto *tab = new TabItem(simpleProvider.get(), nullptr);
+    box->setSecondItem(tab);
+    tab->setDirname(provider->dirname());
+    connect(provider, &ImageProvider::dirnameChanged, tab, &TabItem::setDirname);
+    tab->setOpenFolderVisible(!provider->isDirReadable());
+    connect(provider, &ImageProvider::dirNoAccessChanged, tab, &TabItem::setOpenFolderVisible);
+    tab->setOpenAction(openAction);
+    tab->addAction(openAction);
+    tab->setSaveAction(saveAction);
+    tab->addAction(saveAction);
+    for (QAction *action : {openWithAction, shareAction, revealAction, deleteAction})
+        tab->addMenuAction(action);
+    tab->addContextAction(copyPathAction);
+    tab->setFilename(provider->filename());
+    connect(provider, &ImageProvider::loadStarted, tab, &TabItem::setFilename);
+
+    layout->activate();
+    // A listing that went out before the panel first opened.
+    if (provider->count() > 0) {
+        headerThumbs->setThumbs(provider->entries());
+        headerThumbs->selectIndex(provider->index());
+    }
+    topPanelBuilt = true;
+}
+
+void SceneView::placeSelectedThumb()
+{
+    const double left = headerThumbs->mapToScene(QPointF(0, 0)).x();
+    const double right = headerThumbs->mapToScene(QPointF(headerThumbs->size().width(), 0)).x();
+    const double grip = topPanel->edgeCenterInScene().x();
+    headerThumbs->scrollSelectedTo(PanelGeometry::selectionPlace(left, right, grip));
+}
+
+void SceneView::buildEditButtons()
+{
+    cropButton = new CropButton(nullptr);
+    cropButton->setAction(cropAction);
+    rotButton = new RotButton(false, Qt::AlignRight, nullptr);
+    rotButton->autocropMode = readAutocropSetting();
+    rotButton->setAction(rotate90Action);
+    connect(rotButton, &RotButton::applayOrientation, this, &SceneView::applayOrientation);
+}
+
+void SceneView::onRightExpandedChanged()
+{
+    // As the View panel: a load finished before the first polish opens the panel early.
+    if (!rightPanel->isExpanded() || !rotButton)
+        return;
+    disconnect(rightPanel, &EdgePanel::expandedChanged, this, &SceneView::onRightExpandedChanged);
+    auto *layout = new PanelLayout(Qt::Vertical);
+    layout->setContentsMargins(8, 14, 8, 14);
+    rightPanel->contentPlane->setLayout(layout);
+    const QColor tint = rightPanelPalette.color(QPalette::Current, QPalette::Window);
+
+    cropButton->setPreferredHeight(buttonHeight);
+    cropButton->setPalette(rightPanelPalette);
+    cropAction->setIcon(QIcon(AlphaIconEngine::shadedFromPath(":/alphas/crop-m.png", tint)));
+    cropAction->setToolTip(TooltipText::shortcutRows(tr("<b>Crop or Extend</b> image"), QString(),
+                                                     QStringLiteral("Draw Crop Rectangle"),
+                                                     QStringLiteral("C")));
+    cropButton->setIcon(cropAction->icon());
+    layout->addItem(cropButton);
+    layout->setAlignment(cropButton, Qt::AlignRight | Qt::AlignTop);
+
+    rotButton->setPreferredHeight(-1);
+    rotButton->setPalette(rightPanelPalette);
+    rotButton->setSecondIcon(IconFactory::icon(IconKind::UpDown, tint));
+    rotate90Action->setToolTip(TooltipText::withShortcut(tr("<b>Rotate</b> image"),
+                                                         joinedKeys(rotate90Action->shortcuts()),
+                                                         tipPadding) +
+                               QStringLiteral("<br>Shift | Right click: <b>opposite</b> direction") +
+                               QStringLiteral("<br>Double click: <b>restore</b> angle") +
+                               QStringLiteral("<br>Slide up|down: <b>precise</b> rotation"));
+    const QImage mask = AlphaIconEngine::maskImage(QStringLiteral(":/alphas/rotate-m.png"));
+    rotButton->setIcon(QIcon(AlphaIconEngine::shadedFromImage(mask, tint)));
+    rotButton->setShiftIcon(
+        QIcon(AlphaIconEngine::shadedFromImage(mask.transformed(QTransform::fromScale(-1, 1)), tint)));
+    rotButton->setToolTip(rotate90Action->toolTip());
+    rotButton->mainToolTip = rotate90Action->toolTip();
+    layout->addItem(rotButton);
+    layout->setAlignment(rotButton, Qt::AlignRight | Qt::AlignTop);
 }
 
 void SceneView::buildFitButton()

@@ -76,6 +76,7 @@ void SceneView::buildPanels()
     // Files dragged over the handle open the panel.
     topPanel->setEdgeAcceptDrops(true);
     topPanel->relayoutHandler = relayout;
+    connect(topPanel, &EdgePanel::expandedChanged, this, &SceneView::onTopExpandedChanged);
     installTrackHandlers();
     buildBrowseBar();
     scene->addItem(topPanel);
@@ -93,6 +94,7 @@ void SceneView::buildPanels()
     rightPanel->setPalette(rightPanelPalette);
     setEdgeTips(rightPanel, QStringLiteral("Edit"), KeyNames::right);
     rightPanel->relayoutHandler = relayout;
+    connect(rightPanel, &EdgePanel::expandedChanged, this, &SceneView::onRightExpandedChanged);
     scene->addItem(rightPanel);
 
     updateEdgeHandle();

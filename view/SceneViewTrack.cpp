@@ -1,9 +1,12 @@
 // The top panel's track: its handle is a slider over the folder. A press loads the image under
-// the grip, a drag loads where it rests, the release loads where it ends.
+// the grip, a drag loads where it rests, the release loads where it ends; hovering shows the
+// image under the pointer in a peek.
 #include "view/SceneView.h"
 
+#include "gl/GraphicsScene.h"
 #include "items/EdgePanel.h"
 #include "loading/ImageProvider.h"
+#include "movie/PeekThumb.h"
 #include "view/PanelGeometry.h"
 
 #include <QTimerEvent>
@@ -11,6 +14,9 @@
 namespace {
 // A drag that moves on sooner than this loads nothing on the way.
 constexpr int restDelay = 75;
+// The peek comes after the pointer rested this long, then follows it at the second pace.
+constexpr int peekDelay = 300;
+constexpr int peekUpdate = 175;
 } // namespace
 
 void SceneView::installTrackHandlers()
@@ -18,11 +24,13 @@ void SceneView::installTrackHandlers()
     topPanel->trackPressHandler = [this](double t) { return trackPress(t); };
     topPanel->trackDragHandler = [this](double t) { return trackDrag(t); };
     topPanel->trackReleaseHandler = [this](double t) { return trackRelease(t); };
+    topPanel->trackHoverHandler = [this](double t) { return trackHover(t); };
 }
 
 double SceneView::trackPress(double t)
 {
     topPanel->setEdgeAnimated(false);
+    hidePeekThumb();
     const int count = provider->count();
     // Files removed while the grip was reached for: nothing to load.
     if (count < 2)
@@ -67,8 +75,72 @@ double SceneView::trackRelease(double t)
     return position;
 }
 
+double SceneView::trackHover(double t)
+{
+    if (!peekThumb) {
+        peekThumb = new PeekThumb(nullptr, 0);
+        peekThumb->setPalette(leftPanelPalette);
+        peekThumb->hide();
+        scene->addItem(peekThumb);
+        topPanel->trackLeaveHandler = [this] {
+            // Hidden at the next pass, unless the pointer came back by then.
+            peekWanted = false;
+            peekTimer.start(0, this);
+        };
+    }
+    const int count = provider->count();
+    if (count < 2)
+        return 0;
+    const int p = PanelGeometry::trackIndex(t, count);
+    if (p != peekIndex) {
+        peekIndex = p;
+        peekFileChanged = true;
+    }
+    peekThumb->moveToAnchor(topPanel->edgePointAt(t), QRectF(2, 0, width() - 4, height()));
+    peekWanted = true;
+    if (!peekTimer.isActive())
+        peekTimer.start(peekThumb->isVisible() ? peekUpdate : peekDelay, this);
+    return PanelGeometry::trackPosition(p, count);
+}
+
+void SceneView::showPeekThumb()
+{
+    peekTimer.stop();
+    if (peekThumb)
+        peekThumb->show();
+}
+
+void SceneView::hidePeekThumb()
+{
+    peekTimer.stop();
+    if (peekThumb)
+        peekThumb->hide();
+}
+
+void SceneView::updatePeek()
+{
+    peekTimer.stop();
+    if (!peekWanted || peekIndex < 0) {
+        peekThumb->hide();
+        return;
+    }
+    peekThumb->show();
+    if (peekFileChanged) {
+        peekThumb->setFile(provider->filenameAt(peekIndex));
+        peekFileChanged = false;
+    }
+    if (peekThumb->shownNumber() != peekIndex + 1) {
+        peekThumb->setNumber(peekIndex + 1);
+        peekThumb->update();
+    }
+}
+
 bool SceneView::trackTimerEvent(QTimerEvent *e)
 {
+    if (e->timerId() == peekTimer.timerId()) {
+        updatePeek();
+        return true;
+    }
     if (e->timerId() != peekLoadTimer.timerId())
         return false;
     peekLoadTimer.stop();

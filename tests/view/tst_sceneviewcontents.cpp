@@ -1,22 +1,39 @@
 // What the window's panels hold under a real GL viewport: the View panel's fit button with its
-// mode menu, icons and Shift look, the zoom button with the zoom level, the swipe arrows, and
-// the top track loading images of a folder as the grip is pressed, dragged and released.
+// mode menu, icons and Shift look, the zoom button with the zoom level, the swipe arrows, the
+// Edit panel's crop and rotate buttons, and the top track loading images of a folder as the grip
+// is pressed, dragged and released.
 #include "app/GestureEvents.h"
 #include "app/Settings.h"
+#include "crop/CropButton.h"
+#include "crop/RotButton.h"
 #include "db/DbManager2.h"
+#include "db/FolderAccess.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "items/AlphaIconEngine.h"
 #include "items/EdgePanel.h"
+#include "items/HBox.h"
+#include "items/HeaderThumbs.h"
+#include "items/HistoryButtons.h"
 #include "items/IconFactory.h"
+#include "items/InfoItem.h"
 #include "items/MenuButtonBase.h"
 #include "items/ZoomButton.h"
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
+#include "items/OpenWithMenuItemAction.h"
+#include "items/PopupMenu.h"
+#include "items/TabItem.h"
+#include "items/ThumbsItem.h"
+#include "items/UploadersMenuItemAction.h"
+#include "movie/PeekThumb.h"
 #include "tests/gl/GLTestView.h"
+#include "tests/support/ExifJpeg.h"
+#include "tests/support/SceneEvents.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowStage.h"
+#include "view/Notices.h"
 #include "view/SceneView.h"
 
 #include <QAction>
@@ -96,18 +113,38 @@ struct Window : TestSupport::WindowStage
     {
         for (QGraphicsItem *item : view->graphicsScene()->items()) {
             auto *b = dynamic_cast<MenuButtonBase *>(item);
-            if (b && !dynamic_cast<ZoomButton *>(item))
+            if (b && !dynamic_cast<ZoomButton *>(item) && !dynamic_cast<RotButton *>(item))
                 return b;
         }
         return nullptr;
     }
     ZoomButton *zoomButton() const { return sceneItem<ZoomButton>(view.get()); }
+    CropButton *cropButton() const { return sceneItem<CropButton>(view.get()); }
+    RotButton *rotButton() const { return sceneItem<RotButton>(view.get()); }
 
     // Opens the View panel and lets its slide end.
     void openView()
     {
         EdgePanel *left = panel(Qt::AlignLeft);
         left->openPanel();
+        QTest::qWait(50);
+    }
+    HeaderThumbs *strip() const { return sceneItem<HeaderThumbs>(view.get()); }
+    PeekThumb *peek() const { return sceneItem<PeekThumb>(view.get()); }
+    // The Browse panel's box of strip and tab.
+    HBox *browseBox() const
+    {
+        auto *layout = static_cast<QGraphicsLinearLayout *>(panel(Qt::AlignTop)->contentPlane->layout());
+        return layout && layout->count() > 1 ? static_cast<HBox *>(layout->itemAt(1)) : nullptr;
+    }
+    void openBrowse()
+    {
+        panel(Qt::AlignTop)->openPanel();
+        QTest::qWait(50);
+    }
+    void openEdit()
+    {
+        panel(Qt::AlignRight)->openPanel();
         QTest::qWait(50);
     }
 
@@ -136,6 +173,19 @@ private slots:
     void shiftShowsFitWindowIcon();
     void zoomLevel();
     void swipeArrowInAccentTint();
+    void editPanelBuiltOnce();
+    void editTooltips();
+    void rotateShiftIconIsMirrored();
+    void cropClickReports();
+    void orientationMarkerFollowsLoads();
+    void applyOrientationRowStartsTheTask();
+    void browsePanelBuiltOnce();
+    void browseStripGetsTheFolder_data();
+    void browseStripGetsTheFolder();
+    void stripSelectionLoads();
+    void unreadableFolderNoticeAtEveryOpening();
+    void peekFollowsHover();
+    void peekHiddenByPress();
     void trackPressDragRelease();
     void trackOnShrunkFolder();
     void trackRefusedGestureAsksOnce();
@@ -345,6 +395,314 @@ void TestSceneViewContents::swipeArrowInAccentTint()
     QApplication::sendEvent(w.view.get(), &swipe);
     QTest::qWait(50);
     QVERIFY(warmPixels(readFrame(gl)) > 0);
+}
+
+void TestSceneViewContents::editPanelBuiltOnce()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    // Made on the polish, placed at the first opening.
+    QVERIFY(!w.cropButton() && !w.rotButton());
+    EdgePanel *right = w.panel(Qt::AlignRight);
+    for (int i = 0; i < 2; ++i) {
+        right->openPanel();
+        right->closePanel();
+    }
+    QCOMPARE(sceneCount<CropButton>(w.view.get()), 1);
+    QCOMPARE(sceneCount<RotButton>(w.view.get()), 1);
+    auto *layout = static_cast<QGraphicsLinearLayout *>(right->contentPlane->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->orientation(), Qt::Vertical);
+    QCOMPARE(layout->count(), 2);
+    QCOMPARE(static_cast<QGraphicsLayoutItem *>(w.cropButton()), layout->itemAt(0));
+    QCOMPARE(static_cast<QGraphicsLayoutItem *>(w.rotButton()), layout->itemAt(1));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(layout->alignment(layout->itemAt(i)), Qt::AlignRight | Qt::AlignTop);
+    qreal l, t, r, b;
+    layout->getContentsMargins(&l, &t, &r, &b);
+    QCOMPARE(QList<qreal>({l, t, r, b}), QList<qreal>({8, 14, 8, 14}));
+    QCOMPARE(w.cropButton()->preferredHeight(), 30.0);
+    QCOMPARE(w.cropButton()->mainIcon().cacheKey(), w.action("cropAction")->icon().cacheKey());
+    // No stored choice: the largest-area crop.
+    QCOMPARE(w.rotButton()->autocropMode, 1);
+}
+
+void TestSceneViewContents::editTooltips()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    w.openEdit();
+    const QString cropTip = w.action("cropAction")->toolTip();
+    QVERIFY(cropTip.contains("<b>Crop or Extend</b> image"));
+    QVERIFY(cropTip.contains("Draw Crop Rectangle"));
+    QVERIFY(cropTip.contains(">C<"));
+    const QString rotTip = w.action("rotate90Action")->toolTip();
+    QVERIFY(rotTip.contains("<b>Rotate</b> image"));
+    QVERIFY(rotTip.contains(QKeySequence(Qt::Key_R).toString(QKeySequence::NativeText) + "," +
+                            QKeySequence(Qt::SHIFT | Qt::Key_R).toString(QKeySequence::NativeText)));
+    QVERIFY(rotTip.endsWith("<br>Shift | Right click: <b>opposite</b> direction"
+                            "<br>Double click: <b>restore</b> angle"
+                            "<br>Slide up|down: <b>precise</b> rotation"));
+    QCOMPARE(w.rotButton()->mainToolTip, rotTip);
+    QCOMPARE(w.rotButton()->toolTip(), rotTip);
+}
+
+void TestSceneViewContents::rotateShiftIconIsMirrored()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    w.openEdit();
+    const QImage normal = iconImage(w.rotButton()->mainIcon());
+    const QImage shifted = iconImage(w.rotButton()->shiftHeldIcon());
+    QVERIFY(normal != shifted);
+    QCOMPARE(shifted, normal.mirrored(true, false));
+    for (int y = 0; y < normal.height(); ++y) {
+        for (int x = 0; x < normal.width(); ++x)
+            QCOMPARE(shifted.pixel(x, y), normal.pixel(normal.width() - 1 - x, y));
+    }
+}
+
+void TestSceneViewContents::cropClickReports()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.load(wide));
+    w.openEdit();
+    // The panel's content takes no input while it slides in.
+    QTRY_VERIFY(w.panel(Qt::AlignRight)->contentPlane->interactive);
+    CropButton *crop = w.cropButton();
+    QSignalSpy clicked(crop, &CropButton::clicked);
+    const QPointF inside = crop->boundingRect().center();
+    SceneEvents::hoverEnter(crop, inside);
+    SceneEvents::press(crop, inside);
+    SceneEvents::release(crop, inside);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestSceneViewContents::orientationMarkerFollowsLoads()
+{
+    const QString dir = TestSupport::makeTempDir();
+    const QString turned = dir + "/turned.jpg";
+    const QString upright = dir + "/upright.jpg";
+    QVERIFY(ExifJpeg::write(turned, 64, 32, 6));
+    QVERIFY(ExifJpeg::write(upright, 64, 32, 1));
+    Window w(true);
+    QVERIFY(w.show());
+    w.openEdit();
+    RotButton *rot = w.rotButton();
+    QVERIFY(w.load(turned));
+    QTRY_VERIFY(rot->isMarkerShown());
+    EdgePanel *right = w.panel(Qt::AlignRight);
+    // A button that changes its size places the panels again.
+    const QRectF placed = right->geometry();
+    right->setGeometry(QRectF(0, 0, 10, 10));
+    rot->setOrientation(1);
+    QTRY_COMPARE(right->geometry(), placed);
+
+    QSignalSpy started(w.provider, &ImageProvider::loadStarted);
+    bool hiddenAtStart = false;
+    QObject::connect(w.provider, &ImageProvider::loadStarted, rot,
+                     [&](const QString &) { hiddenAtStart = !rot->isMarkerShown(); });
+    QVERIFY(w.load(upright));
+    QVERIFY(started.count() > 0);
+    QVERIFY(hiddenAtStart);
+    QVERIFY(!rot->isMarkerShown());
+}
+
+void TestSceneViewContents::applyOrientationRowStartsTheTask()
+{
+    const QString path = TestSupport::makeTempDir() + "/turn.jpg";
+    QVERIFY(ExifJpeg::write(path, 64, 32, 6));
+    Window w(true);
+    QVERIFY(w.show());
+    w.openEdit();
+    QVERIFY(w.load(path));
+    RotButton *rot = w.rotButton();
+    QTRY_VERIFY(rot->isMarkerShown());
+    QStringList rows;
+    rot->execMenu = [&rows](PopupMenu &menu, QPointF) {
+        for (QAction *a : menu.actions())
+            rows << a->text();
+        if (!menu.actions().isEmpty())
+            menu.actions().first()->trigger();
+    };
+    // The marker sits in the bottom right corner.
+    const QPointF marker(rot->size().width() - 4, rot->size().height() - 4);
+    SceneEvents::hoverEnter(rot, marker);
+    SceneEvents::press(rot, marker);
+    SceneEvents::release(rot, marker);
+    QCOMPARE(rows, QStringList({"Apply Orientation"}));
+    QVERIFY(!w.provider->loader->waitTaskOf(path).expired());
+    QTRY_VERIFY_WITH_TIMEOUT(w.provider->loader->waitTaskOf(path).expired(), Patience);
+}
+
+void TestSceneViewContents::browsePanelBuiltOnce()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(!w.strip());
+    EdgePanel *top = w.panel(Qt::AlignTop);
+    for (int i = 0; i < 2; ++i) {
+        top->openPanel();
+        top->closePanel();
+    }
+    QCOMPARE(sceneCount<HeaderThumbs>(w.view.get()), 1);
+    auto *layout = static_cast<QGraphicsLinearLayout *>(top->contentPlane->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->orientation(), Qt::Horizontal);
+    QCOMPARE(layout->count(), 2);
+    auto *history = dynamic_cast<HistoryButtons *>(layout->itemAt(0));
+    QVERIFY(history);
+    QVERIFY(top->contentPlane->isAncestorOf(history));
+    HBox *box = w.browseBox();
+    QCOMPARE(box->firstItem, static_cast<QGraphicsLayoutItem *>(w.strip()));
+    auto *tab = dynamic_cast<TabItem *>(box->secondItem);
+    QVERIFY(tab);
+    qreal l, t, r, b;
+    layout->getContentsMargins(&l, &t, &r, &b);
+    QCOMPARE(QList<qreal>({l, t, r, b}), QList<qreal>({14, 8, 14, 8}));
+
+    QCOMPARE(w.strip()->actions(),
+             QList<QAction *>({w.action("prevAction"), w.action("nextAction"), w.action("openAction")}));
+    // The same rows as the Browse bar's tab: Open With, Share, Reveal, Delete.
+    TabItem *barTab = nullptr;
+    for (QGraphicsItem *item : w.view->graphicsScene()->items()) {
+        if (auto *other = dynamic_cast<TabItem *>(item); other && other != tab)
+            barTab = other;
+    }
+    QVERIFY(barTab);
+    const QList<QAction *> rows = tab->fileMenuActions();
+    QCOMPARE(rows, barTab->fileMenuActions());
+    QCOMPARE(rows.size(), 4);
+    QVERIFY(dynamic_cast<OpenWithMenuItemAction *>(rows[0]));
+    QVERIFY(dynamic_cast<UploadersMenuItemAction *>(rows[1]));
+    QCOMPARE(rows[2]->text(), QStringLiteral("Show in Explorer"));
+    QCOMPARE(rows[3]->text(), QStringLiteral("Delete"));
+    QVERIFY(tab->actions().contains(w.action("openAction")));
+}
+
+void TestSceneViewContents::browseStripGetsTheFolder_data()
+{
+    QTest::addColumn<bool>("openFirst");
+    QTest::newRow("The panel opened before the folder was read gets its listing") << true;
+    QTest::newRow("The panel opened after the listing arrived gets it too") << false;
+}
+
+void TestSceneViewContents::browseStripGetsTheFolder()
+{
+    QFETCH(bool, openFirst);
+    const QString folder = TestSupport::makeTempDir();
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        QVERIFY(!writeImage(folder, QLatin1String(name), 32, 24).isEmpty());
+    Window w(true);
+    QVERIFY(w.show());
+    if (openFirst)
+        w.openBrowse();
+    QVERIFY(w.load(QDir(folder).filePath("c.jpg")));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 4, Patience);
+    if (!openFirst)
+        w.openBrowse();
+    ThumbsItem *thumbs = w.strip()->thumbs;
+    QTRY_COMPARE(thumbs->cells.size(), 4);
+    QTRY_COMPARE(thumbs->selectedIndex, 2);
+}
+
+void TestSceneViewContents::stripSelectionLoads()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.load(QDir(fifty).filePath("f00.jpg")));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 50, Patience);
+    w.openBrowse();
+    QVERIFY((*w.strip()->selectCallbackSlot)(3));
+    QTRY_VERIFY_WITH_TIMEOUT(w.idle() && w.provider->index() == 3, Patience);
+    QCOMPARE(w.provider->filename(), QStringLiteral("f03.jpg"));
+    QTRY_COMPARE(w.strip()->thumbs->selectedIndex, 3);
+}
+
+void TestSceneViewContents::unreadableFolderNoticeAtEveryOpening()
+{
+    const QString locked = TestSupport::makeTempDir();
+    QVERIFY(!writeImage(locked, QStringLiteral("l1.jpg"), 64, 48).isEmpty());
+    const QString lockedPath = QDir::toNativeSeparators(QDir(locked).absolutePath());
+    FolderAccess::setReadableProbe([lockedPath](const QString &path) {
+        return QDir::toNativeSeparators(QDir(path).absolutePath()) != lockedPath;
+    });
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.load(QDir(locked).filePath(QStringLiteral("l1.jpg"))));
+    QVERIFY(!w.provider->isDirReadable());
+    InfoItem *info = InfoItem::instance();
+    const auto clear = [info] {
+        for (int i = 0; i < 20 && info->state != InfoItem::Closed && !info->html().isEmpty(); ++i)
+            info->closeClicked();
+    };
+    const QString notice = Notices::sandboxInfo(w.provider->dirname());
+    EdgePanel *top = w.panel(Qt::AlignTop);
+    for (int i = 0; i < 2; ++i) {
+        clear();
+        top->openPanel();
+        QCOMPARE(info->html(), notice);
+        top->closePanel();
+    }
+    clear();
+    SettingsClass().setValue(QStringLiteral("sandboxInfo"), true);
+    top->openPanel();
+    QVERIFY(info->html() != notice || info->state == InfoItem::Closed);
+    FolderAccess::setReadableProbe({});
+}
+
+void TestSceneViewContents::peekFollowsHover()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.load(QDir(fifty).filePath("f00.jpg")));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 50, Patience);
+    EdgePanel *top = w.panel(Qt::AlignTop);
+    QCOMPARE(top->trackHoverHandler(10 / 49.0), 10 / 49.0);
+    PeekThumb *peek = w.peek();
+    QVERIFY(peek);
+    QVERIFY(!peek->isVisible());
+    QTest::qWait(150);
+    QVERIFY(!peek->isVisible());
+    QTRY_VERIFY(peek->isVisible());
+    QCOMPARE(peek->shownTitle(), QStringLiteral("f10.jpg"));
+    QCOMPARE(peek->shownNumber(), 11);
+
+    // Visible: the next hover updates at the shorter pace.
+    QCOMPARE(top->trackHoverHandler(20 / 49.0), 20 / 49.0);
+    QCOMPARE(peek->shownNumber(), 11);
+    QTRY_COMPARE_WITH_TIMEOUT(peek->shownNumber(), 21, 250);
+    QCOMPARE(peek->shownTitle(), QStringLiteral("f20.jpg"));
+    // Nothing was loaded by hovering.
+    QCOMPARE(w.provider->index(), 0);
+
+    top->trackLeaveHandler();
+    QVERIFY(peek->isVisible());
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!peek->isVisible(), 50);
+}
+
+void TestSceneViewContents::peekHiddenByPress()
+{
+    Window w(true);
+    QVERIFY(w.show());
+    QVERIFY(w.load(QDir(fifty).filePath("f00.jpg")));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 50, Patience);
+    EdgePanel *top = w.panel(Qt::AlignTop);
+    top->trackHoverHandler(0.5);
+    PeekThumb *peek = w.peek();
+    QTRY_VERIFY(peek->isVisible());
+    QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(512, 600));
+    QVERIFY(!peek->isVisible());
+    QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(512, 600));
+    // A hover that comes back shows it again; the wheel hides it too.
+    top->trackHoverHandler(0.5);
+    QTRY_VERIFY(peek->isVisible());
+    QWheelEvent wheel(QPointF(512, 600), w.view->viewport()->mapToGlobal(QPoint(512, 600)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.view->viewport(), &wheel);
+    QVERIFY(!peek->isVisible());
 }
 
 void TestSceneViewContents::trackPressDragRelease()

@@ -13,9 +13,11 @@
 #include "items/InfoItem.h"
 #include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
+#include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
 #include "options/LogoWidget.h"
 #include "tests/gl/GLTestView.h"
+#include "tests/support/DecodeGate.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowStage.h"
 #include "view/Notices.h"
@@ -111,6 +113,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void throbberClickCancelsSlowLoad();
     void cleanupTestCase() { DbManager2::instance()->shutDown(); }
 
     void firstUsePrompt();
@@ -453,6 +456,36 @@ void TestSceneViewPanels::browseDeniedOnce()
     info->closeClicked();
     // Only one copy was queued.
     QVERIFY(info->html() != expected || info->state == InfoItem::Closed);
+}
+
+void TestSceneViewPanels::throbberClickCancelsSlowLoad()
+{
+    const QString slow = writeImage(TestSupport::makeTempDir(), QStringLiteral("slow.png"), 64, 48);
+    Window w(true);
+    auto gate = std::make_shared<TestSupport::DecodeGate>();
+    gate->blocked = QStringLiteral("slow.png");
+    w.provider->loader->imageWorker()->setDecodeHook(TestSupport::DecodeGate::hook(gate));
+    // Opened before the window goes, whatever fails: its teardown waits for the decode.
+    struct Opener
+    {
+        std::shared_ptr<TestSupport::DecodeGate> gate;
+        ~Opener() { gate->open(); }
+    } opener{gate};
+    QVERIFY(w.show());
+    QSignalSpy canceled(w.provider, &ImageProvider::canceled);
+    w.provider->loadPath(slow);
+    QVERIFY(gate->entered.tryAcquire(1, Patience));
+    LoaderItem *loader = w.loaderItem();
+    QGraphicsItem *throbber = nullptr;
+    QTRY_VERIFY((throbber = loader->childItems().value(0)) && throbber->isVisible());
+    // The pointer rests where the throbber appears: the click comes without a move.
+    const QPoint at = w.view->mapFromScene(throbber->sceneBoundingRect().center());
+    QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_COMPARE(canceled.count(), 1);
+    QVERIFY2(w.view->windowTitle().startsWith(QStringLiteral("Canceled: ")),
+             qPrintable(w.view->windowTitle()));
+    QTest::qWait(100);
+    QCOMPARE(canceled.count(), 1);
 }
 
 void TestSceneViewPanels::linksAndPanelsByName()
