@@ -106,7 +106,7 @@ public:
     void toggleLeftPanel();
     void toggleRightPanel();
 
-    // What the crop editor asks of the window (SceneViewEdit.cpp).
+    // What the crop editor asks of the window (SceneViewEdit.cpp; the peek in SceneViewTrack.cpp).
     void addItem(QGraphicsItem *item) override;
     void addItemGL(SimpleItemGL *item) override;
     void setShortcutsEnabled(bool enabled) override;
@@ -119,8 +119,6 @@ public:
     void setPanelDimmed(EdgePanel *panel, bool dimmed) override;
     void setPanelZValue(EdgePanel *panel, qreal z) override;
     QGraphicsView *graphicsView() override { return this; }
-    // Least form for the crop editor's peek call; the panel contents replace it. Counts calls.
-    int hidePeekThumbCalls = 0;
 
     // The animation player and its controls along the bottom, made together on first use after
     // the first polish and kept for the window's life (SceneViewMovie.cpp).
@@ -156,9 +154,9 @@ public slots:
     // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
     // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
     void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
-    // The folder peek over the top track, when it exists (SceneViewTrack.cpp).
+    // The folder peek over the top track, when it exists (SceneViewTrack.cpp); hidePeekThumb,
+    // which the crop editor calls too, is declared with its services above.
     void showPeekThumb();
-    void hidePeekThumb();
 
     // The background panel and the two background settings (SceneViewBackground.cpp).
     // Fades the image out and opens the panel; an open panel is replaced.

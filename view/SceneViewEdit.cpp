@@ -46,10 +46,3 @@ void SceneView::setPanelZValue(EdgePanel *panel, qreal z)
     if (panel)
         ::setPanelZValue(panel, z);
 }
-
-// ---- placeholder until the folder peek is wired -----------------------------------------------
-
-void SceneView::hidePeekThumb()
-{
-    ++hidePeekThumbCalls;
-}

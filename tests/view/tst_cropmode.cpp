@@ -417,7 +417,6 @@ void TestCropMode::entryAndExit()
     QVERIFY(s.helper->drawingCrop());
     QVERIFY(!up->isEnabled());
     QVERIFY(s.provider->editing);
-    QVERIFY(s.view->hidePeekThumbCalls > 0);
     QVERIFY(!s.view->browsePanel()->isEnabled());
     QCOMPARE(s.view->browsePanel()->zValue(), -3.0);
     QVERIFY(!s.view->editPanel()->isEnabled());
