@@ -6,6 +6,7 @@
 #include "items/ToolTipEvent.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -19,9 +20,6 @@
 namespace {
 
 const char *const glowMask = ":/alphas/glow.png"; // 17 x 13: two 8-pixel caps and a middle column
-
-constexpr int wheelStep = 120;  // one notch
-constexpr int wheelPause = 500; // ms without wheel that start a new sum
 
 // A handler's answer for a position, or the position itself; taken in single precision.
 double mapped(const std::function<double(double)> &handler, double p)
@@ -491,19 +489,12 @@ void Edge::toggle()
 
 void Edge::wheelSteps(int delta)
 {
-    // A touchpad sends many small deltas, and zeros, for what a mouse sends as one notch.
-    const bool flipped = (delta < 0 && wheelSum > 0) || (delta > 0 && wheelSum < 0);
-    if (flipped || !wheelClock.isValid() || wheelClock.elapsed() > wheelPause)
-        wheelSum = 0;
-    wheelClock.start();
-    wheelSum += delta;
-    while (wheelSum <= -wheelStep) {
-        wheelSum += wheelStep;
-        emit panel->next();
-    }
-    while (wheelSum >= wheelStep) {
-        wheelSum -= wheelStep;
-        emit panel->prev();
+    for (int steps = wheel.add(delta, QDateTime::currentMSecsSinceEpoch()); steps != 0;
+         steps += steps < 0 ? 1 : -1) {
+        if (steps < 0)
+            emit panel->next();
+        else
+            emit panel->prev();
     }
 }
 

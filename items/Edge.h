@@ -5,9 +5,9 @@
 // wraps from the last image to the first. Made by EdgePanel only, which forwards the window's
 // requests (EdgePanel.cpp) and reads the handle's state; GUI thread only.
 #include "items/FadeAnimation.h"
+#include "items/WheelSteps.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QPainter>
 #include <QPixmap>
@@ -116,6 +116,5 @@ private:
     FnAnimation<qreal> *const rewindAnimation; // 1 to 0; its duration set before each run
     double pendingPosition = 0.0;
     const Qt::Alignment alignment;
-    int wheelSum = 0;         // wheel delta not yet turned into a step
-    QElapsedTimer wheelClock; // since the last wheel event over the track
+    WheelSteps wheel; // wheel deltas over the track not yet turned into steps
 };

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int wheelNotch = 120;
-constexpr qint64 wheelPauseMs = 500; // without wheel, a new sum starts
-
 QPointF eventPos(QEvent *event)
 {
     switch (event->type()) {
@@ -467,16 +464,9 @@ QVariant HeaderThumbs::itemChange(GraphicsItemChange change, const QVariant &val
 
 void HeaderThumbs::arrowWheel(int delta)
 {
-    if (delta == 0)
-        return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if ((wheelSum < 0) != (delta < 0) || now - lastWheelMs > wheelPauseMs)
-        wheelSum = 0;
-    lastWheelMs = now;
-    wheelSum += delta;
-    ActionSprite *arrow = wheelSum > 0 ? prevArrow : nextArrow;
-    while (qAbs(wheelSum) >= wheelNotch) {
-        wheelSum -= wheelSum > 0 ? wheelNotch : -wheelNotch;
+    const int steps = wheel.add(delta, QDateTime::currentMSecsSinceEpoch());
+    ActionSprite *arrow = steps > 0 ? prevArrow : nextArrow;
+    for (int i = 0; i < qAbs(steps); ++i) {
         if (arrow->action && arrow->action->isEnabled())
             arrow->action->activate(QAction::Trigger);
     }

@@ -6,6 +6,7 @@
 // actions and wires the model's folder lists and index to it. GUI thread only.
 #include "app/Fn.h"
 #include "db/DbEntryList.h"
+#include "items/WheelSteps.h"
 
 #include <QGraphicsWidget>
 #include <QPainterPath>
@@ -94,6 +95,5 @@ private:
     int arrowWidth(const ActionSprite *arrow) const;
     void setArrowSize(ActionSprite *arrow, const QSize &size);
 
-    int wheelSum = 0;
-    qint64 lastWheelMs = 0;
+    WheelSteps wheel; // wheel deltas over the arrows not yet turned into steps
 };

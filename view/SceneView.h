@@ -13,7 +13,7 @@
 #include "view/ICropView.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
-#include "view/WheelSteps.h"
+#include "items/WheelSteps.h"
 
 #include <QBasicTimer>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "view/WheelSteps.h"
+#include "items/WheelSteps.h"
 
 #include <cstdlib>
 
