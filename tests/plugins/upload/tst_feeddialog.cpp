@@ -266,6 +266,23 @@ private slots:
         QVERIFY(!megaphoneOf(&panel)->isChecked());
         QVERIFY(!toldFriends());
     }
+
+    void aMapWithoutAPictureStillOpensTheDialog()
+    {
+        const int before = feedRequests();
+        auto calls = std::make_shared<int>(0);
+        stage->uploader->tellFriends({{QStringLiteral("name"), QStringLiteral("Only%20a%20name")}},
+                                     [calls] { ++*calls; });
+        QTRY_COMPARE_WITH_TIMEOUT(feedRequests(), before + 1, webTimeout);
+        const QList<QPair<QString, QString>> query = formQuery(lastFeedTarget());
+        QVERIFY(query.contains(qMakePair(QStringLiteral("picture"), QString())));
+        QVERIFY(query.contains(qMakePair(QStringLiteral("name"), QStringLiteral("Only a name"))));
+        QVERIFY(query.contains(qMakePair(QStringLiteral("caption"), QString())));
+
+        window()->load(QUrl(stage->redirect() + QStringLiteral("?post_id=1_2&post_id=3_4")));
+        QTRY_VERIFY_WITH_TIMEOUT(!window(), webTimeout);
+        QCOMPARE(*calls, 1);
+    }
 };
 
 QTEST_MAIN(TestFeedDialog)
