@@ -243,8 +243,7 @@ OverlayItem::OverlayItem(const QPalette &palette, const QPalette &controlsPalett
     bar->presetsRequested = [this] { execMenu(); };
     bar->alignRequested = [this] { execAlignMenu(); };
     bar->editingChanged = [this](bool editing) { onBarEdited(editing); };
-    setActivated(false);
-    activated = false;
+    applyActivated(false);
 }
 
 OverlayItem::~OverlayItem() = default;
@@ -258,17 +257,24 @@ void OverlayItem::activate(bool focus)
     layoutChildren();
     if (focus)
         setFocus();
-    setActivated(true);
+    applyActivated(true);
 }
 
 void OverlayItem::deactivate()
 {
     clearFocus();
-    setActivated(false);
+    applyActivated(false);
     hide();
 }
 
 void OverlayItem::setActivated(bool on)
+{
+    applyActivated(on);
+    if (activatedChanged)
+        activatedChanged(on);
+}
+
+void OverlayItem::applyActivated(bool on)
 {
     activated = on;
     for (Handle *handle : qAsConst(handles))
@@ -276,8 +282,6 @@ void OverlayItem::setActivated(bool on)
     barProxy->setVisible(on && !controlsHidden);
     guides->setAcceptedMouseButtons(on ? Qt::NoButton : Qt::LeftButton);
     update();
-    if (activatedChanged)
-        activatedChanged(on);
 }
 
 void OverlayItem::setCropRect(const QRect &r)

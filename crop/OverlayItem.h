@@ -29,7 +29,8 @@ public:
     OverlayItem(const QPalette &palette, const QPalette &controlsPalette, QGraphicsItem *parent = nullptr);
     ~OverlayItem() override;
 
-    // Shows, refreshes, lays out and activates; takes focus when focus is true.
+    // Shows, refreshes, lays out and activates; takes focus when focus is true. Only
+    // setActivated reports the change, so the controller's panels follow its own steps.
     void activate(bool focus);
     void deactivate();
     void setActivated(bool on);
@@ -118,6 +119,8 @@ private:
     void moveHandleDrag(const Handle *handle, const QPointF &pos, Qt::KeyboardModifiers mods);
     void endHandleDrag();
     void layoutChildren();
+    // The active look: handles and bar shown, the guides let presses through.
+    void applyActivated(bool on);
     void openBarMenu(PopupMenu *menu, QWidget *button);
     void execAlignMenu();
     void onBarEdited(bool editing);

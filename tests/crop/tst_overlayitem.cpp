@@ -489,16 +489,17 @@ void TestOverlayItem::activation()
     QVERIFY(s.overlay->isVisible());
     QVERIFY(s.overlay->activated);
     QCOMPARE(s.scene.focusItem(), s.overlay);
-    QCOMPARE(s.calls, QStringList({"activatedChanged 1"}));
-    s.calls.clear();
     s.overlay->deactivate();
     QVERIFY(!s.overlay->isVisible());
     QVERIFY(!s.overlay->activated);
     QVERIFY(s.scene.focusItem() != s.overlay);
-    QCOMPARE(s.calls, QStringList({"activatedChanged 0"}));
-    s.calls.clear();
+    // Only setActivated reports.
+    QCOMPARE(s.calls, QStringList());
     s.overlay->setActivated(true);
-    QCOMPARE(s.calls, QStringList({"activatedChanged 1"}));
+    QVERIFY(s.overlay->activated);
+    s.overlay->setActivated(false);
+    QVERIFY(!s.overlay->activated);
+    QCOMPARE(s.calls, QStringList({"activatedChanged 1", "activatedChanged 0"}));
 }
 
 void TestOverlayItem::autocropActive()
@@ -548,8 +549,12 @@ void TestOverlayItem::centreLinesRepaintOnChange()
     QTRY_VERIFY(changed.count() > 0);
     const int middle = sceneCrop.top() + sceneCrop.height() / 2;
     const QImage image = s.render();
-    QVERIFY(image.pixel(sceneCrop.left() + 2, middle) != qRgb(0, 0, 0));
-    QCOMPARE(image.pixel(sceneCrop.left() + 2, middle + 3), qRgb(0, 0, 0));
+    int lit = 0;
+    for (int x = sceneCrop.left() + 40; x < sceneCrop.left() + 60; ++x) {
+        lit += image.pixel(x, middle) != qRgb(0, 0, 0);
+        QCOMPARE(image.pixel(x, middle + 3), qRgb(0, 0, 0));
+    }
+    QVERIFY(lit >= 10); // a dashed line
 }
 
 void TestOverlayItem::flash()
