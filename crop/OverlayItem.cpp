@@ -220,7 +220,6 @@ protected:
 OverlayItem::OverlayItem(const QPalette &palette, const QPalette &controlsPalette, QGraphicsItem *parent)
     : QGraphicsObject(parent)
     , runMenu([this](PopupMenu *menu, const QPointF &pos) { menu->popupAt(pos, this); })
-    , palette(palette)
     , controlsPalette(controlsPalette)
     , lineColor(palette.color(QPalette::WindowText))
     , baseColor(lineColor)

@@ -112,7 +112,6 @@ private:
     class Handle;
     class Guides;
     class BarProxy;
-    friend class Handle;
 
     // From a handle: a drag begins, moves or ends (scene positions).
     void beginHandleDrag(const Handle *handle, const QPointF &pressPos, const QPointF &pos);
@@ -125,7 +124,6 @@ private:
     void execAlignMenu();
     void onBarEdited(bool editing);
 
-    QPalette palette;
     QPalette controlsPalette;
     QColor lineColor;
     QColor baseColor;
