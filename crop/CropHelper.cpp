@@ -5,6 +5,7 @@
 #include "crop/CropButton.h"
 #include "crop/CropHelperWorker.h"
 #include "crop/CropRotateItemGL.h"
+#include "crop/OverlayItem.h"
 #include "crop/RotButton.h"
 #include "gl/ImageItemGL.h"
 #include "gl/PanZoom.h"
@@ -211,6 +212,8 @@ void CropHelper::buildStates()
     connect(overlayCropState, &QState::exited, this, &CropHelper::onOverlayCropExited);
     connect(drawCropState, &QState::entered, this, &CropHelper::onDrawCropEntered);
     connect(drawCropState, &QState::exited, this, &CropHelper::onDrawCropExited);
+    connect(manualCropState, &QState::entered, this, &CropHelper::onManualCropEntered);
+    connect(manualCropState, &QState::exited, this, &CropHelper::onManualCropExited);
     connect(previewCropState, &QState::entered, this, &CropHelper::onPreviewCropEntered);
 }
 
@@ -364,6 +367,11 @@ void CropHelper::onOverlayCropEntered()
         cropItem->setAutocrop(Autocrop::MaxArea);
     if ((!hasImage() || cropItem->crop == imageItem->rect()) && cropItem->targetAngle == 0)
         cropItem->setAutocropOn(true);
+    // Already on the lossless grid: the overlay shows it at once.
+    if (cropItem->isAutocropOn() && cropItem->autocrop() == Autocrop::MaxArea && losslessActive && isJpeg &&
+        isRightAngle() && cropItem->imageScale == 1 && !cropItem->isBackgroundVisible() &&
+        cropItem->crop != cropItem->bounds)
+        overlay->flashColor();
 }
 
 void CropHelper::onOverlayCropExited()
@@ -371,6 +379,10 @@ void CropHelper::onOverlayCropExited()
     savedAutocrop = int(cropItem->autocrop());
     overlayCropState->setInitialState(cropItem->crop == cropItem->bounds ? drawCropState : manualCropState);
     cropItem->setOverlayMode(false);
+    if (overlay) {
+        (holdsAlpha() ? canvasColorAlpha : canvasColorOpaque) = overlay->backgroundColor();
+        overlay->deactivate();
+    }
     restorePanels();
     overlayCrop = false;
     view->setShortcutsEnabled(true);
@@ -388,6 +400,8 @@ void CropHelper::onDrawCropEntered()
 {
     cropButton->setChecked(true);
     cropItem->enterDrawCropMode();
+    if (overlay)
+        overlay->setActivated(true);
     view->hidePeekThumb();
     // The button stays fully visible in its dimmed panel.
     cropButton->setFlag(QGraphicsItem::ItemIgnoresParentOpacity, true);
@@ -412,6 +426,16 @@ void CropHelper::onDrawCropExited()
     drawing = false;
 }
 
+void CropHelper::onManualCropEntered()
+{
+    connect(panZoom, &PanZoom::panEnded, this, &CropHelper::onPanEnded);
+}
+
+void CropHelper::onManualCropExited()
+{
+    disconnect(panZoom, &PanZoom::panEnded, this, &CropHelper::onPanEnded);
+}
+
 void CropHelper::onPreviewCropEntered()
 {
     cropItem->cropQuad.setVisible(true);
@@ -427,10 +451,6 @@ void CropHelper::onAcceptOrReject()
         emit deactivateRequest();
 }
 
-void CropHelper::onPanClicked(QGraphicsSceneMouseEvent *) {}
-
-void CropHelper::execContextMenu() {}
-
 void CropHelper::restorePanels()
 {
     for (EdgePanel *panel : {view->browsePanel(), view->viewPanel(), view->editPanel()}) {
@@ -444,6 +464,12 @@ void CropHelper::restorePanels()
 void CropHelper::afterCropChange()
 {
     panZoom->clampZoomOrigin = true;
+    if (overlay) {
+        overlay->refreshControls();
+        if (overlay->activated &&
+            !(static_cast<QGraphicsItem *>(cropButton)->flags() & QGraphicsItem::ItemIgnoresParentOpacity))
+            checkPanelOverlap(false);
+    }
     if (losslessActive && isLosslessPossible())
         fixupTimer.start(fixupDelayMs, this);
     else
@@ -550,7 +576,7 @@ void CropHelper::setFilePath(const QString &path)
 
 bool CropHelper::isOverlayVisible() const
 {
-    return drawing;
+    return drawing || (overlay && overlay->isVisible());
 }
 
 bool CropHelper::hasImage() const
