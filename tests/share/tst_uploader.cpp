@@ -5,7 +5,7 @@
 #include "db/DbEntryList.h"
 #include "db/FolderAccess.h"
 #include "items/PopupMenu.h"
-#include "share/NetworkInstance.h"
+#include "share/Message.h"
 #include "share/ShareItem.h"
 #include "share/ShareWidget.h"
 #include "share/ShareWidgetLayout.h"
@@ -262,9 +262,12 @@ private slots:
         uploader.setFilepath(photo);
         answer(asked[0], thumbOf(picture(20, 10)));
         QTRY_VERIFY(!uploader.widget()->isPreviewEmpty());
+        QTest::keyClicks(uploader.widget()->item()->findChild<Message *>(), QStringLiteral("Hi"));
+        QCOMPARE(uploader.widget()->message(), QStringLiteral("Hi"));
         uploader.setFilepath(photo);
         QCOMPARE(asked.size(), 1);
         QVERIFY(!uploader.widget()->isPreviewEmpty());
+        QCOMPARE(uploader.widget()->message(), QStringLiteral("Hi"));
     }
 
     void unreadableChoiceKeepsTheFormerFile_data()
