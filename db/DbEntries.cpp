@@ -185,6 +185,8 @@ void DBWorker::flushEntriesQueue(LockedQueue &queue)
         // An open transaction would keep SQLite's lock and block the other process.
         if (inTransaction)
             db.rollback();
-        queue.putBack(taken);
+        // A file that cannot take the rows hands them to the in-memory copy of its rows.
+        if (!isUnwritable(e) || leaveUnwritableFile(e))
+            queue.putBack(taken);
     }
 }
