@@ -149,6 +149,7 @@ private slots:
     void failedFlushRollsBack();
     void browsingGoesOnWithABadDataFolder_data();
     void browsingGoesOnWithABadDataFolder();
+    void readOnlyDatabaseKeepsCountedPagesInMemory();
 };
 
 void TestDbWorker::syncListsFolder_data()
@@ -736,6 +737,36 @@ void TestDbWorker::browsingGoesOnWithABadDataFolder()
         QCOMPARE(kept.readAll(), bytesBefore);
         QCOMPARE(imageRows(dbPath, first).size(), firstNames.size());
     }
+}
+
+void TestDbWorker::readOnlyDatabaseKeepsCountedPagesInMemory()
+{
+    TestSupport::SmallFileSystem disk(1024);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root");
+    const QString folder = TestSupport::makeTempDir();
+    QVERIFY(writeGif(QDir(folder).filePath(QStringLiteral("anim.gif")), 4));
+    {
+        Fixture earlier(disk.path());
+        QCOMPARE(earlier.sync(folder).size(), 1);
+    }
+    QVERIFY(disk.makeReadOnly());
+
+    // The folder is known and unchanged: only the counted pages need a write.
+    LogCapture log;
+    Fixture db(disk.path());
+    QCOMPARE(db.sync(folder).size(), 1);
+    db.entries({QStringLiteral("anim.gif")}, {EntryKeys::pages});
+    QTRY_COMPARE(db.receiver.countOf(entriesValue), 1);
+    QCOMPARE(db.receiver.lastEntries(entriesValue).first().value(EntryKeys::pages).toInt(), 4);
+    // Kept in memory: asked again, the same count without another failed write.
+    db.entries({QStringLiteral("anim.gif")}, {EntryKeys::pages});
+    QTRY_COMPARE(db.receiver.countOf(entriesValue), 2);
+    QCOMPARE(db.receiver.lastEntries(entriesValue).first().value(EntryKeys::pages).toInt(), 4);
+    QCOMPARE(namesOf(db.sync(folder)), QStringList{"anim.gif"});
+    const QStringList lines = log.lines();
+    QVERIFY2(lines.filter(QStringLiteral("cannot be written")).size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY(imageRows(db.dbPath(), folder).at(0).pages.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestDbWorker)
