@@ -134,9 +134,13 @@ bool InstanceChannel::listen()
     auto *s = new QLocalServer(this);
     s->setSocketOptions(QLocalServer::UserAccessOption);
     bool listening = s->listen(path);
-    if (!listening && s->serverError() == QAbstractSocket::AddressInUseError) {
-        // A socket file without a listener is left from a crashed instance.
-        listening = !someoneListens(path) && QLocalServer::removeServer(path) && s->listen(path);
+    if (!listening && s->serverError() == QAbstractSocket::AddressInUseError && !someoneListens(path)) {
+        // A socket file without a listener is left from a crashed instance. A fresh server, so
+        // the first try's error does not look like a failure to checkListening.
+        delete s;
+        s = new QLocalServer(this);
+        s->setSocketOptions(QLocalServer::UserAccessOption);
+        listening = QLocalServer::removeServer(path) && s->listen(path);
     }
     if (!listening) {
         qCWarning(lcApp) << "Instance channel" << path << "unavailable:" << s->errorString();

@@ -156,7 +156,8 @@ QString DBWorker::foreignSchema()
         const QString type = query.value(0).toString();
         const QString name = query.value(1).toString();
         if (type == QLatin1String("table") &&
-            (name == QLatin1String("dirs") || name == QLatin1String("images") || name.startsWith("sqlite_")))
+            (name == QLatin1String("dirs") || name == QLatin1String("images") ||
+             name.startsWith(QLatin1String("sqlite_"))))
             tables.append(name);
         else
             foreign.append(type + QLatin1Char(' ') + name);
