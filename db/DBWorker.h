@@ -225,6 +225,8 @@ private:
     QVariant runDirChangeWork(DirChangeWork *work);
     int updateDb();
     int listFolder(const QString &folder, QFileInfoList &listing);
+    // Brings the folder's rows in step with listed; throws SQLiteExeption.
+    int syncFolderRows(const QString &folder, const QFileInfoList &listed);
     int writeFolderChanges(LockedFileHolder &lock, const QFileInfoList &additions,
                            const QList<QPair<int, QStringList>> &vanished);
     int getEntriesBasic(DbEntryList &entries);
@@ -233,13 +235,23 @@ private:
 
     // Database file and schema.
     bool ensureOpen();
+    // A file that fails SQLite's quick check or holds another schema is moved aside, once per open.
+    void checkFile();
+    // Why the tables are not this viewer's; empty when they are (or there are none yet).
+    QString foreignSchema();
+    // Read-only file (8) or full disk (13): the connection moves to memory for the run; false for
+    // any other failure.
+    bool leaveUnwritableFile(const SQLiteExeption &e);
+    static bool isUnwritable(const SQLiteExeption &e);
+    // Copies the file's folder and image rows, without the stored blobs, into the memory database.
+    bool copyRowsFrom(const QString &path);
     // Takes the shared lock on the open database file: Done, or Locked when another process
     // writes. Throws SQLiteExeption when the database is not open.
     int lockForReading(LockedFileHolder &lock, const char *label);
     // Creates the tables, or adds the columns an older file lacks.
     int prepareSchema(LockedFileHolder &lock);
     int handleUpdateFailure(const SQLiteExeption &e);
-    bool moveBrokenFileAside();
+    bool moveBrokenFileAside(const QString &reason = QStringLiteral("stays corrupt"));
 
     // Entries and write-back.
     QVariant runEntriesWork(EntriesWork *work, bool mayUpdate = true);
@@ -285,6 +297,8 @@ private:
     QString dataFolder;
     int dirID = -1;
     int brokenReopens = 0;
+    int checkedOpen = 0; // the connection's open count when checkFile last ran
+    bool unwritableLogged = false;
 
     bool needsUpdate = true;
     bool listingEmpty = true;

@@ -22,6 +22,7 @@ bool DbConnectionGuard::openName(const QString &databaseName)
     db.setConnectOptions(connectOptions);
     if (db.open()) {
         openedBy = QThread::currentThread();
+        ++opens;
         return true;
     }
     openedBy = nullptr;
@@ -41,6 +42,14 @@ bool DbConnectionGuard::open(const QString &path)
     }
     qCDebug(lcDb) << "Cannot create db file" << path;
     return openName(memoryName);
+}
+
+bool DbConnectionGuard::openInMemory()
+{
+    if (openName(memoryName))
+        return true;
+    qCWarning(lcDb) << "Opening in-memory db faild";
+    return false;
 }
 
 bool DbConnectionGuard::isOpenFor(const QString &path) const

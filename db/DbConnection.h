@@ -16,6 +16,10 @@ public:
 
     // Opens path, or ":memory:" when path cannot be opened; false when even that fails.
     bool open(const QString &path);
+    // Leaves a file that cannot be written for ":memory:"; isOpenFor the file's path stays true.
+    bool openInMemory();
+    // Counts the successful opens, so a caller can tell a reopened file from the one it checked.
+    int openCount() const { return opens; }
     // Open on this thread for path (also when path fell back to memory).
     bool isOpenFor(const QString &path) const;
     bool isInMemory() const;
@@ -31,4 +35,5 @@ private:
     QString name;
     QString requestedPath;
     QThread *openedBy = nullptr;
+    int opens = 0;
 };

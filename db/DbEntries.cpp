@@ -185,6 +185,12 @@ void DBWorker::flushEntriesQueue(LockedQueue &queue)
         // An open transaction would keep SQLite's lock and block the other process.
         if (inTransaction)
             db.rollback();
-        queue.putBack(taken);
+        if (!isUnwritable(e)) {
+            queue.putBack(taken);
+        } else if (leaveUnwritableFile(e)) {
+            // The in-memory copy of the file's rows takes them now; a local queue would lose them.
+            queue.putBack(taken);
+            flushEntriesQueue(queue);
+        }
     }
 }

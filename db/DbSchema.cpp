@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int maxReopensOfBrokenFile = 3;
@@ -37,6 +39,28 @@ void exec(QSqlQuery &query, const QString &sql, const char *label)
 {
     if (!query.exec(sql))
         throw SQLiteExeption(QString::fromLatin1(label), query.lastError());
+}
+
+// Columns a file of this viewer always has; the migration adds the others.
+const QStringList dirsColumns = {QStringLiteral("dirID"), QStringLiteral("path")};
+QStringList imagesColumns()
+{
+    using namespace EntryKeys;
+    return {imageId, QStringLiteral("dirID"), name, ext, lastmod, size, thumb, width, height, channels,
+            depth};
+}
+
+QStringList columnsOf(QSqlQuery &query, const QString &table)
+{
+    QStringList names;
+    query.clear();
+    if (!query.exec(QStringLiteral("pragma table_info(%1);").arg(table)))
+        return names;
+    const int nameField = query.record().indexOf(QStringLiteral("name"));
+    while (query.next())
+        names.append(query.value(nameField).toString());
+    query.clear();
+    return names;
 }
 
 bool tableExists(QSqlQuery &query, const char *table, const char *label)
@@ -86,10 +110,142 @@ QString DbColumns::idList(const QVariantList &ids)
 bool DBWorker::ensureOpen()
 {
     const QString path = dbFilePath();
-    if (connection.isOpenFor(path))
-        return true;
-    QDir().mkpath(dataFolder);
-    return connection.open(path);
+    if (!connection.isOpenFor(path)) {
+        QDir().mkpath(dataFolder);
+        if (!connection.open(path))
+            return false;
+    }
+    if (checkedOpen != connection.openCount() && !connection.isInMemory())
+        checkFile();
+    return true;
+}
+
+void DBWorker::checkFile()
+{
+    QString fault;
+    {
+        QSqlQuery query(connection.database());
+        if (!query.exec(QStringLiteral("PRAGMA quick_check(1);"))) {
+            const SQLiteExeption e(QStringLiteral("PRAGMA quick_check"), query.lastError());
+            qCDebug(lcDb) << e.what();
+            // Busy: checked at the next update; anything else is the update's to handle.
+            if (e.code() != 5 && e.code() != 6)
+                checkedOpen = connection.openCount();
+            return;
+        }
+        const QString verdict = query.next() ? query.value(0).toString() : QString();
+        query.clear();
+        fault = verdict == QLatin1String("ok")
+                    ? foreignSchema()
+                    : QStringLiteral("fails its quick check (%1)").arg(verdict.simplified());
+    }
+    if (!fault.isEmpty())
+        moveBrokenFileAside(fault);
+    // A file that could not be moved is used as it is.
+    checkedOpen = connection.openCount();
+}
+
+QString DBWorker::foreignSchema()
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("select type, name from sqlite_master where type != 'index';")))
+        return QString();
+    QStringList foreign;
+    QStringList tables;
+    while (query.next()) {
+        const QString type = query.value(0).toString();
+        const QString name = query.value(1).toString();
+        if (type == QLatin1String("table") &&
+            (name == QLatin1String("dirs") || name == QLatin1String("images") ||
+             name.startsWith(QLatin1String("sqlite_"))))
+            tables.append(name);
+        else
+            foreign.append(type + QLatin1Char(' ') + name);
+    }
+    if (!foreign.isEmpty())
+        return QStringLiteral("holds another program's schema (%1)").arg(foreign.join(QStringLiteral(", ")));
+    // Tables of these names without the columns every statement uses are not this viewer's either;
+    // columns beyond them come from a newer version and are kept.
+    const QList<QPair<QString, QStringList>> needed = {{QStringLiteral("dirs"), dirsColumns},
+                                                       {QStringLiteral("images"), imagesColumns()}};
+    for (const auto &table : needed) {
+        if (!tables.contains(table.first))
+            continue;
+        const QStringList present = columnsOf(query, table.first);
+        for (const QString &column : table.second) {
+            if (!present.contains(column))
+                return QStringLiteral("has a table %1 without the column %2").arg(table.first, column);
+        }
+    }
+    return QString();
+}
+
+bool DBWorker::isUnwritable(const SQLiteExeption &e)
+{
+    return e.code() == 8 || e.code() == 13; // SQLITE_READONLY, SQLITE_FULL
+}
+
+bool DBWorker::leaveUnwritableFile(const SQLiteExeption &e)
+{
+    if (!isUnwritable(e) || connection.isInMemory())
+        return false;
+    const QString path = dbFilePath();
+    qCWarning(lcDb).noquote() << QStringLiteral(
+                                     "Database file %1 cannot be written (%2); the folders are kept in "
+                                     "memory for the rest of the run")
+                                     .arg(path, QString::fromLatin1(e.what()));
+    connection.closeAndForget();
+    if (!connection.openInMemory())
+        return false;
+    needsUpdate = true;
+    if (!copyRowsFrom(path)) {
+        // Rows made for the file's ids must not land on other rows of the new database.
+        runnable.cancel();
+        runnable.waitForDone();
+        writeQueue.clear();
+    }
+    return true;
+}
+
+bool DBWorker::copyRowsFrom(const QString &path)
+{
+    LockedFileHolder lock;
+    lock.open(connection.database().databaseName());
+    try {
+        if (prepareSchema(lock) != Done)
+            return false;
+        QSqlQuery query(connection.database());
+        // Rows of a folder that is gone are copied as they are.
+        query.exec(QStringLiteral("PRAGMA foreign_keys = OFF;"));
+        query.prepare(QStringLiteral("ATTACH DATABASE ? AS disk;"));
+        query.addBindValue(path);
+        if (!query.exec())
+            throw SQLiteExeption(QStringLiteral("ATTACH"), query.lastError());
+        // The ids stay as the model knows them; the stored blobs stay on disk.
+        QStringList columns = columnsOf(query, QStringLiteral("disk.images"));
+        const QStringList kept =
+            imagesColumns() + QStringList{EntryKeys::thumbx4, EntryKeys::thumbx8, EntryKeys::pages};
+        columns.erase(
+            std::remove_if(columns.begin(), columns.end(),
+                           [&](const QString &c) { return !kept.contains(c) || c == EntryKeys::thumb; }),
+            columns.end());
+        const QString list = columns.join(QLatin1Char(','));
+        exec(query, QStringLiteral("INSERT INTO main.dirs(dirID, path) SELECT dirID, path FROM disk.dirs;"),
+             "copy dirs");
+        if (!columns.isEmpty())
+            exec(query, QStringLiteral("INSERT INTO main.images(%1) SELECT %1 FROM disk.images;").arg(list),
+                 "copy images");
+        query.clear();
+        query.exec(QStringLiteral("DETACH DATABASE disk;"));
+    } catch (const SQLiteExeption &e) {
+        qCDebug(lcDb) << e.what() << "- the in-memory rows start empty";
+        QSqlQuery query(connection.database());
+        query.exec(QStringLiteral("DETACH DATABASE disk;"));
+        query.exec(QStringLiteral("DELETE FROM images;"));
+        query.exec(QStringLiteral("DELETE FROM dirs;"));
+        return false;
+    }
+    return true;
 }
 
 int DBWorker::lockForReading(LockedFileHolder &lock, const char *label)
@@ -195,7 +351,7 @@ int DBWorker::handleUpdateFailure(const SQLiteExeption &e)
     }
 }
 
-bool DBWorker::moveBrokenFileAside()
+bool DBWorker::moveBrokenFileAside(const QString &reason)
 {
     const QString path = dbFilePath();
     LockedFileHolder lock;
@@ -216,10 +372,12 @@ bool DBWorker::moveBrokenFileAside()
             QFile::rename(side, path + suffix + QLatin1String(journal));
     }
     if (moved)
-        qCWarning(lcDb) << "Database file stays corrupt; moved aside as" << path + suffix
-                        << "and starting a new one";
+        qCWarning(lcDb).noquote() << QStringLiteral(
+                                         "Database file %1 %2; moved aside as %3 and starting a new one")
+                                         .arg(path, reason, path + suffix);
     else
-        qCWarning(lcDb) << "Database file stays corrupt and cannot be moved aside:" << path;
+        qCWarning(lcDb).noquote()
+            << QStringLiteral("Database file %1 %2 and cannot be moved aside").arg(path, reason);
     connection.open(path);
     return moved;
 }

@@ -170,65 +170,77 @@ int DBWorker::updateDb()
 
     if (!ensureOpen())
         return Failed;
-    LockedFileHolder lock;
     try {
-        lock.open(connection.database().databaseName());
-        const int schema = prepareSchema(lock);
-        if (schema != Done)
-            return schema;
-
-        QSqlQuery query(connection.database());
-        const int found = ensureDirpathInDb(query, lock, folder, dirID);
-        if (found != Done) {
-            needsUpdate = true;
-            return found;
-        }
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral(
-                            "SELECT imageID, name, lastmod, thumbx4, thumbx8 from images where dirID = %1;")
-                            .arg(dirID)))
-            throw SQLiteExeption(QStringLiteral("SELECT files"), query.lastError());
-        QList<FolderRow> rows;
-        while (query.next()) {
-            rows.append({query.value(0).toInt(), query.value(1).toString(), storedTime(query.value(2)),
-                         query.value(3).toString(), query.value(4).toString()});
-        }
-        query.clear();
-
-        QFileInfoList additions;
-        QList<QPair<int, QStringList>> vanished; // image id, its level-4 and level-3 file names
-        if (rows.isEmpty()) {
-            additions = listed;
-        } else {
-            if (isCurrentCanceled()) {
-                qCDebug(lcDb) << "canceled";
-                return Canceled;
-            }
-            QList<ListedFile> listing;
-            listing.reserve(listed.size());
-            for (const QFileInfo &info : qAsConst(listed))
-                listing.append({info, info.fileName(), info.lastModified().toMSecsSinceEpoch()});
-            std::sort(rows.begin(), rows.end(), [](const FolderRow &a, const FolderRow &b) {
-                return compareEntries(a.name, a.lastmod, b.name, b.lastmod) < 0;
-            });
-            std::sort(listing.begin(), listing.end(), [](const ListedFile &a, const ListedFile &b) {
-                return compareEntries(a.name, a.lastmod, b.name, b.lastmod) < 0;
-            });
-            DiffFilenames diff(listing, rows);
-            diff.diff();
-            additions = diff.additions;
-            for (const FolderRow *row : qAsConst(diff.vanished))
-                vanished.append({row->imageID, {row->thumbx8, row->thumbx4}});
-        }
-
-        if (!additions.isEmpty() || !vanished.isEmpty()) {
-            const int written = writeFolderChanges(lock, additions, vanished);
-            if (written != Done)
-                return written;
-        }
+        return syncFolderRows(folder, listed);
     } catch (const SQLiteExeption &e) {
-        lock.release();
+        if (!leaveUnwritableFile(e))
+            return handleUpdateFailure(e);
+    }
+    // The listing already read reaches the model through the in-memory rows.
+    try {
+        return syncFolderRows(folder, listed);
+    } catch (const SQLiteExeption &e) {
         return handleUpdateFailure(e);
+    }
+}
+
+int DBWorker::syncFolderRows(const QString &folder, const QFileInfoList &listed)
+{
+    // The lock goes with the stack, before a failure's handling may move the file aside.
+    LockedFileHolder lock;
+    lock.open(connection.database().databaseName());
+    const int schema = prepareSchema(lock);
+    if (schema != Done)
+        return schema;
+
+    QSqlQuery query(connection.database());
+    const int found = ensureDirpathInDb(query, lock, folder, dirID);
+    if (found != Done) {
+        needsUpdate = true;
+        return found;
+    }
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT imageID, name, lastmod, thumbx4, thumbx8 from images where dirID = %1;")
+                .arg(dirID)))
+        throw SQLiteExeption(QStringLiteral("SELECT files"), query.lastError());
+    QList<FolderRow> rows;
+    while (query.next()) {
+        rows.append({query.value(0).toInt(), query.value(1).toString(), storedTime(query.value(2)),
+                     query.value(3).toString(), query.value(4).toString()});
+    }
+    query.clear();
+
+    QFileInfoList additions;
+    QList<QPair<int, QStringList>> vanished; // image id, its level-4 and level-3 file names
+    if (rows.isEmpty()) {
+        additions = listed;
+    } else {
+        if (isCurrentCanceled()) {
+            qCDebug(lcDb) << "canceled";
+            return Canceled;
+        }
+        QList<ListedFile> listing;
+        listing.reserve(listed.size());
+        for (const QFileInfo &info : qAsConst(listed))
+            listing.append({info, info.fileName(), info.lastModified().toMSecsSinceEpoch()});
+        std::sort(rows.begin(), rows.end(), [](const FolderRow &a, const FolderRow &b) {
+            return compareEntries(a.name, a.lastmod, b.name, b.lastmod) < 0;
+        });
+        std::sort(listing.begin(), listing.end(), [](const ListedFile &a, const ListedFile &b) {
+            return compareEntries(a.name, a.lastmod, b.name, b.lastmod) < 0;
+        });
+        DiffFilenames diff(listing, rows);
+        diff.diff();
+        additions = diff.additions;
+        for (const FolderRow *row : qAsConst(diff.vanished))
+            vanished.append({row->imageID, {row->thumbx8, row->thumbx4}});
+    }
+
+    if (!additions.isEmpty() || !vanished.isEmpty()) {
+        const int written = writeFolderChanges(lock, additions, vanished);
+        if (written != Done)
+            return written;
     }
     lock.release();
     needsUpdate = false;

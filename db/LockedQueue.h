@@ -31,6 +31,11 @@ public:
         QMutexLocker lock(&mutex);
         items = failed + items;
     }
+    void clear()
+    {
+        QMutexLocker lock(&mutex);
+        items.clear();
+    }
     bool isEmpty() const
     {
         QMutexLocker lock(&mutex);

@@ -225,6 +225,8 @@ int DBWorker::getThumbs(DbEntryList &entries, const ThumbsWork &work)
         runnable.start(missing.toVector());
     } catch (const SQLiteExeption &e) {
         qCDebug(lcDb) << e.what();
+        // The update that follows a failure then runs on the in-memory rows.
+        leaveUnwritableFile(e);
         needsUpdate = true;
         return Failed;
     }

@@ -7,6 +7,7 @@
 #include "db/FolderAccess.h"
 #include "db/LockedFile.h"
 #include "tests/db/DbTestUtil.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace DbTest;
 
@@ -145,6 +147,9 @@ private slots:
     void entriesCountAndStorePages();
     void entriesRejectForeignColumnNames();
     void failedFlushRollsBack();
+    void browsingGoesOnWithABadDataFolder_data();
+    void browsingGoesOnWithABadDataFolder();
+    void readOnlyDatabaseKeepsCountedPagesInMemory();
 };
 
 void TestDbWorker::syncListsFolder_data()
@@ -614,6 +619,154 @@ void TestDbWorker::failedFlushRollsBack()
     db.entries({QStringLiteral("anim.gif")}, {EntryKeys::pages});
     QTRY_COMPARE(db.receiver.countOf(entriesValue), 2);
     QCOMPARE(imageRows(db.dbPath(), folder).at(0).pages.toInt(), 3);
+}
+
+namespace {
+enum class DataFolder { Full, ReadOnly, ForeignTables, ForeignColumns, DamagedPage };
+
+// Overwrites one page in the middle of the file, past the header and the schema.
+bool damageAPage(const QString &dbPath)
+{
+    QFile file(dbPath);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 6 * 4096)
+        return false;
+    const qint64 page = file.size() / 4096 / 2;
+    return file.seek(page * 4096) && file.write(QByteArray(4096, char(0xa5))) == 4096;
+}
+} // namespace
+Q_DECLARE_METATYPE(DataFolder)
+
+void TestDbWorker::browsingGoesOnWithABadDataFolder_data()
+{
+    QTest::addColumn<DataFolder>("kind");
+    QTest::addColumn<bool>("knownFolder");
+    QTest::addColumn<QString>("why");
+    const QString unwritable = QStringLiteral("cannot be written");
+    const QString aside = QStringLiteral("moved aside");
+    QTest::newRow("full file system, a new folder") << DataFolder::Full << false << unwritable;
+    QTest::newRow("full file system, a known folder with a new file")
+        << DataFolder::Full << true << unwritable;
+    QTest::newRow("read-only file system, a new folder") << DataFolder::ReadOnly << false << unwritable;
+    QTest::newRow("read-only file system, a known folder with a new file")
+        << DataFolder::ReadOnly << true << unwritable;
+    QTest::newRow("another program's tables, a new folder") << DataFolder::ForeignTables << false << aside;
+    QTest::newRow("another program's tables, a known folder") << DataFolder::ForeignTables << true << aside;
+    QTest::newRow("an images table of other columns, a new folder")
+        << DataFolder::ForeignColumns << false << aside;
+    QTest::newRow("an images table of other columns, a known folder")
+        << DataFolder::ForeignColumns << true << aside;
+    QTest::newRow("a damaged page, a new folder") << DataFolder::DamagedPage << false << aside;
+    QTest::newRow("a damaged page, a known folder") << DataFolder::DamagedPage << true << aside;
+}
+
+void TestDbWorker::browsingGoesOnWithABadDataFolder()
+{
+    QFETCH(DataFolder, kind);
+    QFETCH(bool, knownFolder);
+    QFETCH(QString, why);
+    const bool smallDisk = kind == DataFolder::Full || kind == DataFolder::ReadOnly;
+    std::optional<TestSupport::SmallFileSystem> disk;
+    QString data = TestSupport::makeTempDir();
+    if (smallDisk) {
+        disk.emplace(1024);
+        if (!disk->isMounted())
+            QSKIP("mounting a small file system needs root");
+        data = disk->path();
+    }
+    const QString dbPath = QDir(data).filePath(QStringLiteral("LumoFiles.db"));
+
+    const QString known = TestSupport::makeTempDir();
+    QStringList knownNames;
+    for (int i = 0; i < (kind == DataFolder::DamagedPage ? 400 : 3); ++i)
+        knownNames << QStringLiteral("known-%1.png").arg(i, 3, 10, QLatin1Char('0'));
+    makeImages(known, knownNames);
+    const QString fresh = TestSupport::makeTempDir();
+    const QStringList freshNames = makeImages(fresh, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+
+    // The data folder as the earlier runs left it.
+    if (kind == DataFolder::ForeignTables) {
+        QVERIFY(
+            execute(dbPath, QStringLiteral("CREATE TABLE moz_places (id integer primary key, url text);")));
+        QVERIFY(execute(dbPath, QStringLiteral("INSERT INTO moz_places(url) VALUES('x');")));
+    } else if (kind == DataFolder::ForeignColumns) {
+        QVERIFY(execute(dbPath, QStringLiteral("CREATE TABLE dirs (dirID integer primary key, path text);")));
+        QVERIFY(execute(dbPath, QStringLiteral("CREATE TABLE images (id integer primary key, title text);")));
+    } else {
+        Fixture earlier(data);
+        QCOMPARE(earlier.sync(known).size(), knownNames.size());
+    }
+    if (kind == DataFolder::Full)
+        QVERIFY(disk->fill());
+    if (kind == DataFolder::ReadOnly)
+        QVERIFY(disk->makeReadOnly());
+    if (kind == DataFolder::DamagedPage)
+        QVERIFY(damageAPage(dbPath));
+    QFile before(dbPath);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = before.readAll();
+    before.close();
+    if (knownFolder && smallDisk) {
+        knownNames << QStringLiteral("known-new.png");
+        makeImages(known, {knownNames.last()});
+    }
+
+    LogCapture log;
+    Fixture db(data);
+    const QString first = knownFolder ? known : fresh;
+    const QStringList firstNames = knownFolder ? knownNames : freshNames;
+    QCOMPARE(namesOf(db.sync(first)), firstNames);
+    // Browsing on: the other folder and back.
+    const QString second = knownFolder ? fresh : known;
+    const QStringList secondNames = knownFolder ? freshNames : knownNames;
+    QCOMPARE(namesOf(db.sync(second)), secondNames);
+    QCOMPARE(namesOf(db.sync(first)), firstNames);
+    const QStringList lines = log.lines();
+    QVERIFY2(lines.filter(why).size() == 1, qPrintable(lines.join('\n')));
+
+    if (smallDisk) {
+        // Nothing of the file is lost.
+        QFile after(dbPath);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytesBefore);
+        QCOMPARE(imageRows(dbPath, known).size(), knownFolder ? knownNames.size() - 1 : knownNames.size());
+    } else {
+        const QStringList moved = QDir(data).entryList({QStringLiteral("LumoFiles.db.broken-*")});
+        QCOMPARE(moved.size(), 1);
+        QFile kept(QDir(data).filePath(moved.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytesBefore);
+        QCOMPARE(imageRows(dbPath, first).size(), firstNames.size());
+    }
+}
+
+void TestDbWorker::readOnlyDatabaseKeepsCountedPagesInMemory()
+{
+    TestSupport::SmallFileSystem disk(1024);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root");
+    const QString folder = TestSupport::makeTempDir();
+    QVERIFY(writeGif(QDir(folder).filePath(QStringLiteral("anim.gif")), 4));
+    {
+        Fixture earlier(disk.path());
+        QCOMPARE(earlier.sync(folder).size(), 1);
+    }
+    QVERIFY(disk.makeReadOnly());
+
+    // The folder is known and unchanged: only the counted pages need a write.
+    LogCapture log;
+    Fixture db(disk.path());
+    QCOMPARE(db.sync(folder).size(), 1);
+    db.entries({QStringLiteral("anim.gif")}, {EntryKeys::pages});
+    QTRY_COMPARE(db.receiver.countOf(entriesValue), 1);
+    QCOMPARE(db.receiver.lastEntries(entriesValue).first().value(EntryKeys::pages).toInt(), 4);
+    // Kept in memory: asked again, the same count without another failed write.
+    db.entries({QStringLiteral("anim.gif")}, {EntryKeys::pages});
+    QTRY_COMPARE(db.receiver.countOf(entriesValue), 2);
+    QCOMPARE(db.receiver.lastEntries(entriesValue).first().value(EntryKeys::pages).toInt(), 4);
+    QCOMPARE(namesOf(db.sync(folder)), QStringList{"anim.gif"});
+    const QStringList lines = log.lines();
+    QVERIFY2(lines.filter(QStringLiteral("cannot be written")).size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY(imageRows(db.dbPath(), folder).at(0).pages.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestDbWorker)

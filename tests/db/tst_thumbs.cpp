@@ -10,6 +10,7 @@
 #include "db/DbManager2.h"
 #include "db/ShownImage.h"
 #include "tests/db/DbTestUtil.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -206,8 +207,8 @@ qint64 bytesRead()
 class Fixture
 {
 public:
-    Fixture()
-        : data(TestSupport::makeTempDir())
+    explicit Fixture(const QString &dataFolder = TestSupport::makeTempDir())
+        : data(dataFolder)
         , folder(TestSupport::makeTempDir())
         , manager(data)
     {}
@@ -263,6 +264,7 @@ private slots:
     void scaledPreview();
     void twoProcessesFillOneFolder();
     void batchReadsEachFileOnce();
+    void readOnlyDataFolderStillGivesThumbnails();
 };
 
 void TestThumbs::levelRules_data()
@@ -828,6 +830,38 @@ void TestThumbs::batchReadsEachFileOnce()
     for (unsigned level = 1; level <= 3; ++level)
         QCOMPARE(fx.thumbs(names, level).size(), names.size());
     QCOMPARE(DBWorker::sourceReads() - readsBefore, 0);
+}
+
+void TestThumbs::readOnlyDataFolderStillGivesThumbnails()
+{
+    TestSupport::SmallFileSystem disk(4096);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root");
+    const QString other = TestSupport::makeTempDir();
+    QString known;
+    {
+        Fixture earlier(disk.path());
+        known = earlier.folder;
+        QVERIFY(writeImage(QDir(known).filePath(QStringLiteral("here.png")), 200, 100));
+        QVERIFY(earlier.changeInto(known));
+    }
+    QVERIFY(disk.makeReadOnly());
+    const QString inKnown = QDir(known).filePath(QStringLiteral("here.png"));
+    const QString elsewhere = QDir(other).filePath(QStringLiteral("there.png"));
+    const QString elsewhere2 = QDir(other).filePath(QStringLiteral("there2.png"));
+    for (const QString &path : {elsewhere, elsewhere2})
+        QVERIFY(writeImage(path, 200, 100));
+
+    // The level rows and a new folder's rows cannot be written into the file.
+    LogCapture log;
+    Fixture fx(disk.path());
+    QVERIFY(fx.changeInto(known));
+    const auto entries = fx.thumbs({inKnown, elsewhere, elsewhere2}, 1);
+    QCOMPARE(entries.size(), 3);
+    for (const QString &key : {inKnown, elsewhere, elsewhere2})
+        QVERIFY2(!entries.value(key).value(EntryKeys::thumb).isNull(), qPrintable(key));
+    const QStringList lines = log.lines();
+    QVERIFY2(lines.filter(QStringLiteral("cannot be written")).size() == 1, qPrintable(lines.join('\n')));
 }
 
 QTEST_MAIN(TestThumbs)
