@@ -87,6 +87,22 @@ QString pathFromArguments(const QStringList &arguments, const QString &workingDi
     return first;
 }
 
+bool hasUndecodableArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(raw)) != raw)
+            return true;
+    }
+    return false;
+}
+
+QString undecodableNameText(const QString &path)
+{
+    return QCoreApplication::translate("Startup", "%1 cannot be opened: its name is not valid UTF-8")
+        .arg(QFileInfo(path).fileName());
+}
+
 QStringList spawnInstances(const QStringList &paths)
 {
     QStringList failed;

@@ -16,6 +16,11 @@ bool isSingleInstance(int argc, char **argv);
 // names an existing file; other such arguments are switches. Paths beyond the first go to
 // spawnInstances.
 QString pathFromArguments(const QStringList &arguments, const QString &workingDir);
+// Whether an argument's bytes do not survive decoding (a name that is not valid UTF-8): the
+// decoded path names another file of the folder or none, so it must not be opened.
+bool hasUndecodableArgument(int argc, char **argv);
+// What the window shows instead of such a path.
+QString undecodableNameText(const QString &path);
 // One detached copy of the program per path, with "-spawn" in single-instance mode; returns
 // the paths whose copy did not start.
 QStringList spawnInstances(const QStringList &paths);

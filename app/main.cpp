@@ -90,22 +90,31 @@ QAction *makeBackgroundAction(QObject *app)
 }
 
 template <typename App>
-int run(App *app)
+int run(App *app, bool undecodable)
 {
     StartTrace::mark("application object");
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
     setTextSelectionColours();
 
-    const QString path = Startup::pathFromArguments(QApplication::arguments(), QDir::currentPath());
+    QString path = Startup::pathFromArguments(QApplication::arguments(), QDir::currentPath());
+    // A name that is not valid UTF-8 decodes lossily: opened, it would show another file of its
+    // folder. This window says so instead; a running one is not given the wrong name.
+    QString refusal;
+    if (undecodable && path.contains(QChar::ReplacementCharacter)) {
+        refusal = Startup::undecodableNameText(path);
+        qCWarning(lcApp).noquote() << refusal;
+        path.clear();
+    }
     ImageProvider *provider = ImageProvider::instance();
     app->openFile = [provider](const QString &file) { provider->loadPath(file); };
 
     if constexpr (std::is_same_v<App, SingleApp>) {
         if (app->isRunning()) {
-            if (app->sendMessage(path, 5000))
+            if (refusal.isEmpty() && app->sendMessage(path, 5000))
                 return 0;
             // Losing the path would be worse than a second window.
-            qCWarning(lcApp).noquote() << "The running viewer did not answer; opening" << path << "here";
+            if (refusal.isEmpty())
+                qCWarning(lcApp).noquote() << "The running viewer did not answer; opening" << path << "here";
         } else {
             QObject::connect(app, &SingleApp::messageReceived, provider, &ImageProvider::loadPath);
         }
@@ -129,6 +138,8 @@ int run(App *app)
     StartTrace::mark("window constructed");
     view->show();
     StartTrace::mark("window shown");
+    if (!refusal.isEmpty())
+        provider->emitInfoMessage(refusal);
     const int result = app->exec();
     ExitDeadline::arm(exitDeadlineMs, result != 0 ? 1 : 0);
     delete view;
@@ -142,11 +153,12 @@ int main(int argc, char **argv)
     StartTrace::mark("main");
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
     const bool single = Startup::isSingleInstance(argc, argv);
+    const bool undecodable = Startup::hasUndecodableArgument(argc, argv);
     StartTrace::mark("settings read");
     if (single) {
         SingleApp app(argc, argv);
-        return run(&app);
+        return run(&app, undecodable);
     }
     StandardApp app(argc, argv);
-    return run(&app);
+    return run(&app, undecodable);
 }

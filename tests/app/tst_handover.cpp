@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class TestHandOver : public QObject
 {
     Q_OBJECT
@@ -67,6 +70,37 @@ private slots:
         // It went on to open its own window instead of exiting.
         QVERIFY(!second.waitForFinished(2000));
         QCOMPARE(second.state(), QProcess::Running);
+        second.kill();
+        second.waitForFinished(10000);
+    }
+
+    void undecodableNameIsNeitherHandedOverNorOpened()
+    {
+        // Two files whose names differ only in bytes that are not UTF-8 decode alike.
+        for (const char *name : {"/a\xff.jpg", "/a\xfe.jpg"}) {
+            const int fd =
+                ::open(QFile::encodeName(folder).append(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        InstanceChannel running(InstanceChannel::defaultId());
+        QVERIFY(!running.isRunning());
+        QSignalSpy received(&running, &InstanceChannel::messageReceived);
+        QProcess second;
+        second.setProcessChannelMode(QProcess::SeparateChannels);
+        // QProcess encodes its arguments; the shell passes the raw byte.
+        second.setWorkingDirectory(folder);
+        second.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf 'a\\377.jpg')\"", viewer});
+        QVERIFY(second.waitForStarted(10000));
+        QByteArray log;
+        while (!log.contains("cannot be opened") && second.state() == QProcess::Running) {
+            second.waitForReadyRead(30000);
+            log += second.readAllStandardError();
+        }
+        QVERIFY2(log.contains("cannot be opened: its name is not valid UTF-8"), log.constData());
+        // Its own window shows the message; the running instance got nothing.
+        QVERIFY(!second.waitForFinished(1000));
+        QVERIFY(received.isEmpty());
         second.kill();
         second.waitForFinished(10000);
     }
