@@ -139,7 +139,7 @@ int run(App *app, bool undecodable)
     view->show();
     StartTrace::mark("window shown");
     if (!refusal.isEmpty())
-        provider->emitInfoMessage(refusal);
+        provider->showMessage(refusal);
     const int result = app->exec();
     ExitDeadline::arm(exitDeadlineMs, result != 0 ? 1 : 0);
     delete view;

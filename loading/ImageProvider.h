@@ -123,6 +123,8 @@ signals:
 
 public slots:
     void loadPath(const QString &path);
+    // Shows a message of the program's own where the model's messages go.
+    void showMessage(const QString &text) { emit infoMessage(text); }
     void loadNext();
     void loadPrev();
     bool loadPos(int pos);
