@@ -19,6 +19,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class CropButton;
 class CropHelperWorker;
 class CropRotateItemGL;
@@ -33,6 +35,7 @@ class QFinalState;
 class QState;
 class QStateMachine;
 class RotButton;
+class RotateWork;
 
 class CropHelper : public QObject
 {
@@ -88,8 +91,12 @@ public:
     // turned further by angle.
     static int makeFixupTransform(const FImage &image, double angle);
 
-    // Least form for the rotated preview; the pixel work replaces it. Counts the requests.
+    // The rotated preview of the current edit: a matching finished work's bitmap goes to the
+    // item, a matching running one delivers by itself, else a new work starts on the pool.
     void updateRotatedPreview();
+    // A rotation work for the current edit, not started; withPreview shows its result in the item.
+    std::shared_ptr<RotateWork> makeRotateWork(bool withPreview);
+    // Rotation works started for the preview; the tests read it.
     int previewRequests = 0;
 
 signals:
@@ -134,6 +141,8 @@ private:
     bool isRightAngle() const;
     // The crop is not the whole image, or the picture is turned.
     bool isModified() const;
+    // Cancels the preview work unless a save shares it.
+    void cancelPreviewWork();
     // Least form for the panel overlap check; the crop overlay wiring replaces it (panels over
     // the crop then stay dimmed).
     void checkPanelOverlap(bool) { restorePanels(); }
@@ -187,6 +196,7 @@ private:
     QAction *saveAction;
     const IExif *exif;
     const IEdit *edit;
+    std::shared_ptr<RotateWork> previewWork;
     int savedAutocrop = 0;
     // The receiver of the snapped rectangles, bound to applyFixup.
     Fn<void(const QRect &)> fixupReceiver;
