@@ -509,8 +509,9 @@ std::shared_ptr<RotateWork> CropHelper::makeRotateWork(bool withPreview)
         work->converted = previewWork->converted;
     work->edit = edit;
     if (withPreview)
-        work->resultReady = Fn<void(const EditParams &, const FImage &)>::bind<&CropRotateItemGL::setRotatedPreview>(
-            cropItem);
+        work->resultReady =
+            Fn<void(const EditParams &, const FImage &)>::bind<&CropRotateItemGL::setRotatedPreview>(
+                cropItem);
     return work;
 }
 

@@ -50,7 +50,8 @@ QMatrix4x4 RotateWork::warpTransform(const EditParams &params, const QSize &inpu
 bool RotateWork::hasAlpha(FIBITMAP *bitmap)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
-    return isStandard(bitmap, 32) || type == FIT_RGBA16 || type == FIT_RGBAF || FreeImage_IsTransparent(bitmap);
+    return isStandard(bitmap, 32) || type == FIT_RGBA16 || type == FIT_RGBAF ||
+           FreeImage_IsTransparent(bitmap);
 }
 
 void RotateWork::execute(const Poster &)

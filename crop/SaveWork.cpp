@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -222,11 +223,12 @@ void SaveWork::appendGifFrame(FImage frame, int index, const QRect &rect, const 
         frameTime.reset(FreeImage_CloneTag(time));
 
     // Through 32 bits, so the warp interpolates colours and what leaves the frame is transparent.
-    if (frame.bitmap() && !(FreeImage_GetImageType(frame.bitmap()) == FIT_BITMAP &&
-                            FreeImage_GetBPP(frame.bitmap()) == 32))
+    if (frame.bitmap() &&
+        !(FreeImage_GetImageType(frame.bitmap()) == FIT_BITMAP && FreeImage_GetBPP(frame.bitmap()) == 32))
         frame = FreeImage_ConvertTo32Bits(frame.bitmap());
-    FImage warped(frame.bitmap() && edit ? edit->transformed(frame.bitmap(), transform, rect.size(), canvasColor)
-                                         : nullptr);
+    FImage warped(frame.bitmap() && edit
+                      ? edit->transformed(frame.bitmap(), transform, rect.size(), canvasColor)
+                      : nullptr);
     if (warped.isNull()) {
         if (index != 0)
             return;
@@ -235,6 +237,17 @@ void SaveWork::appendGifFrame(FImage frame, int index, const QRect &rect, const 
             return;
     }
     // The frame's own alpha says what is transparent; colours are quantised over the canvas.
+    const unsigned width = FreeImage_GetWidth(warped.bitmap());
+    const unsigned height = FreeImage_GetHeight(warped.bitmap());
+    std::vector<bool> clear;
+    if (transparent) {
+        clear.reserve(size_t(width) * height);
+        for (unsigned y = 0; y < height; ++y) {
+            const BYTE *line = FreeImage_GetScanLine(warped.bitmap(), int(y));
+            for (unsigned x = 0; x < width; ++x)
+                clear.push_back(line[4 * x + FI_RGBA_ALPHA] < gifAlphaThreshold);
+        }
+    }
     FI::compositeOverColor(warped.bitmap(), QColor(canvasColor.rgb()), Fn<bool()>());
     FImage quantisedFrame(quantised(warped.bitmap(), gifCanvasIndex));
     if (quantisedFrame.isNull())
@@ -243,13 +256,11 @@ void SaveWork::appendGifFrame(FImage frame, int index, const QRect &rect, const 
         RGBQUAD{BYTE(canvasColor.blue()), BYTE(canvasColor.green()), BYTE(canvasColor.red()),
                 BYTE(canvasColor.alpha())};
     if (transparent) {
-        const unsigned width = FreeImage_GetWidth(warped.bitmap());
-        for (unsigned y = 0; y < FreeImage_GetHeight(warped.bitmap()); ++y) {
-            const BYTE *from = FreeImage_GetScanLine(warped.bitmap(), int(y));
-            BYTE *to = FreeImage_GetScanLine(quantisedFrame.bitmap(), int(y));
+        for (unsigned y = 0; y < height; ++y) {
+            BYTE *line = FreeImage_GetScanLine(quantisedFrame.bitmap(), int(y));
             for (unsigned x = 0; x < width; ++x) {
-                if (from[4 * x + FI_RGBA_ALPHA] < gifAlphaThreshold)
-                    to[x] = BYTE(gifCanvasIndex);
+                if (clear[size_t(y) * width + x])
+                    line[x] = BYTE(gifCanvasIndex);
             }
         }
     }
@@ -321,7 +332,8 @@ bool SaveWork::writeImage(const FImage &image, const QString &target, QString &r
         ExifBlock old;
         old.data = static_cast<uchar *>(const_cast<void *>(FreeImage_GetTagValue(raw)));
         old.size = FreeImage_GetTagLength(raw);
-        const ExifBlock block = exif ? exif->rebuildExif(old, width, height, thumbnail.bitmap()) : ExifBlock();
+        const ExifBlock block =
+            exif ? exif->rebuildExif(old, width, height, thumbnail.bitmap()) : ExifBlock();
         if (block.data) {
             setTag(dib, FIMD_EXIF_RAW, "ExifRaw", FIDT_BYTE, block.size, block.size, block.data);
             std::free(block.data);
