@@ -39,6 +39,8 @@ class QFinalState;
 class QState;
 class QStateMachine;
 class RotButton;
+class RotateWork;
+class SaveWork;
 class SavingQueue;
 class WarningWidget;
 class QWidget;
@@ -113,8 +115,12 @@ public:
         saveFileDialog;
     std::function<int(WarningWidget &dialog)> execWarning;
 
-    // Least form for the rotated preview; the pixel work replaces it. Counts the requests.
+    // The rotated preview of the current edit: a matching finished work's bitmap goes to the
+    // item, a matching running one delivers by itself, else a new work starts on the pool.
     void updateRotatedPreview();
+    // A rotation work for the current edit, not started; withPreview shows its result in the item.
+    std::shared_ptr<RotateWork> makeRotateWork(bool withPreview);
+    // Rotation works started for the preview; the tests read it.
     int previewRequests = 0;
 
 signals:
@@ -166,6 +172,8 @@ private:
     bool isRightAngle() const;
     // The crop is not the whole image, or the picture is turned.
     bool isModified() const;
+    // Cancels the preview work unless a save shares it.
+    void cancelPreviewWork();
     // Least form for the panel overlap check; the crop overlay wiring replaces it (panels over
     // the crop then stay dimmed).
     void checkPanelOverlap(bool) { restorePanels(); }
@@ -179,6 +187,10 @@ private:
     // The edit as a save takes it: the whole crop rectangle.
     EditParams currentEdit() const;
     bool saveOverCurrent();
+    // The normal save of the current edit to path, not started.
+    void fillSaveWork(SaveWork &work, const QString &path);
+    // The done callback of a normal save: its outcome, then its turn becomes the preview.
+    void onSaveWorkFinished(const SaveWork *work);
     // A finished save of target, in the GUI thread.
     void onSaveEnded(const ITask *work, const QString &target, bool written, const QString &reason);
     // Runs the queue until the newest save of path has ended; true when it wrote the file.
@@ -227,6 +239,7 @@ private:
     QAction *saveAction;
     const IExif *exif;
     const IEdit *edit;
+    std::shared_ptr<RotateWork> previewWork;
     int savedAutocrop = 0;
     // The edit of the last save handed to the queue; a failed save clears it.
     QRect savedCrop;

@@ -10,6 +10,8 @@
 #include "crop/CropHelper.h"
 #include "crop/CropHelperWorker.h"
 #include "crop/CropRotateItemGL.h"
+#include "crop/RotateWork.h"
+#include "crop/SaveWork.h"
 #include "gl/ImageItemGL.h"
 #include "interfaces/IExif.h"
 #include "loading/WarningWidget.h"
@@ -41,6 +43,8 @@ public:
     QString source;
     QString target;
     const IExif *exif = nullptr;
+    // The normal save of the same edit, run here when the plug-in refuses the cut.
+    std::shared_ptr<SaveWork> fallback;
     // Called in the owner's thread when the work ends, also when it was canceled.
     std::function<void(const SaveLosslessWork *)> doneCallback;
     // What the body did; read in the done callback.
@@ -52,10 +56,16 @@ protected:
     {
         int l = left, t = top, r = right, b = bottom;
         written = exif->cropLossless(source, target, l, t, r, b, orientation);
-        if (!written) {
-            qCDebug(lcCrop) << "SaveLosslessWork failed" << source;
-            failure = QStringLiteral("cropLossless failed");
-        }
+        if (written)
+            return;
+        qCDebug(lcCrop) << "SaveLosslessWork failed" << source;
+        failure = QStringLiteral("cropLossless failed");
+        if (!fallback)
+            return;
+        SimpleRunnable::runHere(fallback);
+        written = fallback->written;
+        if (!written)
+            failure = fallback->failure;
     }
     void finishedHook() override
     {
@@ -103,7 +113,8 @@ WarningWidget *CropHelper::warningDialog()
 
 EditParams CropHelper::currentEdit() const
 {
-    return {cropItem->crop, cropItem->angle(), cropItem->cropQuad.colour, 1.0 / cropItem->imageScale};
+    return {cropItem->crop, cropItem->angle(), cropItem->cropQuad.colour, 1.0 / cropItem->imageScale,
+            cropItem->boundsCentre};
 }
 
 void CropHelper::saveToFilepath(const QString &path)
@@ -117,6 +128,7 @@ void CropHelper::saveToFilepath(const QString &path)
     if (fixupWorker)
         fixupWorker->cancelCurrent();
     const EditParams edit = currentEdit();
+    QPointer<CropHelper> self(this);
     // JPEG data under another format's name would be a wrong file.
     if (losslessActive && isJpeg && FI::fileFormat(path) == FIF_JPEG && isRightAngle() &&
         cropItem->imageScale == 1.0 && !cropItem->isBackgroundVisible()) {
@@ -132,20 +144,60 @@ void CropHelper::saveToFilepath(const QString &path)
         work->source = filePath;
         work->target = path;
         work->exif = exif;
-        QPointer<CropHelper> self(this);
+        // The fallback reports through this work.
+        work->fallback = SimpleRunnable::makeShared<SaveWork>();
+        fillSaveWork(*work->fallback, path);
         work->doneCallback = [self](const SaveLosslessWork *w) {
             if (self)
                 self->onSaveEnded(w, w->target, w->written, w->failure);
         };
         queue->add(work, path);
     } else {
-        qCWarning(lcCrop) << "no normal save yet for" << path;
-        return;
+        auto *work = new SaveWork;
+        fillSaveWork(*work, path);
+        work->doneCallback = [self](const SaveWork *w) {
+            if (self)
+                self->onSaveWorkFinished(w);
+        };
+        queue->add(work, path);
     }
     savedCrop = edit.rect;
     savedAngle = edit.angle;
     savedCanvasColor = edit.color;
     savedScale = edit.scale;
+}
+
+void CropHelper::fillSaveWork(SaveWork &work, const QString &path)
+{
+    const EditParams current{cropItem->crop & cropItem->bounds, cropItem->angle(), cropItem->cropQuad.colour,
+                             1.0 / cropItem->imageScale, cropItem->boundsCentre};
+    // A preview that covers the crop with the same turn, colour and scale is not warped again.
+    if (previewWork && !previewWork->isCanceled() && previewWork->params.rect.contains(current.rect) &&
+        previewWork->params.angle == current.angle && previewWork->params.color == current.color &&
+        previewWork->params.scale == current.scale)
+        work.rotateWork = previewWork;
+    else
+        work.rotateWork = makeRotateWork(false);
+    work.params = currentEdit();
+    work.frames = view->movieFrames();
+    work.exif = exif;
+    work.target = path;
+}
+
+void CropHelper::onSaveWorkFinished(const SaveWork *work)
+{
+    onSaveEnded(work, work->target, work->written, work->failure);
+    const std::shared_ptr<RotateWork> &rotation = work->rotateWork;
+    if (!rotation)
+        return;
+    if (previewWork && (previewWork->sourcePath != rotation->sourcePath ||
+                        !(previewWork->isFinished() || previewWork->isCanceled())))
+        return;
+    // The next save or preview of the same edit reuses this turn.
+    previewWork = rotation;
+    const int whole = int(cropItem->angle());
+    if (hasImage() && !cropItem->isPreviewCurrent() && whole % 90 != 0 && rotation->isFinished())
+        cropItem->setRotatedPreview(rotation->params, rotation->result);
 }
 
 void CropHelper::onSaveEnded(const ITask *work, const QString &target, bool written, const QString &reason)

@@ -77,6 +77,7 @@ private slots:
     void saveActionOfAnOpaqueJpeg();
     void saveActionOfATransparentPalettePng();
     void previewRule();
+    void aRotatedPreviewIsReusedWhileItsEditHolds();
     void fileChangeResetsTheFileState();
     void lossless_data();
     void lossless();
@@ -378,6 +379,29 @@ void TestCropMode::previewRule()
     item->zoomChanged();
     QTest::qWait(800);
     QCOMPARE(s.helper->previewRequests, before + 1);
+}
+
+void TestCropMode::aRotatedPreviewIsReusedWhileItsEditHolds()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    CropRotateItemGL *item = s.helper->item();
+    item->setAngle(30);
+    item->setScale(2.0);
+    const int before = s.helper->previewRequests;
+    item->zoomChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
+    QCOMPARE(s.helper->previewRequests, before + 1);
+    // The same edit again: the finished bitmap, no new work.
+    s.helper->updateRotatedPreview();
+    QCOMPARE(s.helper->previewRequests, before + 1);
+    QVERIFY(item->isPreviewCurrent());
+    // Another canvas colour shows the live picture until its own preview is there.
+    item->setBackgroundColor(QColor(10, 200, 10));
+    QVERIFY(!item->isPreviewCurrent());
+    QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
+    QCOMPARE(s.helper->previewRequests, before + 2);
 }
 
 void TestCropMode::fileChangeResetsTheFileState()

@@ -97,6 +97,7 @@ private slots:
     void shiftSavesOverTheCurrentFile();
     void askSaveChanges_data();
     void askSaveChanges();
+    void aFailedSaveStaysAndAsksAgain();
     void anOpenQuestionIsNotAskedTwice();
     void twoSavesOfOnePathRunInOrder();
 
@@ -247,8 +248,8 @@ void TestCropSave::askSaveChanges_data()
         << true << false << false << QList<int>{-2} << true << 1 << false;
     QTest::newRow("Save Changes saves, waits and leaves")
         << true << false << false << QList<int>{1} << true << 1 << true;
-    QTest::newRow("Save Changes whose save fails stays")
-        << true << false << true << QList<int>{1} << false << 1 << false;
+    QTest::newRow("Save Changes whose lossless cut is refused saves normally")
+        << true << false << true << QList<int>{1} << true << 1 << true;
     QTest::newRow("Cancel stays") << true << false << false << QList<int>{0} << false << 1 << false;
 }
 
@@ -282,17 +283,34 @@ void TestCropSave::askSaveChanges()
     QVERIFY(s.queue()->paths().isEmpty());
     QCOMPARE(hashOf(photo) != before, written);
     QVERIFY(s.helper->isRunning());
-    QCOMPARE(failed.count(), refuse ? 1 : 0);
-    if (refuse) {
-        QCOMPARE(failed.first().first().toString(),
-                 QStringLiteral("Could not save ask.jpg: cropLossless failed"));
-        // The edit is still unsaved: leaving asks again.
-        s.warningAnswers = {0};
-        QVERIFY(!s.helper->askSaveChanges());
-        QCOMPARE(s.warnings, 2);
-    }
+    QCOMPARE(failed.count(), 0);
     if (written)
         QVERIFY(sizeOf(photo) != QSize(640, 480) || savedFirst);
+}
+
+void TestCropSave::aFailedSaveStaysAndAsksAgain()
+{
+    const QString photo = fresh(QStringLiteral("fails.jpg"));
+    SaveStage s;
+    QVERIFY(s.start(photo));
+    QSignalSpy failed(s.helper.get(), &CropHelper::saveFailed);
+    s.edit();
+    // Nothing can be written where the file was: a folder took its place.
+    const QString kept = photo + QStringLiteral(".kept");
+    QVERIFY(QFile::rename(photo, kept));
+    QVERIFY(QDir().mkdir(photo));
+    const QByteArray before = hashOf(kept);
+    s.exif.refuseCrops = true;
+    s.warningAnswers = {1};
+    QVERIFY(!s.helper->askSaveChanges());
+    QVERIFY(s.helper->isRunning());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("Could not save fails.jpg: ")));
+    QCOMPARE(hashOf(kept), before);
+    // The edit is still unsaved: leaving asks again.
+    s.warningAnswers = {0};
+    QVERIFY(!s.helper->askSaveChanges());
+    QCOMPARE(s.warnings, 2);
 }
 
 void TestCropSave::anOpenQuestionIsNotAskedTwice()
