@@ -139,7 +139,7 @@ void WarningWidget::buildSaveRunning()
         corners(QStringLiteral("0"), radiusOf(cancel), radiusOf(cancel), QStringLiteral("0")) +
         QStringLiteral("outline: none;}") + states(grey(110, 128), grey(50, 95)) + focus);
     for (QAbstractButton *button : buttonBox->buttons())
-        qCDebug(lcLoading) << "warning button role" << int(buttonBox->buttonRole(button));
+        qCDebug(lcWarning) << "warning button role" << int(buttonBox->buttonRole(button));
     layout->addRow(buttonBox);
 }
 
