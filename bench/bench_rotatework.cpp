@@ -47,7 +47,6 @@ EditParams turned(double angle)
     p.rect = m.map(QPolygonF(QRectF(0, 0, 6000, 4000))).boundingRect().toRect();
     p.angle = angle;
     p.color = Qt::white;
-    p.centre = QPointF(p.rect.left() + p.rect.width() * 0.5, p.rect.top() + p.rect.height() * 0.5);
     return p;
 }
 
@@ -68,6 +67,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         auto work = SimpleRunnable::makeShared<RotateWork>();
         work->params = turned(30);
+        const QRect &r = work->params.rect;
+        work->centre = QPointF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.5);
         work->source = source;
         work->edit = &edit;
         qint64 longest = 0;

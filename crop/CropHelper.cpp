@@ -501,7 +501,7 @@ std::shared_ptr<RotateWork> CropHelper::makeRotateWork(bool withPreview)
     work->params.angle = cropItem->angle();
     work->params.color = cropItem->cropQuad.colour;
     work->params.scale = 1.0 / cropItem->imageScale;
-    work->params.centre = cropItem->boundsCentre;
+    work->centre = cropItem->boundsCentre;
     work->sourcePath = filePath;
     work->source = provider->current().image;
     // A conversion of another image (the file was reloaded) would show the old pixels.

@@ -32,7 +32,7 @@ bool warpsOnGrey(FIBITMAP *dib)
 
 } // namespace
 
-QMatrix4x4 RotateWork::warpTransform(const EditParams &params, const QSize &inputSize)
+QMatrix4x4 RotateWork::warpTransform(const EditParams &params, const QPointF &centre, const QSize &inputSize)
 {
     const float w = float(inputSize.width());
     const float h = float(inputSize.height());
@@ -42,7 +42,7 @@ QMatrix4x4 RotateWork::warpTransform(const EditParams &params, const QSize &inpu
     m.scale(float(params.scale), float(params.scale));
     m.rotate(float(params.angle), 0, 0, 1);
     // Rows count from the bottom here, so the edit plane's centre flips with them.
-    m.translate(float(-params.centre.x()), float(params.centre.y()) - h);
+    m.translate(float(-centre.x()), float(centre.y()) - h);
     m.translate(float(r.left()), h - float(r.bottom()) - 1);
     return m;
 }
@@ -59,7 +59,7 @@ void RotateWork::execute(const Poster &)
     const FImage input = prepareInput();
     if (input.isNull() || !edit)
         return;
-    const QMatrix4x4 m = warpTransform(params, QSize(int(input.width()), int(input.height())));
+    const QMatrix4x4 m = warpTransform(params, centre, QSize(int(input.width()), int(input.height())));
     FImage warped(edit->transformed(input.bitmap(), m, params.rect.size(), params.color));
     if (!isCanceled())
         result = warped;

@@ -10,6 +10,7 @@
 #include "crop/EditParams.h"
 
 #include <QMatrix4x4>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -21,12 +22,16 @@ class RotateWork : public SimpleRunnable
 
 public:
     // The inverse map the edit plug-in warps with: an output pixel position of the rectangle
-    // (rows bottom-up) to its position in an input of inputSize.
-    static QMatrix4x4 warpTransform(const EditParams &params, const QSize &inputSize);
+    // (rows bottom-up) to its position in an input of inputSize whose centre lies at centre in
+    // the edit's plane.
+    static QMatrix4x4 warpTransform(const EditParams &params, const QPointF &centre, const QSize &inputSize);
     // A standard 32-bit bitmap, an RGBA16 or RGBAF one, or any bitmap FreeImage calls transparent.
     static bool hasAlpha(FIBITMAP *bitmap);
 
     EditParams params;
+    // Where the picture's centre lies in the edit's plane (the item's boundsCentre); the warp
+    // turns about it so that its pixels land where the item draws them.
+    QPointF centre;
     QString sourcePath;
     FImage source;
     // The source in a kind the warp takes for this canvas; handed on to the next work.

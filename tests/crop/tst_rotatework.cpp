@@ -25,32 +25,39 @@ EditParams paramsOf(const CropRotateItemGL &item, const QColor &color)
     p.angle = item.angle();
     p.color = color;
     p.scale = 1.0 / item.imageScale;
-    p.centre = item.boundsCentre;
     return p;
 }
 
+// An edit with the picture's centre in the edit's plane, as the rotation work gets them.
+struct TurnedEdit
+{
+    EditParams p;
+    QPointF centre;
+};
+
 // The item's edit of a picture of size turned to angle, the crop on the whole turned picture.
-EditParams turnedEdit(QSize size, double angle, const QColor &color)
+TurnedEdit turnedEdit(QSize size, double angle, const QColor &color)
 {
     CropStage::Stage s(size);
     s.item.setAutocropOn(false);
     s.item.setAngle(angle);
     s.item.finishRotation();
-    EditParams p = paramsOf(s.item, color);
-    p.rect = s.item.bounds;
-    return p;
+    TurnedEdit e{paramsOf(s.item, color), s.item.boundsCentre};
+    e.p.rect = s.item.bounds;
+    return e;
 }
 
-std::shared_ptr<RotateWork> makeWork(const EditParams &p, FIBITMAP *source)
+std::shared_ptr<RotateWork> makeWork(const TurnedEdit &e, FIBITMAP *source)
 {
     auto work = SimpleRunnable::makeShared<RotateWork>();
-    work->params = p;
+    work->params = e.p;
+    work->centre = e.centre;
     work->source = FImage(source);
     work->edit = &editPlugin;
     return work;
 }
 
-FImage rotated(const EditParams &p, FIBITMAP *source)
+FImage rotated(const TurnedEdit &p, FIBITMAP *source)
 {
     auto work = makeWork(p, source);
     SimpleRunnable::runHere(work);
@@ -65,18 +72,20 @@ RGBQUAD pixelAt(FIBITMAP *dib, int x, int yFromTop)
 }
 
 // Where the centre of output pixel (u, v) (v from the top) samples the source, top-down.
-QPointF sourceOf(const EditParams &p, QSize source, int u, int v)
+QPointF sourceOf(const TurnedEdit &e, QSize source, int u, int v)
 {
+    const EditParams &p = e.p;
     const double t = -p.angle * M_PI / 180.0;
-    const double qx = p.rect.left() + u + 0.5 - p.centre.x();
-    const double qy = p.rect.top() + v + 0.5 - p.centre.y();
+    const double qx = p.rect.left() + u + 0.5 - e.centre.x();
+    const double qy = p.rect.top() + v + 0.5 - e.centre.y();
     return QPointF(source.width() * 0.5 + p.scale * (std::cos(t) * qx - std::sin(t) * qy),
                    source.height() * 0.5 + p.scale * (std::sin(t) * qx + std::cos(t) * qy));
 }
 
 // A 24-bit bilinear warp in doubles, canvas where a neighbour lies outside.
-Bitmap referenceWarp(FIBITMAP *src, const EditParams &p, const QColor &canvas)
+Bitmap referenceWarp(FIBITMAP *src, const TurnedEdit &e, const QColor &canvas)
 {
+    const EditParams &p = e.p;
     const int w = int(FreeImage_GetWidth(src));
     const int h = int(FreeImage_GetHeight(src));
     Bitmap out(FreeImage_Allocate(p.rect.width(), p.rect.height(), 24));
@@ -89,7 +98,7 @@ Bitmap referenceWarp(FIBITMAP *src, const EditParams &p, const QColor &canvas)
     for (int v = 0; v < p.rect.height(); ++v) {
         BYTE *line = FreeImage_GetScanLine(out.get(), p.rect.height() - 1 - v);
         for (int u = 0; u < p.rect.width(); ++u) {
-            const QPointF s = sourceOf(p, QSize(w, h), u, v) - QPointF(0.5, 0.5);
+            const QPointF s = sourceOf(e, QSize(w, h), u, v) - QPointF(0.5, 0.5);
             const int x0 = int(std::floor(s.x()));
             const int y0 = int(std::floor(s.y()));
             const double fx = s.x() - x0;
@@ -183,7 +192,7 @@ void TestRotateWork::quarterTurnsAreExact()
     QFETCH(QSize, size);
     QFETCH(double, angle);
     const Bitmap source = TestSupport::makeNoise(size.width(), size.height(), 24, 7);
-    const EditParams p = turnedEdit(size, angle, Qt::white);
+    const TurnedEdit p = turnedEdit(size, angle, Qt::white);
     const FImage out = rotated(p, FreeImage_Clone(source.get()));
     QVERIFY(!out.isNull());
     // FreeImage turns counter-clockwise; the edit's angle is clockwise on screen.
@@ -203,7 +212,7 @@ void TestRotateWork::aFreeAngleMatchesADoubleWarp()
     QFETCH(QSize, size);
     const QColor canvas(20, 200, 90);
     Bitmap source(TestSupport::makeGradient(size.width(), size.height(), 24));
-    const EditParams p = turnedEdit(size, 30, canvas);
+    const TurnedEdit p = turnedEdit(size, 30, canvas);
     const FImage out = rotated(p, FreeImage_Clone(source.get()));
     QVERIFY(!out.isNull());
     const Bitmap expected = referenceWarp(source.get(), p, canvas);
@@ -211,8 +220,8 @@ void TestRotateWork::aFreeAngleMatchesADoubleWarp()
              qPrintable(QString::number(psnr(out.bitmap(), expected.get()))));
     // Canvas, exactly, wherever no neighbour of the sample is in the picture.
     int outside = 0;
-    for (int v = 0; v < p.rect.height(); v += 7)
-        for (int u = 0; u < p.rect.width(); u += 7) {
+    for (int v = 0; v < p.p.rect.height(); v += 7)
+        for (int u = 0; u < p.p.rect.width(); u += 7) {
             const QPointF s = sourceOf(p, size, u, v);
             if (s.x() > -1 && s.y() > -1 && s.x() < size.width() + 1 && s.y() < size.height() + 1)
                 continue;
@@ -226,7 +235,7 @@ void TestRotateWork::aFreeAngleMatchesADoubleWarp()
 // The two levels stay apart with nearest sampling; bilinear makes the levels between.
 void TestRotateWork::greyOnAnOpaqueGreyCanvasWarpsUnchangedAndSmooth()
 {
-    const EditParams p = turnedEdit(QSize(120, 80), 30, QColor(128, 128, 128));
+    const TurnedEdit p = turnedEdit(QSize(120, 80), 30, QColor(128, 128, 128));
     auto work = makeWork(p, grey8(120, 80));
     SimpleRunnable::runHere(work);
     QVERIFY(!work->result.isNull());
@@ -245,7 +254,7 @@ void TestRotateWork::greyOnAnOpaqueGreyCanvasWarpsUnchangedAndSmooth()
 
 void TestRotateWork::anOpaqueColourOnGreyWarpsA24BitCopy()
 {
-    const EditParams p = turnedEdit(QSize(120, 80), 30, QColor(250, 10, 10));
+    const TurnedEdit p = turnedEdit(QSize(120, 80), 30, QColor(250, 10, 10));
     auto work = makeWork(p, grey8(120, 80));
     SimpleRunnable::runHere(work);
     QCOMPARE(FreeImage_GetBPP(work->result.bitmap()), 24u);
@@ -273,13 +282,13 @@ void TestRotateWork::aClearCanvasOnAJpegGivesTransparentCorners()
 void TestRotateWork::alphaIsFlattenedOverAnOpaqueCanvasAndKeptOverAClearOne()
 {
     const RGBQUAD clearRed{0, 0, 255, 0};
-    const EditParams opaque = turnedEdit(QSize(64, 48), 30, QColor(0, 0, 255));
+    const TurnedEdit opaque = turnedEdit(QSize(64, 48), 30, QColor(0, 0, 255));
     const FImage flat = rotated(opaque, uniform(FIT_BITMAP, 32, &clearRed, 4));
     const RGBQUAD middle = pixelAt(flat.bitmap(), int(flat.width() / 2), int(flat.height() / 2));
     QCOMPARE(qRgba(middle.rgbRed, middle.rgbGreen, middle.rgbBlue, middle.rgbReserved),
              qRgba(0, 0, 255, 255));
 
-    const EditParams clear = turnedEdit(QSize(64, 48), 30, QColor(0, 0, 255, 0));
+    const TurnedEdit clear = turnedEdit(QSize(64, 48), 30, QColor(0, 0, 255, 0));
     const FImage kept = rotated(clear, uniform(FIT_BITMAP, 32, &clearRed, 4));
     const RGBQUAD inside = pixelAt(kept.bitmap(), int(kept.width() / 2), int(kept.height() / 2));
     QCOMPARE(int(inside.rgbReserved), 0);
@@ -296,7 +305,7 @@ void TestRotateWork::aPaletteImageOnWhiteShowsOnlyItsColours()
     for (int y = 0; y < 70; ++y)
         for (int x = 0; x < 90; ++x)
             FreeImage_GetScanLine(dib, y)[x] = BYTE((x / 5 + y / 3) % 16);
-    const EditParams p = turnedEdit(QSize(90, 70), 30, Qt::white);
+    const TurnedEdit p = turnedEdit(QSize(90, 70), 30, Qt::white);
     const FImage out = rotated(p, dib);
     QCOMPARE(FreeImage_GetBPP(out.bitmap()), 24u);
     for (int v = 0; v < int(out.height()); ++v)
@@ -356,7 +365,7 @@ void TestRotateWork::inputsWithoutAWarpOfTheirOwnGiveTheirPicture()
         for (int i = 0; i < 16; ++i)
             pal[i] = RGBQUAD{BYTE(i * 17), BYTE(i * 17), BYTE(i * 17), 0};
     }
-    const EditParams p = turnedEdit(QSize(64, 48), 30, QColor(255, 255, 255, clearCanvas ? 0 : 255));
+    const TurnedEdit p = turnedEdit(QSize(64, 48), 30, QColor(255, 255, 255, clearCanvas ? 0 : 255));
     const FImage out = rotated(p, dib);
     QVERIFY(!out.isNull());
     QCOMPARE(int(FreeImage_GetBPP(out.bitmap())), resultBpp);
@@ -367,12 +376,13 @@ void TestRotateWork::inputsWithoutAWarpOfTheirOwnGiveTheirPicture()
 
 void TestRotateWork::aHandedOnConversionIsUsedAgain()
 {
-    const EditParams p = turnedEdit(QSize(120, 80), 30, QColor(250, 10, 10));
+    const TurnedEdit p = turnedEdit(QSize(120, 80), 30, QColor(250, 10, 10));
     FIBITMAP *source = grey8(120, 80);
     auto first = makeWork(p, source);
     SimpleRunnable::runHere(first);
     auto second = SimpleRunnable::makeShared<RotateWork>();
-    second->params = p;
+    second->params = p.p;
+    second->centre = p.centre;
     second->source = first->source;
     second->converted = first->converted;
     second->edit = &editPlugin;
