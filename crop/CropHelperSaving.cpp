@@ -113,8 +113,7 @@ WarningWidget *CropHelper::warningDialog()
 
 EditParams CropHelper::currentEdit() const
 {
-    return {cropItem->crop, cropItem->angle(), cropItem->cropQuad.colour, 1.0 / cropItem->imageScale,
-            cropItem->boundsCentre};
+    return {cropItem->crop, cropItem->angle(), cropItem->cropQuad.colour, 1.0 / cropItem->imageScale};
 }
 
 void CropHelper::saveToFilepath(const QString &path)
@@ -170,7 +169,7 @@ void CropHelper::saveToFilepath(const QString &path)
 void CropHelper::fillSaveWork(SaveWork &work, const QString &path)
 {
     const EditParams current{cropItem->crop & cropItem->bounds, cropItem->angle(), cropItem->cropQuad.colour,
-                             1.0 / cropItem->imageScale, cropItem->boundsCentre};
+                             1.0 / cropItem->imageScale};
     // A preview that covers the crop with the same turn, colour and scale is not warped again.
     if (previewWork && !previewWork->isCanceled() && previewWork->params.rect.contains(current.rect) &&
         previewWork->params.angle == current.angle && previewWork->params.color == current.color &&
