@@ -9,7 +9,11 @@
 #include "interfaces/IEdit.h"
 #include "interfaces/IExif.h"
 
+#include <QFile>
+#include <QImageReader>
+#include <QSaveFile>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <cstdlib>
@@ -352,12 +356,136 @@ bool SaveWork::writeImage(const FImage &image, const QString &target, QString &r
     return true;
 }
 
-void SaveWork::execute(const Poster &)
+bool SaveWork::isSinglePage(FREE_IMAGE_FORMAT format, QString &reason) const
 {
-    if (!rotateWork)
-        return;
-    FImage image;
-    QRect rect;
+    if (format != FIF_ICO && format != FIF_TIFF)
+        return true;
+    // Another format's reader finds no pages in the source; its one picture is written as such.
+    const QString &source = rotateWork->sourcePath;
+    if (source.isEmpty() || FI::fileFormat(source) != format)
+        return true;
+    FI::Multipage file;
+    file.file = fopen(QFile::encodeName(source).constData(), "rb");
+    if (file.file) {
+        FreeImageIO io{&FI::readProc, &FI::writeProc, &FI::seekProc, &FI::tellProc};
+        file.bitmap = FreeImage_OpenMultiBitmapFromHandle(format, &io, file.file, 0);
+    }
+    const int pages = file.bitmap ? FreeImage_GetPageCount(file.bitmap) : 0;
+    if (pages == 1)
+        return true;
+    reason = pages == 0 ? QStringLiteral("the source cannot be read for its pages")
+                        : QStringLiteral("the source has %1 pages").arg(pages);
+    return false;
+}
+
+bool SaveWork::appendFileFrames(const QMatrix4x4 &transform, FIMULTIBITMAP *container, QString &reason)
+{
+    QImageReader reader(rotateWork->sourcePath, "gif");
+    QImage frame = reader.read();
+    // Qt's error text is never empty, even after good reads: the frame tells success.
+    if (frame.isNull()) {
+        reason = reader.errorString();
+        return false;
+    }
+    Tag delay(FreeImage_CreateTag());
+    if (delay) {
+        FreeImage_SetTagKey(delay.get(), "FrameTime");
+        FreeImage_SetTagType(delay.get(), FIDT_LONG);
+        FreeImage_SetTagCount(delay.get(), 1);
+        FreeImage_SetTagLength(delay.get(), 4);
+    }
+    const int count = reader.imageCount();
+    for (int i = 0; i < count; ++i) {
+        if (isCanceled()) {
+            reason = QStringLiteral("canceled");
+            return false;
+        }
+        if (frame.depth() != 32)
+            frame =
+                frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        {
+            // bits() detaches: the flip below must not land in the reader's canvas.
+            FImage bitmap(FreeImage_ConvertFromRawBitsEx(FALSE, frame.bits(), FIT_BITMAP, frame.width(),
+                                                         frame.height(), frame.bytesPerLine(),
+                                                         unsigned(frame.depth()), 0, 0, 0, FALSE));
+            if (bitmap.isNull()) {
+                reason = QStringLiteral("Out of memory for frame %1").arg(i);
+                return false;
+            }
+            FImage::convertToRGBTopDown(bitmap);
+            if (delay) {
+                const DWORD ms = DWORD(qMax(0, reader.nextImageDelay()));
+                FreeImage_SetTagValue(delay.get(), &ms);
+                FreeImage_SetMetadata(FIMD_ANIMATION, bitmap.bitmap(), "FrameTime", delay.get());
+            }
+            appendGifFrame(bitmap, i, rotateWork->params.rect, transform, rotateWork->edit, container);
+        }
+        if (i == count - 1)
+            break;
+        if (!reader.read(&frame) || frame.isNull()) {
+            reason = reader.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SaveWork::writeGif(QString &reason)
+{
+    // FreeImage keeps the container's cache beside its name and writes the container there
+    // when it closes: both stay inside a folder of their own.
+    QTemporaryDir cache;
+    FI::Multipage container;
+    if (cache.isValid())
+        container.bitmap = FreeImage_OpenMultiBitmap(
+            FIF_GIF, QFile::encodeName(cache.filePath(QStringLiteral("frames.gif"))).constData(), TRUE, FALSE,
+            FALSE, 0);
+    if (!container.bitmap) {
+        reason = QStringLiteral("no room for the frames");
+        return false;
+    }
+    const FImage &source = rotateWork->source;
+    const QMatrix4x4 transform = RotateWork::warpTransform(rotateWork->params, rotateWork->centre,
+                                                           QSize(int(source.width()), int(source.height())));
+    if (!frames.empty()) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (isCanceled()) {
+                reason = QStringLiteral("canceled");
+                return false;
+            }
+            appendGifFrame(frames[i], int(i), rotateWork->params.rect, transform, rotateWork->edit,
+                           container.bitmap);
+        }
+    } else if (FI::fileFormat(rotateWork->sourcePath) == FIF_GIF) {
+        if (!appendFileFrames(transform, container.bitmap, reason))
+            return false;
+    } else {
+        appendGifFrame(source, 0, rotateWork->params.rect, transform, rotateWork->edit, container.bitmap);
+    }
+    if (FreeImage_GetPageCount(container.bitmap) < 1) {
+        reason = QStringLiteral("no frame could be made");
+        return false;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = QStringLiteral("Cannot open %1: %2").arg(target, file.errorString());
+        return false;
+    }
+    FreeImageIO io = FI::deviceIO();
+    if (!FreeImage_SaveMultiBitmapToHandle(FIF_GIF, container.bitmap, &io, &file, 0)) {
+        file.cancelWriting();
+        reason = QStringLiteral("Cannot encode %1 as GIF").arg(target);
+        return false;
+    }
+    if (!file.commit()) {
+        reason = QStringLiteral("Cannot write %1: %2").arg(target, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+FImage SaveWork::rotatedImage(QRect &rect)
+{
     // A scale alone warps too: preserve size at 0 degrees zooms the picture.
     if (params.angle != 0 || params.scale != 1.0) {
         // A turn still queued on the pool is taken back and run here: a save never holds a pool
@@ -366,17 +494,34 @@ void SaveWork::execute(const Poster &)
             SimpleRunnable::runHere(rotateWork);
         else
             rotateWork->waitForFinished(-1);
-        image = rotateWork->result;
         rect = rotateWork->params.rect;
-    } else {
-        image = rotateWork->source;
-        if (image.bitmap() && RotateWork::hasAlpha(image.bitmap()) && params.color.alpha() > 0) {
-            image = FreeImage_Clone(image.bitmap());
-            FI::compositeOverColor(image.bitmap(), params.color,
-                                   Fn<bool()>::bind<&SimpleRunnable::isCanceled>(this));
-        }
-        rect = QRect(0, 0, int(image.width()), int(image.height()));
+        return rotateWork->result;
     }
+    FImage image = rotateWork->source;
+    if (image.bitmap() && RotateWork::hasAlpha(image.bitmap()) && params.color.alpha() > 0) {
+        image = FreeImage_Clone(image.bitmap());
+        FI::compositeOverColor(image.bitmap(), params.color,
+                               Fn<bool()>::bind<&SimpleRunnable::isCanceled>(this));
+    }
+    rect = QRect(0, 0, int(image.width()), int(image.height()));
+    return image;
+}
+
+void SaveWork::execute(const Poster &)
+{
+    if (!rotateWork) {
+        failure = QStringLiteral("nothing to save");
+        return;
+    }
+    const FREE_IMAGE_FORMAT format = target.isEmpty() ? FIF_UNKNOWN : FI::fileFormat(target);
+    if (!isSinglePage(format, failure))
+        return;
+    if (format == FIF_GIF) {
+        written = writeGif(failure);
+        return;
+    }
+    QRect rect;
+    const FImage image = rotatedImage(rect);
     written = writeImage(cropToCanvas(rect, image, -1, nullptr), target, failure);
 }
 

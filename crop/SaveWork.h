@@ -72,7 +72,18 @@ public:
     QString failure;
 
 protected:
-    // Least form for the still-image save; the saving edits flows replace it.
     void execute(const Poster &poster) override;
     void finishedHook() override;
+
+private:
+    // False with a reason when the source has other than one page in the target's own
+    // multi-page format: a save would drop the rest.
+    bool isSinglePage(FREE_IMAGE_FORMAT format, QString &reason) const;
+    // The edit as an animated GIF: the player's frames, else the file's, else the still as the
+    // only frame; written whole or not at all.
+    bool writeGif(QString &reason);
+    // The GIF source's frames, read again, appended to the container.
+    bool appendFileFrames(const QMatrix4x4 &transform, FIMULTIBITMAP *container, QString &reason);
+    // The turned image and its rectangle in the crop's plane.
+    FImage rotatedImage(QRect &rect);
 };

@@ -6,6 +6,7 @@
 #include "crop/RotateWork.h"
 #include "crop/SaveWork.h"
 #include "tests/support/ExifJpeg.h"
+#include "tests/support/GatedSave.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -150,6 +151,7 @@ private slots:
     void aColourImageForAPaletteFormatKeepsItsColours();
     void failuresLeaveTheTargetAsItWas_data();
     void failuresLeaveTheTargetAsItWas();
+    void aTurnQueuedBehindABusyPoolIsRunByTheSave();
 };
 
 void TestSaveWork::theCutAndItsCanvas_data()
@@ -446,6 +448,39 @@ void TestSaveWork::failuresLeaveTheTargetAsItWas()
     QVERIFY(!save->writeImage(image, target, reason));
     QVERIFY(!reason.isEmpty());
     QCOMPARE(TestSupport::readFile(target), content);
+}
+
+void TestSaveWork::aTurnQueuedBehindABusyPoolIsRunByTheSave()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    TestSupport::Gate gate;
+    auto held = SimpleRunnable::makeShared<TestSupport::GatedSave>(gate);
+    SimpleRunnable::start(held);
+    QVERIFY(gate.entered.tryAcquire(1, 5000));
+
+    auto rotation = SimpleRunnable::makeShared<RotateWork>();
+    rotation->source = FImage(TestSupport::makeGradient(64, 48, 24));
+    rotation->edit = &editPlugin;
+    rotation->params.rect = QRect(0, 0, 40, 30);
+    rotation->params.angle = 30;
+    rotation->params.color = Qt::white;
+    rotation->centre = QPointF(20, 15);
+    SimpleRunnable::start(rotation); // queued: the only thread is held
+    auto save = SimpleRunnable::makeShared<SaveWork>();
+    save->params = rotation->params;
+    save->rotateWork = rotation;
+    save->exif = &exifPlugin;
+    save->target = TestSupport::makeTempDir() + QStringLiteral("/queued.png");
+    SimpleRunnable::runHere(save);
+    const bool turned = rotation->isFinished();
+    gate.go.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    QVERIFY(turned);
+    QVERIFY2(save->written, qPrintable(save->failure));
+    QCOMPARE(fileBpp(save->target), 24);
 }
 
 QTEST_MAIN(TestSaveWork)
