@@ -207,6 +207,11 @@ void CropHelper::onSaveEnded(const ITask *work, const QString &target, bool writ
         provider->fileChanged(target);
         return;
     }
+    if (work->isCanceled()) {
+        // A newer save of the same path took its place and writes the file itself.
+        qCDebug(lcCrop) << "save replaced by a newer one:" << target;
+        return;
+    }
     const QString message = tr("Could not save %1: %2").arg(QFileInfo(target).fileName(), reason);
     qCWarning(lcCrop) << message;
     // The question comes again when edit mode is left.
