@@ -1,6 +1,7 @@
 #pragma once
-// The program's window with a loaded image and a crop controller over its items, and the EXIF
-// plug-in with its fix-up calls counted: for the edit mode's tests in the real window.
+// The program's window with a loaded image and a crop controller over its items, the EXIF
+// plug-in with its fix-up calls and lossless crops counted and the edit plug-in with its warps
+// counted: for the edit mode's tests in the real window.
 #include "app/Edit.h"
 #include "app/Metadata.h"
 #include "crop/CropButton.h"
@@ -49,6 +50,7 @@ public:
     bool cropLossless(QString const &source, QString const &target, int &left, int &top, int &right,
                       int &bottom, int orientation) const override
     {
+        ++crops;
         return !refuseCrops && Metadata::cropLossless(source, target, left, top, right, bottom, orientation);
     }
     int count() const
@@ -65,9 +67,24 @@ public:
     QElapsedTimer clock;
     std::atomic<int> delayMs{0};
     std::atomic<bool> refuseCrops{false};
+    mutable std::atomic<int> crops{0};
     mutable QMutex mutex;
     mutable std::vector<qint64> calls;
     mutable std::vector<int> orientations;
+};
+
+// The edit plug-in with its warps counted.
+class CountingEdit : public Edit
+{
+public:
+    FIBITMAP *transformed(FIBITMAP const *source, QMatrix4x4 const &matrix, QSize const &size,
+                          QColor const &background) const override
+    {
+        ++warps;
+        return Edit::transformed(source, matrix, size, background);
+    }
+
+    mutable std::atomic<int> warps{0};
 };
 
 // A shown window with a loaded image and a crop controller over its items.
@@ -149,7 +166,7 @@ struct Stage : TestSupport::WindowStage
     CropButton cropButton;
     RotButton rotButton{false, 2};
     CountingExif exif;
-    Edit edit;
+    CountingEdit edit;
     std::unique_ptr<CropHelper> helper;
     int flashes = 0;
 };
