@@ -22,26 +22,6 @@ QIODevice *deviceOf(fi_handle handle)
     return static_cast<QIODevice *>(handle);
 }
 
-// Read-only FreeImageIO over a QIODevice, for format detection.
-FreeImageIO deviceIO()
-{
-    FreeImageIO io;
-    io.read_proc = [](void *buffer, unsigned size, unsigned count, fi_handle handle) -> unsigned {
-        if (size == 0)
-            return 0;
-        const qint64 got = deviceOf(handle)->read(static_cast<char *>(buffer), qint64(size) * count);
-        return got > 0 ? unsigned(got / size) : 0;
-    };
-    io.write_proc = [](void *, unsigned, unsigned, fi_handle) -> unsigned { return 0; };
-    io.seek_proc = [](fi_handle handle, long offset, int origin) -> int {
-        QIODevice *dev = deviceOf(handle);
-        const qint64 base = origin == SEEK_CUR ? dev->pos() : origin == SEEK_END ? dev->size() : 0;
-        return base + offset >= 0 && dev->seek(base + offset) ? 0 : -1;
-    };
-    io.tell_proc = [](fi_handle handle) -> long { return long(deviceOf(handle)->pos()); };
-    return io;
-}
-
 int answerCanceled(void *user)
 {
     const auto *isCanceled = static_cast<const std::function<bool()> *>(user);
@@ -150,6 +130,30 @@ int exifOrientation(FIBITMAP *dib)
         return 0;
     const int value = *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
     return value >= 1 && value <= 8 ? value : 0;
+}
+
+FreeImageIO deviceIO()
+{
+    FreeImageIO io;
+    io.read_proc = [](void *buffer, unsigned size, unsigned count, fi_handle handle) -> unsigned {
+        if (size == 0)
+            return 0;
+        const qint64 got = deviceOf(handle)->read(static_cast<char *>(buffer), qint64(size) * count);
+        return got > 0 ? unsigned(got / size) : 0;
+    };
+    io.write_proc = [](void *buffer, unsigned size, unsigned count, fi_handle handle) -> unsigned {
+        if (size == 0)
+            return 0;
+        const qint64 put = deviceOf(handle)->write(static_cast<const char *>(buffer), qint64(size) * count);
+        return put > 0 ? unsigned(put / size) : 0;
+    };
+    io.seek_proc = [](fi_handle handle, long offset, int origin) -> int {
+        QIODevice *dev = deviceOf(handle);
+        const qint64 base = origin == SEEK_CUR ? dev->pos() : origin == SEEK_END ? dev->size() : 0;
+        return base + offset >= 0 && dev->seek(base + offset) ? 0 : -1;
+    };
+    io.tell_proc = [](fi_handle handle) -> long { return long(deviceOf(handle)->pos()); };
+    return io;
 }
 
 unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle)

@@ -32,6 +32,9 @@ FREE_IMAGE_FORMAT readableFormat(const QString &path);
 // The EXIF Orientation tag (1 to 8) of a loaded bitmap or header; 0 when absent or invalid.
 int exifOrientation(FIBITMAP *dib);
 
+// FreeImageIO over an open QIODevice handed as the handle (a QFile, a QSaveFile, a QBuffer).
+FreeImageIO deviceIO();
+
 // FreeImageIO procedures over a stdio FILE* handle.
 unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_handle handle);
 unsigned DLL_CALLCONV writeProc(void *buffer, unsigned size, unsigned count, fi_handle handle);
