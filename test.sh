@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./test.sh: installs what is missing, checks the library graph and the formatting, builds the
-# `test` preset (the sanitizers, warnings as errors) and runs every test. Extra arguments go to
-# ctest.
+# `test` preset (the sanitizers, warnings as errors) and runs every test, the valgrind ones last.
+# Extra arguments go to ctest.
 # GUI and GL tests each get an Xvfb display of their own (tests/xdisplay.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,3 +25,5 @@ scripts/check-format.sh
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$(nproc)"
 ctest --preset test -j"$(nproc)" "$@"
+# The few tests that run under valgrind (uninitialised memory), a few seconds.
+ctest --preset valgrind "$@"

@@ -157,6 +157,7 @@ bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPo
     for (const DecodeWire::Note &note : notes)
         answer.notes.append({note.format, QString::fromLocal8Bit(note.text.data(), int(note.text.size()))});
     answer.hitEnd = done.flags & DecodeWire::HitEnd;
+    answer.againAfterShort = done.flags & DecodeWire::AgainAfterShort;
     answer.transferred = qint64(done.value);
     if (!answer.bitmap)
         return !loaded;

@@ -32,8 +32,9 @@ public:
     {
         Outcome outcome = Unavailable;
         FIBITMAP *bitmap = nullptr;
-        bool hitEnd = false;     // the reader asked for bytes past the end of the file
-        bool overBudget = false; // the pixels exceed PixelBudget: bitmap is their header only
+        bool hitEnd = false;          // the reader asked for bytes past the end of the file and got none
+        bool againAfterShort = false; // the reader asked for more after a request came back short
+        bool overBudget = false;      // the pixels exceed PixelBudget: bitmap is their header only
         qint64 transferred = 0;
         QVector<Note> notes; // the readers' messages, in order
         QString reason;      // Failed: "the decoder stopped (SIGABRT)" and the like

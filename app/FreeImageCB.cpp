@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -50,7 +51,9 @@ struct Call
     qint64 transferred = 0;
     qint64 nextAsk = 0;
     bool stopped = false;
-    bool hitEnd = false; // the decoder asked for bytes past the end of the file
+    bool hitEnd = false;          // the decoder asked for bytes past the end of the file and got none
+    bool shortRead = false;       // a request got fewer bytes than it asked for
+    bool againAfterShort = false; // and the decoder asked for more after that
     bool messaged = false;
     bool quiet = false; // a header read: its complaints are the full read's to make
 
@@ -86,6 +89,8 @@ struct Call
         transferred = 0;
         nextAsk = AskEveryBytes; // asked at the start already
         hitEnd = false;
+        shortRead = false;
+        againAfterShort = false;
     }
 
     void refuseTooLarge(FIBITMAP *header)
@@ -178,13 +183,25 @@ unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_h
 {
     Call *call = callOf(handle);
     char *out = static_cast<char *>(buffer);
-    return transfer(call, size, count, [call, out](qint64 offset, qint64 chunk) {
+    if (call->shortRead && size > 0 && count > 0)
+        call->againAfterShort = true;
+    qint64 filled = 0;
+    const unsigned read = transfer(call, size, count, [call, out, &filled](qint64 offset, qint64 chunk) {
         const qint64 got = call->dev->read(out + offset, chunk);
         // A short read at the tail is normal; a request that gets nothing is not.
         if (got <= 0 && offset == 0)
             call->hitEnd = true;
+        filled = offset + qMax<qint64>(0, got);
         return got;
     });
+    // Some readers go on with a buffer the file could not fill: what they find there is zero,
+    // never what the heap held before.
+    const qint64 wanted = qint64(size) * count;
+    if (filled < wanted) {
+        call->shortRead = true;
+        memset(out + filled, 0, size_t(wanted - filled));
+    }
+    return read;
 }
 
 unsigned DLL_CALLCONV writeProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
@@ -293,6 +310,7 @@ bool loadInDecoder(Call &call, int fd, int flags, FIBITMAP *&dib)
         relayMessage(&call, FREE_IMAGE_FORMAT(note.format), note.text);
     call.transferred = answer.transferred;
     call.hitEnd = answer.hitEnd;
+    call.againAfterShort = answer.againAfterShort;
     dib = answer.bitmap;
     if (answer.overBudget && dib) {
         call.refuseTooLarge(dib);
@@ -344,6 +362,8 @@ FIBITMAP *decodeHeader(Call &call, int fd, int flags)
     call.size = size;
     call.quiet = quiet;
     call.hitEnd = false;
+    call.shortRead = false;
+    call.againAfterShort = false;
     return dib;
 }
 
@@ -383,6 +403,36 @@ Fit fitBudget(Call &call, int fd, int &flags)
     return fit;
 }
 
+// Readers that return a bitmap for a file cut short without saying so; whatever they padded it
+// with is not the picture.
+bool padsSilently(FREE_IMAGE_FORMAT fif)
+{
+    switch (fif) {
+    case FIF_TARGA:
+    case FIF_WBMP:
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the reader ran out of data: it asked past the end, got nothing and said so. The readers
+// that say nothing ran out when they asked past the end at all: for nothing, or again after a
+// read came back short. (One short read is normal: the TGA reader's cache asks past the end of
+// whole files, once.)
+bool ranOut(const Call &call)
+{
+    if (padsSilently(call.fif))
+        return call.hitEnd || call.againAfterShort;
+    return call.hitEnd && call.messaged;
+}
+
 // The load itself, once the source is open and its size known.
 FIBITMAP *loadCall(Call &call, int fd, int flags)
 {
@@ -404,9 +454,9 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
             FreeImage_Unload(dib);
         return nullptr;
     }
-    // A decoder that ran out of data and complained returns a picture padded with filler; the
-    // JPEG reader's filler is grey rows below what decoded, worth showing.
-    if (dib && call.hitEnd && call.messaged && !(flags & FIF_LOAD_NOPIXELS)) {
+    // A decoder that ran out of data returns a picture padded with filler; the JPEG reader's
+    // filler is grey rows below what decoded, worth showing. Some readers run out without a word.
+    if (dib && ranOut(call) && !(flags & FIF_LOAD_NOPIXELS)) {
         qCWarning(lcCore).noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
         if (fif == FIF_JPEG && call.cb && call.cb->keepTruncatedJpeg) {
             const QString name = QFileInfo(path).fileName();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -46,15 +47,18 @@ Registry &registry()
     return *r;
 }
 
+// Zeroed, so that rows a copy never reaches hold no earlier picture's bytes; the pages the
+// zeroing faults in are the ones the copy would have faulted.
 void *allocate(size_t bytes)
 {
     if (bytes < HugePage)
-        return std::malloc(bytes ? bytes : 1);
+        return std::calloc(1, bytes ? bytes : 1);
     const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
     void *block = nullptr;
     if (posix_memalign(&block, HugePage, rounded) != 0)
         return nullptr;
     madvise(block, rounded, MADV_HUGEPAGE); // advice only: small pages still work
+    std::memset(block, 0, rounded);
     return block;
 }
 

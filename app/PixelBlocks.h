@@ -8,7 +8,8 @@
 namespace PixelBlocks {
 
 // A bitmap of FreeImage's standard layout (pitch must be the one FreeImage would choose) with
-// uninitialised pixels; null when the header is not one FreeImage makes or memory is short.
+// zeroed pixels, as FreeImage's own start; null when the header is not one FreeImage makes or
+// memory is short.
 FIBITMAP *make(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red, unsigned green,
                unsigned blue, unsigned pitch);
 

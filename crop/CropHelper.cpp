@@ -5,6 +5,7 @@
 #include "crop/CropButton.h"
 #include "crop/CropHelperWorker.h"
 #include "crop/CropRotateItemGL.h"
+#include "crop/OverlayItem.h"
 #include "crop/RotButton.h"
 #include "crop/RotateWork.h"
 #include "gl/ImageItemGL.h"
@@ -217,6 +218,8 @@ void CropHelper::buildStates()
     connect(overlayCropState, &QState::exited, this, &CropHelper::onOverlayCropExited);
     connect(drawCropState, &QState::entered, this, &CropHelper::onDrawCropEntered);
     connect(drawCropState, &QState::exited, this, &CropHelper::onDrawCropExited);
+    connect(manualCropState, &QState::entered, this, &CropHelper::onManualCropEntered);
+    connect(manualCropState, &QState::exited, this, &CropHelper::onManualCropExited);
     connect(previewCropState, &QState::entered, this, &CropHelper::onPreviewCropEntered);
 }
 
@@ -371,6 +374,11 @@ void CropHelper::onOverlayCropEntered()
         cropItem->setAutocrop(Autocrop::MaxArea);
     if ((!hasImage() || cropItem->crop == imageItem->rect()) && cropItem->targetAngle == 0)
         cropItem->setAutocropOn(true);
+    // Already on the lossless grid: the overlay shows it at once.
+    if (cropItem->isAutocropOn() && cropItem->autocrop() == Autocrop::MaxArea && losslessActive && isJpeg &&
+        isRightAngle() && cropItem->imageScale == 1 && !cropItem->isBackgroundVisible() &&
+        cropItem->crop != cropItem->bounds)
+        overlay->flashColor();
 }
 
 void CropHelper::onOverlayCropExited()
@@ -378,6 +386,10 @@ void CropHelper::onOverlayCropExited()
     savedAutocrop = int(cropItem->autocrop());
     overlayCropState->setInitialState(cropItem->crop == cropItem->bounds ? drawCropState : manualCropState);
     cropItem->setOverlayMode(false);
+    if (overlay) {
+        (holdsAlpha() ? canvasColorAlpha : canvasColorOpaque) = overlay->backgroundColor();
+        overlay->deactivate();
+    }
     restorePanels();
     overlayCrop = false;
     view->setShortcutsEnabled(true);
@@ -395,6 +407,8 @@ void CropHelper::onDrawCropEntered()
 {
     cropButton->setChecked(true);
     cropItem->enterDrawCropMode();
+    if (overlay)
+        overlay->setActivated(true);
     view->hidePeekThumb();
     // The button stays fully visible in its dimmed panel.
     cropButton->setFlag(QGraphicsItem::ItemIgnoresParentOpacity, true);
@@ -419,6 +433,16 @@ void CropHelper::onDrawCropExited()
     drawing = false;
 }
 
+void CropHelper::onManualCropEntered()
+{
+    connect(panZoom, &PanZoom::panEnded, this, &CropHelper::onPanEnded);
+}
+
+void CropHelper::onManualCropExited()
+{
+    disconnect(panZoom, &PanZoom::panEnded, this, &CropHelper::onPanEnded);
+}
+
 void CropHelper::onPreviewCropEntered()
 {
     cropItem->cropQuad.setVisible(true);
@@ -434,10 +458,6 @@ void CropHelper::onAcceptOrReject()
         emit deactivateRequest();
 }
 
-void CropHelper::onPanClicked(QGraphicsSceneMouseEvent *) {}
-
-void CropHelper::execContextMenu() {}
-
 void CropHelper::restorePanels()
 {
     for (EdgePanel *panel : {view->browsePanel(), view->viewPanel(), view->editPanel()}) {
@@ -451,6 +471,12 @@ void CropHelper::restorePanels()
 void CropHelper::afterCropChange()
 {
     panZoom->clampZoomOrigin = true;
+    if (overlay) {
+        overlay->refreshControls();
+        if (overlay->activated &&
+            !(static_cast<QGraphicsItem *>(cropButton)->flags() & QGraphicsItem::ItemIgnoresParentOpacity))
+            checkPanelOverlap(false);
+    }
     if (losslessActive && isLosslessPossible())
         fixupTimer.start(fixupDelayMs, this);
     else
@@ -597,7 +623,7 @@ void CropHelper::setFilePath(const QString &path)
 
 bool CropHelper::isOverlayVisible() const
 {
-    return drawing;
+    return drawing || (overlay && overlay->isVisible());
 }
 
 bool CropHelper::hasImage() const

@@ -9,10 +9,13 @@
 // CropHelper.cpp: construction, the states and transitions, entry and exit, keys, timers.
 // CropHelperLossless.cpp: lossless mode and the fix-up requests.
 // CropHelperSave.cpp: the save action's state, what can be saved, the lossless orientation.
+// CropHelperOverlay.cpp: the crop overlay's set-up and bindings, panels, arrow keys, Space pan.
 #include "app/FImage.h"
 #include "app/Fn.h"
 
 #include <QBasicTimer>
+#include <QColor>
+#include <QCursor>
 #include <QGraphicsSceneMouseEvent>
 #include <QObject>
 #include <QRect>
@@ -29,8 +32,10 @@ class IEdit;
 class IExif;
 class ISimpleProvider;
 class ImageItemGL;
+class OverlayItem;
 class PanZoom;
 class QAction;
+class QKeyEvent;
 class QFinalState;
 class QState;
 class QStateMachine;
@@ -56,6 +61,11 @@ public:
     // A quarter turn, counter-clockwise when direction is true; it waits for the centring.
     void rotate90(bool direction);
     bool isOverlayVisible() const;
+    // The arrow keys while the overlay shows: move the crop, with Alt resize it at the right or
+    // bottom edge; Shift steps by 10 (CropHelperOverlay.cpp).
+    void moveCropByKey(QKeyEvent *e);
+    // The crop overlay; null until the crop states are first entered.
+    OverlayItem *overlayItem() const { return overlay; }
     // Announces the current file; a new one resets the per-file state.
     void setFilePath(const QString &path);
 
@@ -103,6 +113,9 @@ signals:
     void deactivateRequest();
     void activateComplete();
     void deactivateComplete();
+    // A click on the content while the overlay shows; ManualIdle lets go of the overlay when it
+    // lies far outside.
+    void deactivateOverlayRequest(QObject *overlay, QPointF scenePos);
     void releaseInteractiveCrop();
     void gotoPreview();
     void modifiedFromOriginalChanged(bool modified);
@@ -110,18 +123,23 @@ signals:
 private slots:
     void onenter();
     void onexit();
-    // Least form for leaving the overlay by a click; the crop overlay replaces it.
     void onPanClicked(QGraphicsSceneMouseEvent *e);
     void onSimpleRotateEntered();
     void onOverlayCropEntered();
     void onOverlayCropExited();
     void onDrawCropEntered();
     void onDrawCropExited();
+    void onManualCropEntered();
+    void onManualCropExited();
     void onCropKeyPress();
     void onCropKeyRelease();
+    // The Space-key pan while drawing: the overlay steps under the pan item.
+    void onSpaceKeyPress();
+    void onSpaceKeyRelease();
+    void onPanEnded();
     void onAcceptOrReject();
     void onPreviewCropEntered();
-    // Least form for the presets menu of a right click in ManualCrop; the crop overlay replaces it.
+    // The overlay's presets menu, for a right click on the content in ManualCrop.
     void execContextMenu();
 
 protected:
@@ -129,6 +147,7 @@ protected:
 
 private:
     class State;
+    class DeactivateOverlayTransition;
 
     void buildStates();
     void installItemCallbacks();
@@ -143,16 +162,23 @@ private:
     bool isModified() const;
     // Cancels the preview work unless a save shares it.
     void cancelPreviewWork();
-    // Least form for the panel overlap check; the crop overlay wiring replaces it (panels over
-    // the crop then stay dimmed).
-    void checkPanelOverlap(bool) { restorePanels(); }
+    // Dims the edge panels that cover the crop's edges or the control bar; the Edit panel is
+    // newly dimmed only when allowEditPanel is set.
+    void checkPanelOverlap(bool allowEditPanel);
     void restorePanels();
     // The rest of the exit, once the content is centred.
     void finishExit();
     // The turn itself, once the content is centred.
     void turn90(bool direction);
-    // Least form for the crop overlay's set-up; the crop overlay replaces it.
-    void enterOverlay() {}
+    // Makes the overlay on the first call, then places, colours and activates it.
+    void enterOverlay();
+    void makeOverlay();
+    void addOverlayTransitions();
+    void onOverlayActivated(bool on);
+    // The crop quad's rectangle in scene coordinates, inclusive corners.
+    QRect cropSceneRect() const;
+    // hasAlpha holds true.
+    bool holdsAlpha() const;
 
     QStateMachine *machine;
     State *simpleRotateState = nullptr;
@@ -198,6 +224,11 @@ private:
     const IEdit *edit;
     std::shared_ptr<RotateWork> previewWork;
     int savedAutocrop = 0;
+    OverlayItem *overlay = nullptr;
+    QColor canvasColorAlpha = QColor(255, 255, 255, 0);
+    QColor canvasColorOpaque = QColor(255, 255, 255);
+    bool overlayJustActivated = false;
+    QCursor savedCursor;
     // The receiver of the snapped rectangles, bound to applyFixup.
     Fn<void(const QRect &)> fixupReceiver;
 };

@@ -31,7 +31,8 @@ enum RequestOptions : uint32_t {
 constexpr char Probe[] = "lumo-decoder-probe";
 
 enum DoneFlags : uint32_t {
-    HitEnd = 1, // the reader asked for bytes past the end of the file
+    HitEnd = 1,          // the reader asked for bytes past the end of the file and got none
+    AgainAfterShort = 2, // the reader asked for more after a request came back short
 };
 
 // Every message has this one shape; fields a kind does not use are zero.

@@ -52,6 +52,8 @@ struct Reading
     uint64_t transferred = 0;
     uint64_t nextAsk = DecodeWire::AskEveryBytes; // the viewer asked before sending
     bool hitEnd = false;
+    bool shortRead = false;       // a request got fewer bytes than it asked for
+    bool againAfterShort = false; // and the reader asked for more after that
 
     void reportWhenDue()
     {
@@ -99,6 +101,8 @@ unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_h
     if (size == 0 || count == 0)
         return 0;
     char *out = static_cast<char *>(buffer);
+    if (r->shortRead)
+        r->againAfterShort = true;
     const uint64_t wanted = uint64_t(size) * count;
     uint64_t done = 0;
     while (done < wanted) {
@@ -113,6 +117,12 @@ unsigned DLL_CALLCONV readProc(void *buffer, unsigned size, unsigned count, fi_h
         r->pos += uint64_t(got);
         done += uint64_t(got);
         r->transferred += uint64_t(got);
+    }
+    // Some readers go on with a buffer the file could not fill: they find zeros there, never what
+    // the heap held before.
+    if (done < wanted) {
+        r->shortRead = true;
+        std::memset(out + done, 0, wanted - done);
     }
     return unsigned(done / size);
 }
@@ -223,7 +233,8 @@ bool serve(const DecodeWire::Message &request, int fd, Seams &seams, FIBITMAP *&
     DecodeWire::Message done;
     done.kind = DecodeWire::Done;
     done.value = reading.transferred;
-    done.flags = reading.hitEnd ? int32_t(DecodeWire::HitEnd) : 0;
+    done.flags = (reading.hitEnd ? int32_t(DecodeWire::HitEnd) : 0) |
+                 (reading.againAfterShort ? int32_t(DecodeWire::AgainAfterShort) : 0);
     const std::string blob = DecodeWire::encode(g_notes, dib);
     done.blobSize = blob.size();
     done.pixelOffset = (blob.size() + PageBytes - 1) / PageBytes * PageBytes;

@@ -82,6 +82,8 @@ public:
     QPointF relativeCenter() const { return m_relativeCenter; }
 
     bool isMouseOverContent() const;
+    // A drag pan runs.
+    bool isPanning() const { return m_panning; }
     bool contentContains(const QPointF &p) const;
     QPointF mapToContent(const QPointF &p) const;
 

@@ -145,12 +145,12 @@ void PopupMenu::execAt(QPoint pos, QWidget *widget, QAction *action)
         postRelease(target);
 }
 
-QAction *PopupMenu::execAt(QPointF pos, QGraphicsItem *item, QAction *action)
+bool PopupMenu::placeAt(QPointF pos, QGraphicsItem *item, QPoint &at)
 {
     QGraphicsView *view = item ? viewOfItem(item) : nullptr;
     if (!view) {
         qCWarning(lcItems) << "PopupMenu::execAt: the item is in no scene with a view; no menu";
-        return nullptr;
+        return false;
     }
     QWidget *viewport = view->viewport();
     const auto toGlobal = [item, view, viewport](const QPointF &p) {
@@ -163,14 +163,29 @@ QAction *PopupMenu::execAt(QPointF pos, QGraphicsItem *item, QAction *action)
         if (placement == Qt::AlignBottom)
             pos.ry() -= hint.height();
     }
-    const QPoint at = toGlobal(pos);
+    at = toGlobal(pos);
     move(at);
     updateMask();
-    QPointer<QWidget> target(viewport);
+    return true;
+}
+
+QAction *PopupMenu::execAt(QPointF pos, QGraphicsItem *item, QAction *action)
+{
+    QPoint at;
+    if (!placeAt(pos, item, at))
+        return nullptr;
+    QPointer<QWidget> target(viewOfItem(item)->viewport());
     QAction *chosen = exec(at, placement == Qt::AlignLeft ? action : nullptr);
     if (target)
         postRelease(target);
     return chosen;
+}
+
+void PopupMenu::popupAt(QPointF pos, QGraphicsItem *item)
+{
+    QPoint at;
+    if (placeAt(pos, item, at))
+        popup(at);
 }
 
 QAction *PopupMenu::execActions(const QList<QAction *> &actions, const QPalette &palette, QPoint globalPos)

@@ -32,6 +32,8 @@ public:
     // viewport receives the release. Returns the triggered action; null, opening nothing, when
     // the item is in no scene with a view.
     QAction *execAt(QPointF pos, QGraphicsItem *item, QAction *action);
+    // The same placement without waiting: the menu opens and this returns at once.
+    void popupAt(QPointF pos, QGraphicsItem *item);
 
     // A temporary menu of the actions, centred below globalPos; returns the triggered action.
     static QAction *execActions(const QList<QAction *> &actions, const QPalette &palette, QPoint globalPos);
@@ -59,6 +61,8 @@ protected:
 
 private:
     bool isPlaced() const;
+    // Places the menu for pos in the item's coordinates; the global point, or none without a view.
+    bool placeAt(QPointF pos, QGraphicsItem *item, QPoint &at);
     void updateMask();
     // The row widget of the active action when it is a row with a submenu.
     AbstractMenuItemWithSubmenu *activeRow() const;

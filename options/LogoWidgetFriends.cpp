@@ -3,12 +3,11 @@
 #include "app/Settings.h"
 #include "options/LogoWidget.h"
 #include "options/PanelButtons.h"
-#include "options/ProductLinks.h"
 #include "options/TellFriendsEntries.h"
+#include "plugins/upload/ServiceAddresses.h"
 #include "share/NetworkInstance.h"
 
 #include <QPointer>
-#include <QUrl>
 
 #include <cstdlib>
 #include <utility>
@@ -17,6 +16,16 @@ namespace {
 
 // The position in a panel's order that the next click uses, for the whole program.
 int tellFriendsCounter = 0;
+
+// The pictures lie on the site that the feed dialog names: the upload plug-in's setting, read as
+// the plug-in reads it.
+QString pictureSite()
+{
+    QString site = Upload::ServiceAddresses::fromSettingsFile().siteUrl;
+    if (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
+}
 
 } // namespace
 
@@ -31,8 +40,7 @@ QMap<QString, QString> LogoWidget::genTellFriendsProperties()
     const int position = tellFriendsCounter;
     if (++tellFriendsCounter >= TellFriendsEntries::count)
         tellFriendsCounter = 0;
-    const QString site = QUrl(ProductLinks::site()).toString(QUrl::StripTrailingSlash);
-    return TellFriendsEntries::entry(featureOrder.at(position), site);
+    return TellFriendsEntries::entry(featureOrder.at(position), pictureSite());
 }
 
 void LogoWidget::tellFriends()

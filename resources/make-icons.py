@@ -201,6 +201,31 @@ mask("crop-m.png", 20, 20,
 turn = minus(ring(10, 10.5, 6.5), polygon([(10, 10.5), (3, 0), (10, 0)]))
 mask("rotate-m.png", 20, 20, union(turn, polygon([(10.5, 0.5), (15, 4), (10.5, 7.5)])))
 
+# The crop overlay: the four automatic-crop modes of its presets menu and the control bar.
+tilted = polygon([(10, 1), (19, 8), (10, 19), (1, 12)])
+tilted_edge = polyline([(10, 1), (19, 8), (10, 19), (1, 12)], 1.2, closed=True)
+mask("cropMax-m.png", 20, 20, union(tilted_edge, rect(5.5, 6.5, 14.5, 13.5)))
+mask("cropRatio-m.png", 20, 20, union(tilted_edge, frame(6, 7, 14, 13), seg(8, 10, 12, 10, 1.2)))
+mask("cropSize-m.png", 20, 20,
+     union(frame(2.5, 4.5, 17.5, 15.5), polygon([(10, 0.5), (12.5, 3), (7.5, 3)]),
+           polygon([(10, 19.5), (12.5, 17), (7.5, 17)])))
+mask("cropBounds-m.png", 20, 20, union(minus(tilted, rect(4, 5, 16, 15)), frame(1.5, 1.5, 18.5, 18.5)))
+mask("cropLock-m.png", 20, 20, union(rect(4.5, 9, 15.5, 17.5, 1.5), minus(ring(10, 8, 4), rect(0, 8, 20, 20))))
+mask("cropPortrait-m.png", 20, 20, union(frame(6, 2.5, 14, 17.5), frame(2.5, 12, 8, 17.5, 0.5)))
+mask("cropAlign-m.png", 20, 20,
+     union(frame(1.5, 1.5, 18.5, 18.5), rect(7, 7, 13, 13), seg(10, 1.5, 10, 5), seg(10, 15, 10, 18.5),
+           seg(1.5, 10, 5, 10), seg(15, 10, 18.5, 10)))
+mask("cropAccept-m.png", 20, 20, polyline([(3, 10.5), (8, 15.5), (17, 4.5)], 2.2))
+mask("cropDiscard-m.png", 20, 20, union(seg(4, 4, 16, 16, 2.2), seg(16, 4, 4, 16, 2.2)))
+mask("cropReset-m.png", 20, 20,
+     union(minus(ring(10, 10.5, 6.5), polygon([(10, 10.5), (0, 2), (0, 10.5)])),
+           polygon([(1.5, 6), (6.5, 7.5), (2.5, 11.5)])))
+mask("cropRestore-m.png", 20, 20,
+     union(minus(ring(10, 10.5, 6.5), polygon([(10, 10.5), (20, 2), (20, 10.5)])),
+           polygon([(18.5, 6), (13.5, 7.5), (17.5, 11.5)])))
+mask("cropPresets-m.png", 20, 20, union(seg(3, 5, 17, 5), seg(3, 10, 17, 10), seg(3, 15, 17, 15),
+                                         circle(6, 5, 2), circle(13, 10, 2), circle(8, 15, 2)))
+
 # The thumbnail strip: the play tab of animated cells, small and large, and the mirror's badge.
 mask("play-small2-m.png", 4, 4, polygon([(0.5, 0), (4, 2), (0.5, 4)]))
 mask("play-small2-m@2x.png", 10, 8, polygon([(2, 0.5), (9, 4), (2, 7.5)]))

@@ -7,7 +7,7 @@ packages=(
   libfreeimage-dev libseccomp-dev libglew-dev libglu1-mesa-dev
   libopencv-core-dev libopencv-imgproc-dev libexif-dev libturbojpeg0-dev
   xvfb xauth x11-utils libxtst-dev libgl1-mesa-dri fonts-dejavu-core
-  sqlite3 dbus imagemagick
+  sqlite3 dbus imagemagick valgrind
   libsecret-1-dev gnome-keyring openssl
 )
 missing=()

@@ -4,8 +4,10 @@
 // implements it; crop/ sees the window only through it. GUI thread only.
 #include "app/FImage.h"
 
+#include <QPalette>
 #include <QPolygonF>
 
+#include <utility>
 #include <vector>
 
 class EdgePanel;
@@ -35,6 +37,8 @@ public:
     virtual QPolygonF panelSceneArea(EdgePanel *panel) const = 0;
     virtual void setPanelDimmed(EdgePanel *panel, bool dimmed) = 0;
     virtual void setPanelZValue(EdgePanel *panel, qreal z) = 0;
+    // The HUD's palette and the side panels'; the crop overlay takes copies.
+    virtual std::pair<QPalette, QPalette> hudPalettes() const = 0;
 
     // The window's graphics view, for mapping positions; it also emits cropPress() and
     // cropRelease() for the crop key.

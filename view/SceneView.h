@@ -118,6 +118,7 @@ public:
     QPolygonF panelSceneArea(EdgePanel *panel) const override;
     void setPanelDimmed(EdgePanel *panel, bool dimmed) override;
     void setPanelZValue(EdgePanel *panel, qreal z) override;
+    std::pair<QPalette, QPalette> hudPalettes() const override;
     QGraphicsView *graphicsView() override { return this; }
 
     // The animation player and its controls along the bottom, made together on first use after

@@ -46,3 +46,8 @@ void SceneView::setPanelZValue(EdgePanel *panel, qreal z)
     if (panel)
         ::setPanelZValue(panel, z);
 }
+
+std::pair<QPalette, QPalette> SceneView::hudPalettes() const
+{
+    return {hudPalette, rightPanelPalette};
+}

@@ -1,5 +1,5 @@
 // The plug-in object: the interface operations, the login in the web window, the stored token
-// and the two request builders.
+// and the two request builders; the feed dialog is in FeedDialog.cpp.
 #include "plugins/upload/Ostrevan.h"
 
 #include "app/Settings.h"
@@ -85,9 +85,6 @@ ITask *Ostrevan::upload(const QString &filePath, const QString &albumName, const
 {
     return started(new UploadTask(filePath, albumName, message, this, std::move(onDone), std::move(onError)));
 }
-
-// Least form for the options panel's megaphone; the feed dialog replaces it.
-void Ostrevan::tellFriends(const QMap<QString, QString> &, std::function<void()>) {}
 
 void Ostrevan::requestAuth(const QString &scope, QObject *receiver, const char *slot)
 {

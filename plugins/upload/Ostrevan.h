@@ -1,14 +1,17 @@
 #pragma once
 // The upload plug-in's root object for the service "Facebook": it logs the user in through the
 // service's OAuth dialog in a web window of its own, keeps the access token protected in the
-// settings file, and builds the Graph API requests of its tasks on the host's manager. One object
-// per loaded library; GUI thread only, except icon and name.
+// settings file, builds the Graph API requests of its tasks on the host's manager, and opens the
+// feed dialog in the same window. One object per loaded library; GUI thread only, except icon and
+// name.
 #include "interfaces/IPhotoUpload.h"
 #include "plugins/upload/ServiceAddresses.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class QHttpMultiPart;
 class QNetworkReply;
@@ -37,6 +40,7 @@ public:
                      std::function<void(const QString &)> onError) override;
     ITask *upload(const QString &filePath, const QString &albumName, const QString &message,
                   std::function<void()> onDone, std::function<void(const QString &)> onError) override;
+    // The feed dialog in the web window (FeedDialog.cpp); nothing while a login runs.
     void tellFriends(const QMap<QString, QString> &properties, std::function<void()> onDone) override;
 
     // The three below are invokable so that a host holding only the QObject reaches them.
@@ -59,6 +63,9 @@ signals:
 private slots:
     void shouldFinishAuth(const QUrl &url);
     void onLoadPageFinished(bool ok);
+    // The dialog reached the redirect page: a "post_id" in its query means the user posted
+    // (FeedDialog.cpp).
+    void shouldFinishTellFriends(const QUrl &url);
 
 protected:
     // Every Close of the window saves the host's cookies, and cancels a running login.
@@ -79,4 +86,6 @@ private:
     bool loginRunning = false;
     const Upload::ServiceAddresses addresses;
     QString authScope;
+    // The latest tellFriends' callback; a later call replaces it.
+    std::function<void()> tellFriendsDone;
 };

@@ -222,7 +222,11 @@ void TestDecoderFuzz::filesThatKilledADecoder_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("refusals");
     const QStringList timeLimit{QStringLiteral("the decoder took longer than 2 s")};
-    QTest::newRow("an EXR header whose sizes make the OpenEXR reader loop") << "exr-loops.exr" << timeLimit;
+    // The OpenEXR reader looped on bytes its reads never filled; given zeros there, it stops with
+    // an error of its own.
+    QTest::newRow("an EXR header whose sizes make the OpenEXR reader loop")
+        << "exr-loops.exr"
+        << (timeLimit + QStringList{QStringLiteral("Error reading pixel data from image file")});
     QTest::newRow("a PBM whose width makes the reader loop") << "pbm-loops.pbm" << timeLimit;
     QTest::newRow("an icon whose directory claims a width past every limit")
         << "ico-loops.ico" << (timeLimit + QStringList{QStringLiteral("the decoder answered nonsense")});
@@ -243,8 +247,11 @@ void TestDecoderFuzz::filesThatKilledADecoder()
     FImage image(FreeImage_LoadCBU(fif, path, &cb, viewerFlags(fif)));
     if (!refusals.isEmpty()) {
         QVERIFY(!image.bitmap());
+        // A refusal by the decoder process, or one the reader itself gives.
         const bool refused = std::any_of(refusals.begin(), refusals.end(), [&](const QString &reason) {
-            return messages.texts.contains(QStringLiteral("Cannot decode %1: %2").arg(path, reason));
+            return messages.texts.contains(QStringLiteral("Cannot decode %1: %2").arg(path, reason)) ||
+                   std::any_of(messages.texts.begin(), messages.texts.end(),
+                               [&](const QString &text) { return text.startsWith(reason); });
         });
         QVERIFY2(refused, qPrintable(messages.texts.join('|')));
     }

@@ -3,6 +3,7 @@
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
 #include "tests/support/CallbackProbe.h"
+#include "tests/support/ShortFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -27,6 +28,8 @@ using TestSupport::samePixels;
 
 } // namespace
 
+Q_DECLARE_METATYPE(ShortFiles::Fixture)
+
 class TestFreeImageCB : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,10 @@ private slots:
     void truncatedFileGivesNull();
     void truncatedJpegIsKeptWhenAsked_data();
     void truncatedJpegIsKeptWhenAsked();
+    void silentReadersCutShortGiveNull_data();
+    void silentReadersCutShortGiveNull();
+    void wholeFilesOfSilentReadersLoad_data();
+    void wholeFilesOfSilentReadersLoad();
     void saveReplacesOnlyOnSuccess_data();
     void saveReplacesOnlyOnSuccess();
     void saveIntoMissingFolder();
@@ -209,6 +216,68 @@ void TestFreeImageCB::truncatedJpegIsKeptWhenAsked()
     QCOMPARE(FreeImage_GetHeight(dib), 256u);
     FreeImage_Unload(dib);
     QVERIFY2(probe.texts.contains("The file is truncated: cut.jpg"), qPrintable(probe.texts.join('|')));
+}
+
+void TestFreeImageCB::silentReadersCutShortGiveNull_data()
+{
+    // These readers return a bitmap for a file cut short, most without a word.
+    QTest::addColumn<ShortFiles::Fixture>("fixture");
+    const auto row = [](const char *title, ShortFiles::Fixture fixture) { QTest::newRow(title) << fixture; };
+    row("an uncompressed 24-bit TGA cut at 60 percent", {"cut24.tga", FIF_TARGA, 24, 0, 60, 0});
+    row("a 32-bit TGA cut at 30 percent", {"cut32.tga", FIF_TARGA, 32, 0, 30, 0});
+    row("an 8-bit TGA cut inside its colour map", {"cut8.tga", FIF_TARGA, 8, 0, 30, 0});
+    row("a run-length TGA cut at 60 percent", {"cutrle.tga", FIF_TARGA, 24, TARGA_SAVE_RLE, 60, 0});
+    row("a raw PPM cut at 90 percent", {"cut.ppm", FIF_PPM, 24, PNM_SAVE_RAW, 90, 0});
+    row("a raw PGM cut at 60 percent", {"cut.pgm", FIF_PGM, 8, PNM_SAVE_RAW, 60, 0});
+    row("a WBMP cut at 60 percent", {"cut.wbmp", FIF_WBMP, 1, 0, 60, 0});
+}
+
+void TestFreeImageCB::silentReadersCutShortGiveNull()
+{
+    QFETCH(ShortFiles::Fixture, fixture);
+    const QString path = ShortFiles::write(m_dir, fixture);
+    QVERIFY(!path.isEmpty());
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    cb.keepTruncatedJpeg = true; // for JPEGs only
+    FIBITMAP *dib = FreeImage_LoadCBU(fixture.format, path, &cb, 0);
+    if (dib)
+        FreeImage_Unload(dib);
+    QVERIFY(!dib);
+    QVERIFY2(probe.texts.contains("The file is truncated: " + path), qPrintable(probe.texts.join('|')));
+}
+
+void TestFreeImageCB::wholeFilesOfSilentReadersLoad_data()
+{
+    QTest::addColumn<ShortFiles::Fixture>("fixture");
+    const auto row = [](const char *title, ShortFiles::Fixture fixture) { QTest::newRow(title) << fixture; };
+    row("an uncompressed 24-bit TGA", {"whole24.tga", FIF_TARGA, 24, 0, 100, 0});
+    row("an 8-bit TGA with a colour map", {"whole8.tga", FIF_TARGA, 8, 0, 100, 0});
+    row("a run-length TGA", {"wholerle.tga", FIF_TARGA, 24, TARGA_SAVE_RLE, 100, 0});
+    // Without the footer the reader's cache asks past the end of the last packet.
+    row("a run-length TGA without the closing footer",
+        {"oldrle.tga", FIF_TARGA, 24, TARGA_SAVE_RLE, 100, 26});
+    row("an uncompressed TGA without the closing footer", {"old24.tga", FIF_TARGA, 24, 0, 100, 26});
+    row("a raw PPM", {"whole.ppm", FIF_PPM, 24, PNM_SAVE_RAW, 100, 0});
+    row("an ASCII PGM", {"whole.pgm", FIF_PGM, 8, PNM_SAVE_ASCII, 100, 0});
+    row("a WBMP", {"whole.wbmp", FIF_WBMP, 1, 0, 100, 0});
+}
+
+void TestFreeImageCB::wholeFilesOfSilentReadersLoad()
+{
+    QFETCH(ShortFiles::Fixture, fixture);
+    const QString path = ShortFiles::write(m_dir, fixture);
+    QVERIFY(!path.isEmpty());
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    FIBITMAP *dib = FreeImage_LoadCBU(fixture.format, path, &cb, 0);
+    FIBITMAP *plain = FreeImage_Load(fixture.format, QFile::encodeName(path).constData(), 0);
+    QVERIFY2(probe.texts.isEmpty(), qPrintable(probe.texts.join('|')));
+    QVERIFY(dib && plain);
+    QCOMPARE(FreeImage_GetWidth(dib), 37u);
+    QVERIFY(samePixels(plain, dib));
+    FreeImage_Unload(dib);
+    FreeImage_Unload(plain);
 }
 
 void TestFreeImageCB::saveReplacesOnlyOnSuccess_data()

@@ -5,6 +5,7 @@
 
 #include <FreeImage.h>
 #include <QtTest/QtTest>
+#include <algorithm>
 #include <cstring>
 
 class TestPixelBlocks : public QObject
@@ -15,6 +16,8 @@ private slots:
     void makesOnlyStandardLayouts_data();
     void makesOnlyStandardLayouts();
     void blockIsWholeAndFreedOnUnload();
+    void newBlocksStartZeroed_data();
+    void newBlocksStartZeroed();
     void ownBitmapsUnloadAsBefore();
 };
 
@@ -75,6 +78,33 @@ void TestPixelBlocks::blockIsWholeAndFreedOnUnload()
         FreeImage_Unload(dib);
         QCOMPARE(int(FreeImage_GetScanLine(copy, height - 1)[0]), round + 1);
         FreeImage_Unload(copy);
+    }
+}
+
+void TestPixelBlocks::newBlocksStartZeroed_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("a block from the heap") << 40 << 30;
+    QTest::newRow("a block of huge pages") << 1500 << 1100;
+}
+
+void TestPixelBlocks::newBlocksStartZeroed()
+{
+    // The second block is likely the first one's memory again, full of the first picture.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const unsigned pitch = (unsigned(width) * 3 + 3) & ~3u;
+    const size_t bytes = size_t(pitch) * size_t(height);
+    for (int round = 0; round < 2; ++round) {
+        FIBITMAP *dib = PixelBlocks::make(FIT_BITMAP, width, height, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                          FI_RGBA_BLUE_MASK, pitch);
+        QVERIFY(dib);
+        const BYTE *bits = FreeImage_GetBits(dib);
+        QVERIFY2(std::all_of(bits, bits + bytes, [](BYTE b) { return b == 0; }),
+                 qPrintable(QString::number(round)));
+        std::memset(FreeImage_GetBits(dib), 0xa5, bytes);
+        FreeImage_Unload(dib);
     }
 }
 

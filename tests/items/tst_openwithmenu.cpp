@@ -8,6 +8,7 @@
 #include "tests/support/FakeCurrentFile.h"
 #include "tests/support/HudTest.h"
 #include "tests/support/MenuRows.h"
+#include "tests/support/RowStage.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdgFixture.h"
 
@@ -25,13 +26,8 @@
 namespace {
 
 using TestSupport::menuPalette;
-
-void sendMouse(QWidget *w, QEvent::Type type, QPoint local, Qt::MouseButton button = Qt::NoButton,
-               Qt::MouseButtons buttons = Qt::NoButton)
-{
-    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using TestSupport::RowStage;
+using TestSupport::texts;
 
 // QSettings writes a new file and renames it over the old one: a rewrite changes the inode.
 ino_t inodeOf(const QString &path)
@@ -39,56 +35,6 @@ ino_t inodeOf(const QString &path)
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
-
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList list;
-    for (const QAction *a : actions)
-        list << a->text();
-    return list;
-}
-
-// A popup menu holding one row action, up without a loop of its own.
-struct RowStage
-{
-    QWidget host;
-    PopupMenu menu{menuPalette(), Qt::AlignLeft};
-    AbstractActionForAbstractMenuItemWithSubmenu *rowAction;
-
-    explicit RowStage(AbstractActionForAbstractMenuItemWithSubmenu *action)
-        : rowAction(action)
-    {
-        rowAction->setParent(&menu);
-        menu.addAction("Plain");
-        menu.addAction(rowAction);
-        host.resize(100, 100);
-        host.show();
-        host.activateWindow();
-        menu.popup(QPoint(200, 200));
-    }
-    AbstractMenuItemWithSubmenu *row() const { return rowAction->menuItem(); }
-    QRect rowRect() const { return menu.actionGeometry(rowAction); }
-    QPoint at(int x) const { return rowRect().topLeft() + QPoint(x, rowRect().height() / 2); }
-    QPoint arrowPart() const { return at(rowRect().width() - 10); }
-    QPoint mainPart() const { return at(20); }
-    void hover(QPoint p)
-    {
-        sendMouse(&menu, QEvent::MouseMove, p + QPoint(0, -1));
-        sendMouse(&menu, QEvent::MouseMove, p);
-    }
-    void click(QPoint p)
-    {
-        hover(p);
-        sendMouse(&menu, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(&menu, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
-    QMenu *submenu() const
-    {
-        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        return popup != &menu ? popup : nullptr;
-    }
-    int delay() { return menu.style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, &menu); }
-};
 
 // A row whose entries take their time; counts its loads.
 class SlowRow : public AbstractMenuItemWithSubmenu

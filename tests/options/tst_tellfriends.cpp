@@ -6,31 +6,25 @@
 #include "options/LogoWidget.h"
 #include "options/PanelButtons.h"
 #include "options/TellFriendsEntries.h"
+#include "tests/support/FeatureOrder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetFind.h"
 
 #include <QtTest>
 
 #include <cstdlib>
-#include <utility>
+
+using TestSupport::featureOrder;
 
 namespace {
 
-// The panel's shuffle, as a model: the order a seed gives.
-QVector<int> orderFor(unsigned seed)
-{
-    std::srand(seed);
-    QVector<int> order;
-    for (int i = 0; i < 9; ++i)
-        order << i;
-    for (int i = 1; i < 9; ++i)
-        std::swap(order[i], order[std::rand() % (i + 1)]);
-    return order;
-}
-
+// The built-in site without its trailing slash, which QUrl keeps on a root path.
 QString site()
 {
-    return QUrl(QStringLiteral(LUMO_TEST_SITE)).toString(QUrl::StripTrailingSlash);
+    QString site = QStringLiteral(LUMO_TEST_SITE);
+    if (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
 }
 
 bool toldFriends()
@@ -62,7 +56,7 @@ private slots:
     void nineClicksOfferEveryEntryOnce()
     {
         LogoWidget panel(nullptr);
-        const QVector<int> order = orderFor(11);
+        const QVector<int> order = featureOrder(11);
         std::srand(11);
         QSet<QString> captions;
         QMap<QString, QString> first;
@@ -85,7 +79,7 @@ private slots:
                 earlier.genTellFriendsProperties();
         }
         LogoWidget panel(nullptr);
-        const QVector<int> order = orderFor(23);
+        const QVector<int> order = featureOrder(23);
         std::srand(23);
         QCOMPARE(panel.genTellFriendsProperties(), TellFriendsEntries::entry(order[4], site()));
         QCOMPARE(panel.genTellFriendsProperties(), TellFriendsEntries::entry(order[5], site()));
@@ -147,7 +141,7 @@ private slots:
     {
         LogoWidget panel(nullptr);
         auto *megaphone = TestSupport::findWidget<MegaphoneButton>(&panel);
-        const QVector<int> order = orderFor(5);
+        const QVector<int> order = featureOrder(5);
         std::srand(5);
         megaphone->click(); // the position is 6 here
         QCoreApplication::processEvents();
@@ -173,6 +167,32 @@ private slots:
         QCOMPARE(tooltipOf(megaphone),
                  QStringLiteral(
                      "Thank you for telling your friends about Lumovira, You can do it again, though!"));
+    }
+
+    // Last: the position is wherever the clicks above left it.
+    void thePicturesFollowThePluginsSiteSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("pictureSite");
+        QTest::newRow("a site of its own, its trailing slash dropped") << "https://example.org/viewer/"
+                                                                       << "https://example.org/viewer";
+        QTest::newRow("a site with a query and a fragment, taken as it is")
+            << "https://example.org/?a=1&b=2#top"
+            << "https://example.org/?a=1&b=2#top";
+        QTest::newRow("plain http elsewhere is refused: the built-in site") << "http://example.org" << site();
+    }
+    void thePicturesFollowThePluginsSiteSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, pictureSite);
+        SettingsClass().setValue(QStringLiteral("Ostrevan/siteUrl"), setting);
+        LogoWidget panel(nullptr);
+        const QMap<QString, QString> offered = panel.genTellFriendsProperties();
+        SettingsClass().remove(QStringLiteral("Ostrevan"));
+        const QString prefix = QUrl::toPercentEncoding(pictureSite + QStringLiteral("/share/feature-"));
+        QVERIFY2(offered.value("picture").startsWith(prefix), qPrintable(offered.value("picture")));
+        const int index = offered.value("picture").mid(prefix.size(), 1).toInt();
+        QCOMPARE(offered, TellFriendsEntries::entry(index, pictureSite));
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "items/TooltipText.h"
 #include "share/Message.h"
 #include "share/ShareItemLayout.h"
+#include "tests/support/AlbumMenu.h"
 #include "tests/support/HudTest.h"
 
 #include <QElapsedTimer>
@@ -105,12 +106,7 @@ struct Stage
     ~Stage() { delete card; }
 
     Message *editor() const { return card->findChild<Message *>(); }
-    QRect albumButton() const
-    {
-        const QFont font = card->album().isEmpty() ? italic(card->font()) : card->font();
-        const QString text = card->album().isEmpty() ? QStringLiteral("Default") : card->album();
-        return ShareItemLayout::album(picture, 5.0, textSize(font, text), sayButton().left()).button;
-    }
+    QRect albumButton() const { return TestSupport::albumButton(card, 5.0); }
     QRect sayButton() const { return ShareItemLayout::sayButton(picture, 5.0); }
     void send(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
     {
@@ -133,18 +129,9 @@ struct Stage
     }
 };
 
-// The next modal popup gets this done to it once it is up; the flag says whether one came.
-void whenPopupUp(QObject *scope, bool *came, const std::function<void(PopupMenu *)> &act)
-{
-    QTimer::singleShot(300, scope, [came, act] {
-        auto *menu = qobject_cast<PopupMenu *>(QApplication::activePopupWidget());
-        *came = menu != nullptr;
-        if (menu)
-            act(menu);
-    });
-}
-
 } // namespace
+
+using TestSupport::whenPopupUp;
 
 class TestShareItem : public QObject
 {

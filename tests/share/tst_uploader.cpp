@@ -1,14 +1,19 @@
 // The upload controller over a stub plug-in that answers on command: the share function's
 // controllers per service, the file to share and its preview with the delayed busy state, the
-// conversion and upload on Post, the pasted image and the controller's lifetime.
+// album menu, the conversion and upload on Post, the pasted image and the controller's lifetime.
 #include "app/QueuedWorker.h"
 #include "db/DbEntryList.h"
 #include "db/FolderAccess.h"
+#include "items/PopupMenu.h"
+#include "share/Message.h"
 #include "share/ShareItem.h"
 #include "share/ShareWidget.h"
+#include "share/ShareWidgetLayout.h"
 #include "share/UploadFolder.h"
 #include "share/UploadThrobber.h"
 #include "share/Uploader.h"
+#include "tests/support/AlbumMenu.h"
+#include "tests/support/MenuRows.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -47,10 +52,13 @@ public:
     {
         return nullptr;
     }
-    ITask *getAlbums(std::function<void(const QList<QPair<QString, bool>> &)>,
+    ITask *getAlbums(std::function<void(const QList<QPair<QString, bool>> &)> onAlbums,
                      std::function<void(const QString &)>) override
     {
-        return nullptr;
+        auto *task = new StubTask;
+        albumRequests << task;
+        albumAnswers << onAlbums;
+        return task;
     }
     ITask *upload(const QString &path, const QString &, const QString &, std::function<void()> onDone,
                   std::function<void(const QString &)>) override
@@ -63,8 +71,17 @@ public:
     }
     void tellFriends(const QMap<QString, QString> &, std::function<void()>) override {}
 
+    // Like the plug-in's tasks, a canceled request delivers nothing.
+    void answerAlbums(int request, const QList<QPair<QString, bool>> &albums)
+    {
+        if (!albumRequests[request] || !albumRequests[request]->isCanceled())
+            albumAnswers[request](albums);
+    }
+
     QStringList uploaded;
     QList<QPointer<ITask>> uploads;
+    QList<QPointer<StubTask>> albumRequests;
+    QList<std::function<void(const QList<QPair<QString, bool>> &)>> albumAnswers;
 };
 
 struct Asked
@@ -95,7 +112,22 @@ QImage picture(int width, int height)
     return image;
 }
 
+// Opens the window's album menu, does act on it, and closes it; false when no menu came or it
+// stayed.
+bool withAlbumMenu(QObject *scope, Uploader &uploader, const std::function<void(PopupMenu *)> &act)
+{
+    bool came = false;
+    TestSupport::whenPopupUp(scope, &came, [&act](PopupMenu *menu) {
+        act(menu);
+        menu->close();
+    });
+    const bool gone = TestSupport::clickAlbumButton(uploader.widget()->item(), ShareWidgetLayout::margin);
+    return came && gone;
+}
+
 } // namespace
+
+using TestSupport::texts;
 
 class TestUploader : public QObject
 {
@@ -111,6 +143,14 @@ private slots:
     void initTestCase()
     {
         registerDbEntryList();
+        // A plug-in folder with one "Facebook" and one "Elsewhere" service.
+        const QString plugins = TestSupport::makeTempDir(QStringLiteral("plugins"));
+        QVERIFY(QDir(plugins).mkpath(QStringLiteral("uploaders")));
+        for (const char *library : {LUMO_UPLOADER_RED, LUMO_UPLOADER_ELSEWHERE}) {
+            const QString file = QString::fromLocal8Bit(library);
+            QVERIFY(QFile::copy(file, plugins + "/uploaders/" + QFileInfo(file).fileName()));
+        }
+        qputenv("LUMO_PLUGIN_DIR", plugins.toLocal8Bit());
         folder = TestSupport::makeTempDir();
         photo = TestSupport::writeImage(folder, "photo.jpg", 64, 48);
         other = TestSupport::writeImage(folder, "other.jpg", 64, 48);
@@ -222,9 +262,12 @@ private slots:
         uploader.setFilepath(photo);
         answer(asked[0], thumbOf(picture(20, 10)));
         QTRY_VERIFY(!uploader.widget()->isPreviewEmpty());
+        QTest::keyClicks(uploader.widget()->item()->findChild<Message *>(), QStringLiteral("Hi"));
+        QCOMPARE(uploader.widget()->message(), QStringLiteral("Hi"));
         uploader.setFilepath(photo);
         QCOMPARE(asked.size(), 1);
         QVERIFY(!uploader.widget()->isPreviewEmpty());
+        QCOMPARE(uploader.widget()->message(), QStringLiteral("Hi"));
     }
 
     void unreadableChoiceKeepsTheFormerFile_data()
@@ -246,6 +289,111 @@ private slots:
         UploadThrobber *throbber = uploader.widget()->uploadThrobber();
         QCOMPARE(throbber->state(), UploadThrobber::Error);
         QCOMPARE(throbber->toolTip(), QStringLiteral("Lumovira does not have read-access to this file."));
+    }
+
+    void shareKeepsOneControllerPerService()
+    {
+        QWidget mainWindow;
+        Network::shareFile(QStringLiteral("Nobody"), &mainWindow, photo);
+        QVERIFY(mainWindow.findChildren<Uploader *>().isEmpty());
+
+        Network::shareFile(QStringLiteral("Facebook"), &mainWindow, photo);
+        const QList<Uploader *> first = mainWindow.findChildren<Uploader *>();
+        QCOMPARE(first.size(), 1);
+        ShareWidget *window = first[0]->widget();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->serviceName, QStringLiteral("Facebook"));
+        QCOMPARE(first[0]->filepath(), photo);
+
+        Network::shareFile(QStringLiteral("Facebook"), &mainWindow, other);
+        QCOMPARE(mainWindow.findChildren<Uploader *>(), first);
+        QCOMPARE(first[0]->widget(), window);
+        QCOMPARE(first[0]->filepath(), other);
+
+        // A photo meant for a second service goes to that service's own window.
+        Network::shareFile(QStringLiteral("Elsewhere"), &mainWindow, photo);
+        const QList<Uploader *> both = mainWindow.findChildren<Uploader *>();
+        QCOMPARE(both.size(), 2);
+        Uploader *second = both[0] == first[0] ? both[1] : both[0];
+        QVERIFY(second->widget() != window);
+        QCOMPARE(second->widget()->serviceName, QStringLiteral("Elsewhere"));
+        QVERIFY(second->widget()->isVisible());
+        QCOMPARE(second->filepath(), photo);
+        QCOMPARE(first[0]->filepath(), other);
+    }
+
+    void albumMenuShowsLoadingThenNoAlbumsAndAsksAgain()
+    {
+        StubPlugin plugin;
+        Uploader uploader(&plugin, nullptr);
+        uploader.setFilepath(photo);
+        uploader.showWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(uploader.widget()));
+        QStringList shown;
+        bool noneEnabled = true;
+        QVERIFY(withAlbumMenu(this, uploader, [&](PopupMenu *menu) {
+            shown << texts(menu->actions());
+            plugin.answerAlbums(0, {});
+            shown << texts(menu->actions());
+            noneEnabled = menu->actions().value(0)->isEnabled();
+        }));
+        QCOMPARE(shown, QStringList({"Loading...", "(No Albums)"}));
+        QVERIFY(!noneEnabled);
+        QCOMPARE(plugin.albumRequests.size(), 1);
+
+        shown.clear();
+        QVERIFY(withAlbumMenu(this, uploader, [&](PopupMenu *menu) { shown << texts(menu->actions()); }));
+        QCOMPARE(shown, QStringList{"Loading..."});
+        QCOMPARE(plugin.albumRequests.size(), 2);
+    }
+
+    void closingTheAlbumMenuCancelsItsRequest()
+    {
+        StubPlugin plugin;
+        Uploader uploader(&plugin, nullptr);
+        uploader.setFilepath(photo);
+        uploader.showWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(uploader.widget()));
+        QVERIFY(withAlbumMenu(this, uploader, [](PopupMenu *) {}));
+        QVERIFY(plugin.albumRequests[0]->isCanceled());
+        plugin.answerAlbums(0, {{QStringLiteral("Trip"), true}});
+        QStringList shown;
+        QVERIFY(withAlbumMenu(this, uploader, [&](PopupMenu *menu) { shown << texts(menu->actions()); }));
+        QCOMPARE(shown, QStringList{"Loading..."});
+        QCOMPARE(plugin.albumRequests.size(), 2);
+    }
+
+    void albumActionsKeepTheNameAsDataAndEscapeItInTheirTooltips()
+    {
+        StubPlugin plugin;
+        Uploader uploader(&plugin, nullptr);
+        uploader.setFilepath(photo);
+        uploader.showWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(uploader.widget()));
+        QStringList shown;
+        QStringList data;
+        QStringList tips;
+        QList<bool> enabled;
+        QVERIFY(withAlbumMenu(this, uploader, [&](PopupMenu *menu) {
+            plugin.answerAlbums(0, {{QStringLiteral("R & D"), true}, {QStringLiteral("<i>Old</i>"), false}});
+            for (QAction *action : menu->actions()) {
+                shown << action->text();
+                data << action->data().toString();
+                tips << action->toolTip();
+                enabled << action->isEnabled();
+            }
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }));
+        QCOMPARE(shown, QStringList({"R && D", "<i>Old</i>"}));
+        QCOMPARE(data, QStringList({"R & D", "<i>Old</i>"}));
+        QCOMPARE(tips, QStringList({"Select <b>R &amp; D</b> as destination album",
+                                    "<i><b>&lt;i&gt;Old&lt;/i&gt;</b> is unavailable for upload.</i>"}));
+        QCOMPARE(enabled, QList<bool>({true, false}));
+        QCOMPARE(uploader.widget()->albumName(), QStringLiteral("R & D"));
+        // Kept: the next opening asks nothing.
+        QVERIFY(withAlbumMenu(this, uploader, [](PopupMenu *) {}));
+        QCOMPARE(plugin.albumRequests.size(), 1);
     }
 
     void postConvertsThenUploadsAndAShareMeanwhileKeepsTheFile()

@@ -1,10 +1,12 @@
 #pragma once
-// The menu tests' palette, and a popup menu row with a submenu standing in for the Open With and
-// Share rows: split or all arrow part, its submenu listing two actions of its own.
+// The menu tests' palette, the texts of a menu's entries, and a popup menu row with a submenu
+// standing in for the Open With and Share rows: split or all arrow part, its submenu listing two
+// actions of its own.
 #include "items/AbstractMenuItemWithSubmenu.h"
 
 #include <QAction>
 #include <QPalette>
+#include <QStringList>
 
 namespace TestSupport {
 
@@ -16,6 +18,15 @@ inline QPalette menuPalette()
     p.setColor(QPalette::Dark, QColor(90, 100, 110));
     p.setColor(QPalette::Window, QColor(240, 170, 60));
     return p;
+}
+
+// The texts of a menu's entries.
+inline QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList list;
+    for (const QAction *a : actions)
+        list << a->text();
+    return list;
 }
 
 // A row whose submenu lists the actions added to it.

@@ -3,10 +3,12 @@
 // addresses written before the load, the login dialog page the fake serves, and the plug-in's
 // web window. GUI thread; for tests that link lumo_share, lumo_fakeweb and Qt5::WebKitWidgets.
 #include "app/Settings.h"
+#include "interfaces/CookieJar.h"
 #include "share/NetworkInstance.h"
 #include "tests/support/FakeWebServer.h"
 
 #include <QApplication>
+#include <QNetworkCookie>
 #include <QWebView>
 
 namespace TestSupport {
@@ -14,9 +16,11 @@ namespace TestSupport {
 class OstrevanStage
 {
 public:
-    // Writes the addresses for server, then loads the plug-ins; plugin stays null when it fails.
-    explicit OstrevanStage(FakeWebServer *server)
+    // Writes the addresses for server, the product's site at sitePath on it, then loads the
+    // plug-ins; plugin stays null when it fails.
+    explicit OstrevanStage(FakeWebServer *server, const QString &sitePath = QStringLiteral("/site"))
         : server(server)
+        , site(server->url(QString()).toString() + sitePath)
     {
         const QString base = server->url(QString()).toString();
         SettingsClass settings;
@@ -25,7 +29,7 @@ public:
         settings.setValue(QStringLiteral("webUrl"), base);
         settings.setValue(QStringLiteral("appId"), QStringLiteral("123456789012345"));
         settings.setValue(QStringLiteral("appPage"), base + QStringLiteral("/lumovira"));
-        settings.setValue(QStringLiteral("siteUrl"), base + QStringLiteral("/site"));
+        settings.setValue(QStringLiteral("siteUrl"), site);
         settings.endGroup();
         settings.sync();
         server->script(QStringLiteral("/connect/login_success.html"),
@@ -36,20 +40,21 @@ public:
 
     QString redirect() const { return server->url(QStringLiteral("/connect/login_success.html")).toString(); }
 
-    // The dialog page: it sets a persistent and a session cookie, then runs script.
-    void scriptDialog(const QString &script)
+    // The dialog page (the login's, or the feed dialog at "/dialog/feed"): it sets a persistent
+    // and a session cookie, then runs script.
+    void scriptDialog(const QString &script, const QString &path = QStringLiteral("/dialog/oauth"))
     {
         FakeAnswer page = FakeAnswer::ok(
             "<html><body><p>Log in</p><script>" + script.toUtf8() + "</script></body></html>", "text/html");
         page.headers << qMakePair(QByteArray("Set-Cookie"),
                                   QByteArray("keep=persist-77; Max-Age=86400; Path=/"))
                      << qMakePair(QByteArray("Set-Cookie"), QByteArray("tmp=session-88; Path=/"));
-        server->script(QStringLiteral("/dialog/oauth"), {page});
+        server->script(path, {page});
     }
     // The dialog sends the browser on to the redirect page with suffix.
-    void scriptRedirect(const QString &suffix)
+    void scriptRedirect(const QString &suffix, const QString &path = QStringLiteral("/dialog/oauth"))
     {
-        scriptDialog(QStringLiteral("location.replace('%1%2');").arg(redirect(), suffix));
+        scriptDialog(QStringLiteral("location.replace('%1%2');").arg(redirect(), suffix), path);
     }
 
     // The plug-in's visible web window, or null.
@@ -69,7 +74,22 @@ public:
         return count;
     }
 
+    // The names of the cookies the jar file holds.
+    static QStringList storedCookieNames()
+    {
+        struct OpenJar : Network::CookieJar
+        {
+            using QNetworkCookieJar::allCookies;
+        } jar;
+        jar.load();
+        QStringList names;
+        for (const QNetworkCookie &cookie : jar.allCookies())
+            names << QString::fromLatin1(cookie.name());
+        return names;
+    }
+
     FakeWebServer *const server;
+    const QString site;
     QObject *plugin = nullptr;
     IPhotoUpload *uploader = nullptr;
 };

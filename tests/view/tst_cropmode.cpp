@@ -6,12 +6,14 @@
 #include "crop/CropButton.h"
 #include "crop/CropHelper.h"
 #include "crop/CropRotateItemGL.h"
+#include "crop/OverlayItem.h"
 #include "crop/RotButton.h"
 #include "db/DbManager2.h"
 #include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
 #include "gl/PanZoom.h"
 #include "items/EdgePanel.h"
+#include "items/PopupMenu.h"
 #include "loading/ImageProvider.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowStage.h"
@@ -19,7 +21,12 @@
 
 #include <FreeImage.h>
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QGraphicsProxyWidget>
+#include <QPropertyAnimation>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QGLWidget>
 #include <QKeyEvent>
@@ -153,6 +160,8 @@ struct Stage : TestSupport::WindowStage
     Edit edit;
     std::unique_ptr<CropHelper> helper;
     int flashes = 0;
+    // What a step counted, for its check.
+    int counted = 0;
 };
 
 QString writeJpeg(const QString &dir, const QString &name, int flags, int w = 1001, int h = 601)
@@ -248,10 +257,12 @@ int nearby(const QImage &frame, const QPoint &p, const QColor &colour)
 }
 
 using Step = std::function<void(Stage &)>;
+using Check = std::function<bool(Stage &)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Check)
 
 class TestCropMode : public QObject
 {
@@ -282,6 +293,22 @@ private slots:
     void fixupTransform();
     void canSave_data();
     void canSave();
+    void overlayBindings_data();
+    void overlayBindings();
+    void overlayIsMadeOnceAndKept();
+    void arrowKeys_data();
+    void arrowKeys();
+    void arrowKeysWithoutOverlayOrImage();
+    void clickOutsideLetsGo_data();
+    void clickOutsideLetsGo();
+    void panelOverlap_data();
+    void panelOverlap();
+    void editPanelAfterACropChange();
+    void spacePan();
+    void spaceReleaseWithoutSavedZ();
+    void firstEntryShowsCentreLine();
+    void rightClickOpensPresets();
+    void overlayOnScreenOverATurnedMask();
 
 private:
     QString dir;
@@ -931,6 +958,577 @@ void TestCropMode::canSave()
     } else {
         QCOMPARE(text, reason);
     }
+}
+
+namespace {
+
+OverlayItem *overlayOf(Stage &s)
+{
+    return s.helper->overlayItem();
+}
+
+OverlayControls *barOf(Stage &s)
+{
+    return s.helper->overlayItem()->controls();
+}
+
+const QRect smallCrop(100, 100, 400, 300);
+
+// The crop's top-left corner on screen, where the overlay sits.
+QPoint cornerOf(Stage &s)
+{
+    return overlayOf(s)->pos().toPoint();
+}
+
+} // namespace
+
+void TestCropMode::overlayBindings_data()
+{
+    QTest::addColumn<Step>("before");
+    QTest::addColumn<Step>("act");
+    QTest::addColumn<Check>("check");
+
+    const Step none = [](Stage &) {};
+    const Step small = [](Stage &s) { s.changeCrop(smallCrop); };
+    auto row = [none](const char *name, const Step &act, const Check &check, const Step &before = {}) {
+        QTest::newRow(name) << (before ? before : none) << act << check;
+    };
+
+    row(
+        "the item's ratio unlock releases the bar's lock",
+        [](Stage &s) {
+            barOf(s)->lockButton->setChecked(true);
+            s.helper->item()->ratioUnlockRequested();
+        },
+        [](Stage &s) { return !barOf(s)->lockButton->isChecked(); });
+    row(
+        "the item's scene rectangle places the overlay",
+        [](Stage &s) { s.helper->item()->cropSceneRectChanged(QRect(10, 20, 100, 50)); },
+        [](Stage &s) { return overlayOf(s)->pos() == QPointF(10, 20); });
+    row("an item change moves the overlay", small,
+        [](Stage &s) { return overlayOf(s)->cropRect() == smallCrop && barOf(s)->widthBox->value() == 400; });
+    row(
+        "an overlay rectangle reaches the item",
+        [](Stage &s) { overlayOf(s)->cropRectChanged(QRect(50, 60, 200, 100)); },
+        [](Stage &s) { return s.helper->item()->crop == QRect(50, 60, 200, 100); });
+    row(
+        "a handle drag's start begins the item's drag",
+        [](Stage &s) { overlayOf(s)->cropBeginModifyScene(cornerOf(s), 0); },
+        [](Stage &s) { return !s.helper->item()->isAutocropOn(); });
+    row(
+        "a move drag's start begins the item's move",
+        [](Stage &s) { overlayOf(s)->cropBeginPosModifyScene(cornerOf(s) + QPoint(50, 50), false); },
+        [](Stage &s) { return !s.helper->item()->isAutocropOn(); });
+    row(
+        "a move drag moves the item's crop",
+        [small](Stage &s) {
+            small(s);
+            OverlayItem *o = overlayOf(s);
+            const QPoint at = cornerOf(s) + QPoint(50, 50);
+            o->cropBeginPosModifyScene(at, false);
+            o->cropPosModifiedScene(at + QPoint(-40, 30));
+            o->cropEndModifyScene();
+        },
+        [](Stage &s) {
+            const QRect c = s.helper->item()->crop;
+            return c.size() == smallCrop.size() && c.left() < smallCrop.left() && c.top() > smallCrop.top();
+        });
+    row(
+        "an overlay handle drag moves the item's crop",
+        [small](Stage &s) {
+            small(s);
+            OverlayItem *o = overlayOf(s);
+            const QPoint at = cornerOf(s);
+            o->cropBeginModifyScene(at, 0);
+            o->cropModifiedScene(at + QPoint(40, 30), Qt::AlignRight | Qt::AlignBottom, false, false, false);
+            o->cropEndModifyScene();
+        },
+        [](Stage &s) {
+            const QRect c = s.helper->item()->crop;
+            return c.bottomRight() == smallCrop.bottomRight() && c.left() > smallCrop.left() &&
+                   c.top() > smallCrop.top() && overlayOf(s)->cropRect() == c;
+        });
+    row(
+        "a drag's end ends the item's change",
+        [](Stage &s) {
+            QSignalSpy changed(s.helper->item(), &CropRotateItemGL::modifiedFromOriginalChanged);
+            overlayOf(s)->cropBeginModifyScene(cornerOf(s), 0);
+            overlayOf(s)->cropEndModifyScene();
+            s.counted = changed.count();
+        },
+        [](Stage &s) { return s.counted == 1; });
+    row(
+        "the overlay's revert undoes the item's last change",
+        [small](Stage &s) {
+            small(s);
+            overlayOf(s)->revertCrop();
+        },
+        [](Stage &s) { return s.helper->item()->crop != smallCrop; });
+    row(
+        "the overlay's activation reaches the controller",
+        [](Stage &s) {
+            s.view->setPanelDimmed(s.panel(Qt::AlignTop), true);
+            overlayOf(s)->setActivated(false);
+        },
+        [](Stage &s) { return s.panel(Qt::AlignTop)->opacity() == 1.0; });
+    row(
+        "a picked canvas colour reaches the item",
+        [](Stage &s) {
+            s.helper->item()->cropQuad.colour = Qt::white;
+            barOf(s)->askColour = [](const QColor &, QWidget *) { return QColor(1, 2, 3); };
+            barOf(s)->canvasButton->click();
+        },
+        [](Stage &s) { return s.helper->item()->cropQuad.colour == QColor(1, 2, 3); });
+    row("an opaque picture needs the canvas only where it shows", none,
+        [](Stage &s) { return overlayOf(s)->needsCanvasColor() == s.helper->item()->isBackgroundVisible(); });
+    row(
+        "the item hides the overlay", [](Stage &s) { s.helper->item()->overlayVisibleChanged(false); },
+        [](Stage &s) { return !overlayOf(s)->isVisible(); });
+    row(
+        "the item's horizontal centre line reaches the overlay",
+        [](Stage &s) {
+            overlayOf(s)->showHCenterLine(false);
+            s.helper->item()->hCenterLineChanged(true);
+        },
+        [](Stage &s) { return overlayOf(s)->isHCenterLineShown(); });
+    row(
+        "the item's vertical centre line reaches the overlay",
+        [](Stage &s) {
+            overlayOf(s)->showVCenterLine(false);
+            s.helper->item()->vCenterLineChanged(true);
+        },
+        [](Stage &s) { return overlayOf(s)->isVCenterLineShown(); });
+    row("the overlay asks the item whether the crop left the bounds", small,
+        [](Stage &s) { return overlayOf(s)->isCropModified(); });
+    row("the bar asks the item for the image size", none,
+        [](Stage &s) { return barOf(s)->imageSize() == QSize(1001, 601); });
+    row("the overlay asks the item for the alignment", small,
+        [](Stage &s) { return overlayOf(s)->cropAlignment() == s.helper->item()->cropAlignment(); });
+    row(
+        "Quick Align aligns the item's crop",
+        [small](Stage &s) {
+            small(s);
+            overlayOf(s)->alignCrop(Qt::AlignLeft | Qt::AlignTop);
+        },
+        [](Stage &s) { return s.helper->item()->crop.topLeft() == s.helper->item()->bounds.topLeft(); });
+    row(
+        "automatic crop switched on drops the ratio lock",
+        [](Stage &s) {
+            s.helper->item()->autocropActiveChanged(false);
+            barOf(s)->lockButton->setChecked(true);
+            s.helper->item()->autocropActiveChanged(true);
+        },
+        [](Stage &s) { return !barOf(s)->lockButton->isChecked(); });
+    row("the bar asks the item whether automatic crop is on", none,
+        [](Stage &s) { return barOf(s)->isAutocropOn() == s.helper->item()->isAutocropOn(); });
+    row(
+        "a mode from the presets reaches the item",
+        [](Stage &s) { barOf(s)->autocropModeChosen(Autocrop::BoundingBox); },
+        [](Stage &s) { return s.helper->item()->autocrop() == Autocrop::BoundingBox; });
+    row(
+        "the Auto-crop toggle reaches the item", [](Stage &s) { barOf(s)->autocropToggled(false); },
+        [](Stage &s) { return !s.helper->item()->isAutocropOn(); });
+    row("the bar asks the item for its mode", none,
+        [](Stage &s) { return barOf(s)->autocropMode() == s.helper->item()->autocrop(); });
+    row("the bar asks the item whether the ratio may change", none,
+        [](Stage &s) { return barOf(s)->isRatioEditable() == s.helper->item()->isRatioEditable(); });
+    row(
+        "the portrait switch turns the item's crop",
+        [small](Stage &s) {
+            small(s);
+            barOf(s)->portraitButton->click();
+        },
+        [](Stage &s) { return s.helper->item()->crop.height() > s.helper->item()->crop.width(); });
+    row("the bar asks whether the crop left the accepted one", small, [](Stage &s) {
+        return barOf(s)->isModifiedFromAccepted() == s.helper->item()->isModifiedFromAccepted();
+    });
+    row("the bar asks whether the picture was edited", small,
+        [](Stage &s) { return barOf(s)->isModifiedFromOriginal(); });
+    row("the bar asks whether the accepted edit differs", small,
+        [](Stage &s) { return barOf(s)->isAcceptedModified() == s.helper->item()->isAcceptedModified(); });
+    row(
+        "reset goes back to the original",
+        [small](Stage &s) {
+            small(s);
+            barOf(s)->resetButton->setEnabled(true);
+            barOf(s)->resetButton->click();
+        },
+        [](Stage &s) { return s.helper->item()->crop == s.image->rect(); });
+    row(
+        "restore goes back to the accepted edit",
+        [small](Stage &s) {
+            small(s);
+            barOf(s)->restoreRequested();
+        },
+        [](Stage &s) { return s.helper->item()->crop == s.helper->item()->acceptedCrop; });
+    row(
+        "a snap flashes the overlay", [](Stage &s) { s.helper->item()->flashCrop(); },
+        [](Stage &s) {
+            return overlayOf(s)->findChild<QPropertyAnimation *>()->state() == QAbstractAnimation::Running;
+        },
+        [](Stage &s) { s.helper->item()->flashCrop = {}; });
+    row(
+        "accept reaches the item's slot",
+        [](Stage &s) {
+            QSignalSpy accepted(s.helper->item(), &CropRotateItemGL::accepted);
+            barOf(s)->acceptButton->click();
+            s.counted = accepted.count();
+        },
+        [](Stage &s) { return s.counted == 1; });
+    row(
+        "discard reaches the item's slot",
+        [](Stage &s) {
+            QSignalSpy rejected(s.helper->item(), &CropRotateItemGL::rejected);
+            barOf(s)->discardButton->click();
+            s.counted = rejected.count();
+        },
+        [](Stage &s) { return s.counted == 1; });
+    row(
+        "the item's fade fades guides and bar", [](Stage &s) { s.helper->item()->fadeChanged(0.3); },
+        [](Stage &s) { return qFuzzyCompare(barOf(s)->graphicsProxyWidget()->opacity(), 0.3); });
+    row("the bar asks whether lossless is possible", none,
+        [](Stage &s) { return barOf(s)->isLosslessPossible() == s.helper->isLosslessPossible(); });
+    row("the bar asks whether lossless is on", none,
+        [](Stage &s) { return barOf(s)->isLosslessActive() && s.helper->isLosslessActive(); });
+    row(
+        "Use Lossless Jpeg reaches the controller", [](Stage &s) { barOf(s)->losslessToggled(false); },
+        [](Stage &s) { return !s.helper->isLosslessActive(); });
+    row(
+        "the overlay's chrome call stops a pending fade",
+        [](Stage &s) {
+            s.helper->item()->scheduleFadeOut();
+            overlayOf(s)->showItemChrome();
+        },
+        [](Stage &s) {
+            QTest::qWait(3500);
+            return s.helper->item()->fade == 1.0;
+        });
+    row(
+        "typing in a box keeps the item's chrome", [](Stage &s) { barOf(s)->widthBox->setValue(30); },
+        [](Stage &s) { return s.helper->item()->isOverlayBusy(); });
+    row(
+        "the overlay lets the item's chrome fade", [](Stage &s) { overlayOf(s)->fadeItemChromeLater(); },
+        [](Stage &s) { return QTest::qWaitFor([&s] { return s.helper->item()->fade < 1.0; }, 6000); });
+}
+
+void TestCropMode::overlayBindings()
+{
+    QFETCH(Step, before);
+    QFETCH(Step, act);
+    QFETCH(Check, check);
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    before(s);
+    s.helper->activate(true);
+    QVERIFY(s.waitIn(QStringLiteral("DrawIdle")));
+    QVERIFY(overlayOf(s));
+    act(s);
+    QVERIFY(check(s));
+}
+
+void TestCropMode::overlayIsMadeOnceAndKept()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    QVERIFY(!s.helper->overlayItem());
+    s.helper->activate(true);
+    OverlayItem *first = overlayOf(s);
+    QVERIFY(first && first->isVisible() && first->activated);
+    QCOMPARE(first->scene(), s.view->graphicsScene());
+    QCOMPARE(first->zValue(), -1.0);
+    s.helper->deactivate();
+    QVERIFY(s.ended());
+    QVERIFY(!first->isVisible());
+    s.helper->activate(true);
+    QCOMPARE(overlayOf(s), first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->cropRect(), s.helper->item()->crop);
+}
+
+void TestCropMode::arrowKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QRect>("expected");
+    const QRect c = smallCrop;
+    QTest::newRow("Shift+Left moves 10 left")
+        << int(Qt::Key_Left) << int(Qt::ShiftModifier) << c.translated(-10, 0);
+    QTest::newRow("Right moves 1 right") << int(Qt::Key_Right) << int(Qt::NoModifier) << c.translated(1, 0);
+    QTest::newRow("Up moves 1 up") << int(Qt::Key_Up) << int(Qt::NoModifier) << c.translated(0, -1);
+    QTest::newRow("Shift+Down moves 10 down")
+        << int(Qt::Key_Down) << int(Qt::ShiftModifier) << c.translated(0, 10);
+    QTest::newRow("Alt+Down makes it 1 taller")
+        << int(Qt::Key_Down) << int(Qt::AltModifier) << c.adjusted(0, 0, 0, 1);
+    QTest::newRow("Alt+Shift+Up makes it 10 shorter")
+        << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ShiftModifier) << c.adjusted(0, 0, 0, -10);
+    QTest::newRow("Alt+Left makes it 1 narrower")
+        << int(Qt::Key_Left) << int(Qt::AltModifier) << c.adjusted(0, 0, -1, 0);
+    QTest::newRow("Alt+Shift+Right makes it 10 wider")
+        << int(Qt::Key_Right) << int(Qt::AltModifier | Qt::ShiftModifier) << c.adjusted(0, 0, 10, 0);
+}
+
+void TestCropMode::arrowKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QRect, expected);
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    s.changeCrop(smallCrop);
+    QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    s.helper->moveCropByKey(&e);
+    QCOMPARE(s.helper->item()->crop, expected);
+    QCOMPARE(overlayOf(s)->cropRect(), expected);
+}
+
+void TestCropMode::arrowKeysWithoutOverlayOrImage()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    s.helper->moveCropByKey(&left); // no overlay yet
+    s.helper->activate(true);
+    s.changeCrop(smallCrop);
+    overlayOf(s)->hide();
+    s.helper->moveCropByKey(&left);
+    QCOMPARE(s.helper->item()->crop, smallCrop);
+    overlayOf(s)->show();
+    s.helper->item()->releaseImage();
+    s.helper->moveCropByKey(&left);
+    QCOMPARE(overlayOf(s)->cropRect(), smallCrop);
+    s.helper->item()->acquireImage(s.image);
+}
+
+void TestCropMode::clickOutsideLetsGo_data()
+{
+    QTest::addColumn<QPoint>("offset"); // from the crop's top-left corner on screen
+    QTest::addColumn<bool>("letsGo");
+    QTest::newRow("a click inside does nothing") << QPoint(60, 60) << false;
+    QTest::newRow("a click 15 pixels left of the crop does nothing") << QPoint(-15, 60) << false;
+    QTest::newRow("a click 16 pixels left of the crop lets go") << QPoint(-16, 60) << true;
+}
+
+void TestCropMode::clickOutsideLetsGo()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, letsGo);
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    s.changeCrop(smallCrop);
+    emit s.cropButton.clicked();
+    QVERIFY(s.waitIn(QStringLiteral("ManualIdle")));
+    QVERIFY(overlayOf(s)->activated);
+    QGraphicsSceneMouseEvent click(QEvent::GraphicsSceneMouseRelease);
+    click.setScenePos(QPointF(cornerOf(s) + offset));
+    emit s.panZoom->clicked(&click);
+    QCoreApplication::processEvents();
+    QCOMPARE(overlayOf(s)->activated, !letsGo);
+    QVERIFY(overlayOf(s)->isVisible());
+    QVERIFY(s.in(QStringLiteral("ManualIdle")));
+    // A request about something else than the overlay lets go of nothing.
+    overlayOf(s)->setActivated(true);
+    emit s.helper->deactivateOverlayRequest(&s.cropButton, QPointF(0, 0));
+    QCoreApplication::processEvents();
+    QVERIFY(overlayOf(s)->activated);
+}
+
+void TestCropMode::panelOverlap_data()
+{
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<bool>("browseDimmed");
+    // The crop in image pixels; the picture fills the window's width.
+    QTest::newRow("a crop away from the top panel leaves it") << QRect(300, 250, 300, 200) << false;
+    QTest::newRow("a crop whose edge zone touches the top panel dims it") << QRect(0, 0, 1001, 601) << true;
+}
+
+void TestCropMode::panelOverlap()
+{
+    QFETCH(QRect, crop);
+    QFETCH(bool, browseDimmed);
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    emit s.cropButton.clicked();
+    QVERIFY(s.waitIn(QStringLiteral("ManualIdle")));
+    s.changeCrop(crop);
+    EdgePanel *top = s.panel(Qt::AlignTop);
+    QVERIFY(top);
+    const QRectF r = overlayOf(s)->sceneBoundingRect().adjusted(-15, -15, 15, 15);
+    const QPolygonF area = s.view->panelSceneArea(top);
+    const bool touches = !area.intersected(QPolygonF(r)).isEmpty() ||
+                         !area.intersected(QPolygonF(overlayOf(s)->controlsSceneRect())).isEmpty();
+    QCOMPARE(touches, browseDimmed);
+    QCOMPARE(top->opacity(), browseDimmed ? 0.15 : 1.0);
+    QCOMPARE(top->zValue() == -3.0, browseDimmed);
+}
+
+void TestCropMode::editPanelAfterACropChange()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    emit s.cropButton.clicked();
+    QVERIFY(s.waitIn(QStringLiteral("ManualIdle")));
+    EdgePanel *edit = s.panel(Qt::AlignRight);
+    QVERIFY(edit);
+    s.changeCrop(QRect(300, 250, 300, 200));
+    QCOMPARE(edit->opacity(), 1.0);
+    // The crop reaches the right edge: a crop change never newly dims the Edit panel ...
+    s.changeCrop(QRect(0, 0, 1001, 601));
+    QCOMPARE(edit->opacity(), 1.0);
+    // ... a pan's end may.
+    const QPolygonF area = s.view->panelSceneArea(edit);
+    const QRectF r = overlayOf(s)->sceneBoundingRect().adjusted(-15, -15, 15, 15);
+    QVERIFY(!area.intersected(QPolygonF(r)).isEmpty());
+    emit s.panZoom->panEnded();
+    QCOMPARE(edit->opacity(), 0.15);
+    QCOMPARE(edit->zValue(), -3.0);
+    // Brought back when the crop leaves it again.
+    s.changeCrop(QRect(300, 250, 300, 200));
+    QCOMPARE(edit->opacity(), 1.0);
+}
+
+void TestCropMode::spacePan()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    QVERIFY(s.in(QStringLiteral("DrawIdle")));
+    OverlayItem *o = overlayOf(s);
+    s.view->graphicsView()->setCursor(Qt::CrossCursor);
+    // A drag pan runs: the press was far from where the cursor is now.
+    s.panZoom->beginPan(QPointF(5, 5), false, nullptr);
+    QVERIFY(s.panZoom->isPanning());
+    const QPointF contentBefore = QPointF(s.panZoom->contentX(), s.panZoom->contentY());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(s.helper.get(), &press);
+    QCoreApplication::processEvents();
+    QVERIFY(s.panZoom->spacePan);
+    QCOMPARE(o->savedZValues, QVector<qreal>({-1.0}));
+    QCOMPARE(o->zValue(), s.panZoom->zValue() - 1);
+    QVERIFY(!o->controls()->graphicsProxyWidget()->isVisible());
+    // Restarted at the cursor: the content stays where it was.
+    QCOMPARE(QPointF(s.panZoom->contentX(), s.panZoom->contentY()), contentBefore);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(s.helper.get(), &release);
+    QCoreApplication::processEvents();
+    QVERIFY(!s.panZoom->spacePan);
+    QCOMPARE(o->zValue(), -1.0);
+    QVERIFY(o->savedZValues.isEmpty());
+    QVERIFY(o->controls()->graphicsProxyWidget()->isVisible());
+    QCOMPARE(s.view->graphicsView()->cursor().shape(), Qt::CrossCursor);
+}
+
+void TestCropMode::spaceReleaseWithoutSavedZ()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    OverlayItem *o = overlayOf(s);
+    o->setZValue(4);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(s.helper.get(), &release);
+    QCoreApplication::processEvents();
+    QCOMPARE(o->zValue(), 4.0);
+    QVERIFY(o->controls()->graphicsProxyWidget()->isVisible());
+}
+
+void TestCropMode::firstEntryShowsCentreLine()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(false);
+    CropRotateItemGL *item = s.helper->item();
+    // Centred vertically on the picture's centre, touching neither the top nor the bottom.
+    const int height = 201;
+    const int top = qRound(item->imageCentre.y() - height * 0.5);
+    s.changeCrop(QRect(0, top, 500, height));
+    emit s.cropButton.clicked();
+    QVERIFY(s.waitIn(QStringLiteral("OverlayCrop")));
+    QVERIFY(overlayOf(s)->isHCenterLineShown());
+    QVERIFY(!overlayOf(s)->isVCenterLineShown());
+}
+
+void TestCropMode::rightClickOpensPresets()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    emit s.cropButton.clicked();
+    QVERIFY(s.waitIn(QStringLiteral("ManualIdle")));
+    int opened = 0;
+    overlayOf(s)->runMenu = [&opened](PopupMenu *menu, const QPointF &) {
+        ++opened;
+        delete menu;
+    };
+    // The pointer over the picture's middle.
+    QCursor::setPos(s.view->mapToGlobal(s.view->rect().center()));
+    QVERIFY(QTest::qWaitFor([&s] { return s.panZoom->isMouseOverContent(); }, 2000));
+    s.rightClick();
+    QCOMPARE(opened, 1);
+    QVERIFY(s.in(QStringLiteral("ManualIdle")));
+}
+
+void TestCropMode::overlayOnScreenOverATurnedMask()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    CropRotateItemGL *item = s.helper->item();
+    item->setAngle(30);
+    s.changeCrop(QRect(250, 150, 400, 250));
+    emit s.cropButton.clicked();
+    QVERIFY(s.waitIn(QStringLiteral("ManualIdle")));
+    OverlayItem *o = overlayOf(s);
+    auto *gl = qobject_cast<QGLWidget *>(s.view->viewport());
+    QVERIFY(gl);
+    auto grab = [&] {
+        QTest::qWait(300);
+        return gl->grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage shown = grab();
+    const QString shot = qEnvironmentVariable("LUMO_SCREENSHOT");
+    if (!shot.isEmpty())
+        shown.save(shot);
+    const QColor line = o->color();
+    const QRect frame = o->mapRectToScene(QRectF(o->boundingRect()).adjusted(4, 4, -4, -4)).toRect();
+    const auto at = [&](const QImage &image, QPointF scenePos) {
+        return QColor(image.pixel(s.view->mapFromScene(scenePos)));
+    };
+    // The frame's top line between the handles (on the row the GL frame puts it, which may be
+    // one off the scene's), and the middle of each corner handle.
+    int onLine = 0;
+    int row = 0;
+    for (int dy : {-1, 0, 1}) {
+        int count = 0;
+        for (int x = frame.left() + 20; x < frame.left() + 80; ++x)
+            count += at(shown, QPointF(x + 0.5, frame.top() + dy + 0.5)) == line;
+        if (count > onLine) {
+            onLine = count;
+            row = dy;
+        }
+    }
+    QVERIFY2(onLine >= 55, qPrintable(QString::number(onLine)));
+    for (const QPoint &corner : {frame.topLeft(), frame.topRight() + QPoint(1, 0),
+                                 frame.bottomLeft() + QPoint(0, 1), frame.bottomRight() + QPoint(1, 1)})
+        QCOMPARE(at(shown, QPointF(corner) + QPointF(0.5, row + 0.5)), line);
+    // The bar draws its boxes, icons and texts: hidden, most of its area changes back.
+    const QRectF bar = o->controlsSceneRect();
+    o->hideControls();
+    const QImage hidden = grab();
+    o->showControls();
+    int differing = 0;
+    int total = 0;
+    for (int y = int(bar.top()); y < int(bar.bottom()); y += 2) {
+        for (int x = int(bar.left()); x < int(bar.right()); x += 2) {
+            ++total;
+            differing += at(shown, QPointF(x, y)) != at(hidden, QPointF(x, y));
+        }
+    }
+    QVERIFY2(total > 0 && differing * 10 > total,
+             qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(total)));
 }
 
 QTEST_MAIN(TestCropMode)

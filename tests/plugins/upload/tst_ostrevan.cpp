@@ -38,23 +38,6 @@ public slots:
     void onAuthFinished(char code) { codes += code; }
 };
 
-// Opens the jar's content to the test.
-class OpenJar : public Network::CookieJar
-{
-public:
-    using QNetworkCookieJar::allCookies;
-};
-
-static QStringList storedCookieNames()
-{
-    OpenJar jar;
-    jar.load();
-    QStringList names;
-    for (const QNetworkCookie &cookie : jar.allCookies())
-        names << QString::fromLatin1(cookie.name());
-    return names;
-}
-
 static QByteArray settingsText()
 {
     QFile file(settingsFilePath());
@@ -80,6 +63,7 @@ class TestOstrevan : public QObject
     void scriptRedirect(const QString &suffix) { stage->scriptRedirect(suffix); }
     static QWebView *loginWindow() { return TestSupport::OstrevanStage::loginWindow(); }
     static int loginWindowCount() { return TestSupport::OstrevanStage::loginWindowCount(); }
+    static QStringList storedCookieNames() { return TestSupport::OstrevanStage::storedCookieNames(); }
 
     void requestAuth(const QString &scope, QObject *receiver)
     {
