@@ -1,6 +1,6 @@
 // The crop and rotate edit mode in the real window: its transitions on keys, buttons, signals and
 // right clicks, entering and leaving with the image item and the window's services, the save
-// action's visibility, the preview rule, lossless snapping of generated JPEGs through the EXIF
+// action's visibility, the preview rule and the rotated preview on screen, lossless snapping of generated JPEGs through the EXIF
 // plug-in, the lossless orientation codes and what can be saved.
 #include "app/Metadata.h"
 #include "crop/CropButton.h"
@@ -37,6 +37,7 @@
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,72 @@ QString writePalettePng(const QString &dir)
     const bool ok = FreeImage_Save(FIF_PNG, dib, path.toLocal8Bit().constData(), 0);
     FreeImage_Unload(dib);
     return ok ? path : QString();
+}
+
+// A 24-bit PNG of waves in red and green, so that a picture moved by a pixel differs clearly.
+QString writeWaves(const QString &dir, int w, int h)
+{
+    const double pi = 3.14159265358979323846;
+    TestSupport::Bitmap dib(FreeImage_Allocate(w, h, 24));
+    for (int y = 0; y < h; ++y) {
+        BYTE *p = FreeImage_GetScanLine(dib.get(), y);
+        for (int x = 0; x < w; ++x, p += 3) {
+            p[FI_RGBA_RED] = BYTE(std::lround(128 + 100 * std::sin(2 * pi * x / 16)));
+            p[FI_RGBA_GREEN] = BYTE(std::lround(128 + 100 * std::sin(2 * pi * y / 20)));
+            p[FI_RGBA_BLUE] = BYTE((x + y) / 4 % 200);
+        }
+    }
+    const QString path = dir + QStringLiteral("/waves.png");
+    return TestSupport::saveBitmap(dib.get(), path) ? path : QString();
+}
+
+// The window's GL picture as it is drawn now.
+QImage frame(Stage &s)
+{
+    s.view->viewport()->repaint();
+    return qobject_cast<QGLWidget *>(s.view->viewport())
+        ->grabFrameBuffer()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The crop's rectangle in the window.
+QRect cropOnScreen(Stage &s)
+{
+    const ColorItem &quad = s.helper->item()->cropQuad;
+    const QRectF scene(quad.pos, QSizeF(quad.size) * quad.scale);
+    return s.view->mapFromScene(scene).boundingRect();
+}
+
+// The mean difference of red, green and blue between a's pixels in rect and b's moved by shift,
+// over the pixels that keep says to count.
+double meanDifference(const QImage &a, const QImage &b, const QRect &rect, const QPoint &shift = QPoint(),
+                      const std::function<bool(QPoint)> &keep = {})
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (keep && !keep(QPoint(x, y)))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x + shift.x(), y + shift.y());
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            ++count;
+        }
+    }
+    return count ? sum / (3.0 * count) : 0;
+}
+
+// How many of the 49 pixels within three of p in the frame have the colour, within one step.
+int nearby(const QImage &frame, const QPoint &p, const QColor &colour)
+{
+    int count = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx)
+            count += TestSupport::near(frame.pixel(p.x() + dx, p.y() + dy), colour.rgb(), 1) ? 1 : 0;
+    }
+    return count;
 }
 
 using Step = std::function<void(Stage &)>;
@@ -88,6 +155,7 @@ private slots:
     void saveActionOfATransparentPalettePng();
     void previewRule();
     void aRotatedPreviewIsReusedWhileItsEditHolds();
+    void theRotatedPreviewTakesTheLivePicturesPlace();
     void fileChangeResetsTheFileState();
     void lossless_data();
     void lossless();
@@ -428,6 +496,94 @@ void TestCropMode::aRotatedPreviewIsReusedWhileItsEditHolds()
     QVERIFY(!item->isPreviewCurrent());
     QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
     QCOMPARE(s.helper->previewRequests, before + 2);
+}
+
+void TestCropMode::theRotatedPreviewTakesTheLivePicturesPlace()
+{
+    // Small enough that the turned picture stays in the window at zoom 2.
+    const QString png = writeWaves(dir, 301, 201);
+    QVERIFY(!png.isEmpty());
+    Stage s;
+    QVERIFY(s.open(png));
+    s.helper->activate(true);
+    CropRotateItemGL *item = s.helper->item();
+    item->setAngle(30);
+    item->finishRotation();
+    const int before = s.helper->previewRequests;
+    s.panZoom->setModeFree(true);
+    for (int i = 0; i < 4 && std::abs(item->scale - 2.0) > 1e-9; ++i) {
+        s.panZoom->startZoom();
+        s.panZoom->zooming(2.0 / s.panZoom->contentScale());
+        s.panZoom->endZoom();
+    }
+    QVERIFY(std::abs(item->scale - 2.0) <= 1e-9);
+
+    // A drag over the picture's top-left corner, so that the canvas shows: no work while it runs.
+    const QPoint corner = item->imageCorners[0].toPoint();
+    emit item->liveInteractionStarted();
+    item->beginModifyCrop(true, true);
+    for (int step = 0; step < 6; ++step) {
+        item->setCropRect(QRect(corner - QPoint(60, 0), QSize(100 + 20 * step, 80 + 10 * step)));
+        QTest::qWait(150);
+        QCOMPARE(s.helper->previewRequests, before);
+    }
+    QElapsedTimer rest;
+    rest.start();
+    item->endModifyCrop();
+    emit item->liveInteractionFinished();
+    QVERIFY(item->isBackgroundVisible());
+    const QImage live = frame(s);
+    QVERIFY(!item->isPreviewCurrent());
+
+    // One work after half a second of rest; its bitmap replaces the live picture in place.
+    QVERIFY(QTest::qWaitFor([&] { return s.helper->previewRequests != before; }, Patience));
+    QVERIFY2(rest.elapsed() >= 450, qPrintable(QString::number(rest.elapsed())));
+    QCOMPARE(s.helper->previewRequests, before + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
+    const QImage shown = frame(s);
+    const QRect crop = cropOnScreen(s);
+    QVERIFY(live.rect().contains(crop));
+    // Away from the frame's handles and lines.
+    const QRect inside = crop.adjusted(16, 16, -16, -16);
+    const double aligned = meanDifference(live, shown, inside);
+    QVERIFY2(aligned < 4, qPrintable(QString::number(aligned)));
+    // A picture two pixels off differs far more than the two ways of drawing it.
+    for (const QPoint &shift : {QPoint(4, 0), QPoint(0, 4), QPoint(-4, 0), QPoint(0, -4)}) {
+        const double moved = meanDifference(live, shown, inside, shift);
+        QVERIFY2(moved > 2 * aligned, qPrintable(QStringLiteral("%1 against %2").arg(moved).arg(aligned)));
+    }
+    const QColor canvas = item->cropQuad.colour;
+    const auto onCanvas = [&](QPoint p) { return nearby(live, p, canvas) == 49; };
+    const auto onPicture = [&](QPoint p) { return nearby(live, p, canvas) == 0; };
+    int canvasPixels = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            canvasPixels += onCanvas(QPoint(x, y)) ? 1 : 0;
+    }
+    QVERIFY(canvasPixels > 100);
+    QCOMPARE(meanDifference(live, shown, inside, QPoint(), onCanvas), 0.0);
+    QTest::qWait(1000);
+    QCOMPARE(s.helper->previewRequests, before + 1);
+
+    // Another canvas colour: the live picture with it at once, until the preview in that colour.
+    const QColor green(10, 200, 10);
+    item->setBackgroundColor(green);
+    QVERIFY(!item->isPreviewCurrent());
+    const QImage recoloured = frame(s);
+    QCOMPARE(meanDifference(live, recoloured, inside, QPoint(), onPicture), 0.0);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (onCanvas(QPoint(x, y)))
+                QVERIFY2(TestSupport::near(recoloured.pixel(x, y), green.rgb(), 1),
+                         qPrintable(TestSupport::describe(recoloured.pixel(x, y))));
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
+    QCOMPARE(s.helper->previewRequests, before + 2);
+    const QImage reshown = frame(s);
+    const double again = meanDifference(recoloured, reshown, inside);
+    QVERIFY2(again < 4, qPrintable(QString::number(again)));
+    QCOMPARE(meanDifference(recoloured, reshown, inside, QPoint(), onCanvas), 0.0);
 }
 
 void TestCropMode::fileChangeResetsTheFileState()
