@@ -144,8 +144,11 @@ struct Window : TestSupport::WindowStage
     }
     void openEdit()
     {
-        panel(Qt::AlignRight)->openPanel();
+        EdgePanel *edit = panel(Qt::AlignRight);
+        edit->openPanel();
         QTest::qWait(50);
+        // The sliding content takes no clicks.
+        QTRY_VERIFY_WITH_TIMEOUT(edit->contentPlane->interactive, 10000);
     }
 
     void key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
