@@ -264,6 +264,7 @@ void CropHelper::borrowImage()
     cropItem->acquireImage(imageItem);
     panZoom->setContent(cropItem);
     panZoom->editing = true;
+    resumeEdit();
     const bool edited = isModified();
     activeState->setInitialState(edited || startInOverlay ? static_cast<QState *>(overlayCropState)
                                                           : simpleRotateState);
@@ -274,6 +275,20 @@ void CropHelper::borrowImage()
         alpha = QVariant();
     else
         alpha = current.image.bitmap() && FreeImage_IsTransparent(current.image.bitmap());
+}
+
+void CropHelper::resumeEdit()
+{
+    const QSize size = std::exchange(resumeSize, QSize());
+    if (!size.isValid() || !hasImage() || imageItem->rect().size() != size)
+        return;
+    if (resumeAngle != 0) {
+        cropItem->setAngle(resumeAngle);
+        cropItem->finishRotation();
+    }
+    cropItem->beginModifyCrop(true, true);
+    cropItem->setCropRect(resumeCrop);
+    cropItem->endModifyCrop();
 }
 
 void CropHelper::onenter()
@@ -301,6 +316,10 @@ void CropHelper::onexit()
         losslessActive = false;
         stopFixupWorker();
     }
+    // Editing the same file again starts where it stopped.
+    resumeSize = isModified() && hasImage() && !isEditSaved() ? imageItem->rect().size() : QSize();
+    resumeCrop = cropItem->crop;
+    resumeAngle = cropItem->targetAngle;
     cropItem->reset();
     if (panZoom->mode() == PanZoom::ModeFree) {
         finishExit();
@@ -618,6 +637,7 @@ void CropHelper::setFilePath(const QString &path)
     cancelPreviewWork();
     previewWork.reset();
     savedAutocrop = 0;
+    resumeSize = QSize();
     overlayCropState->setInitialState(drawCropState);
 }
 

@@ -184,6 +184,8 @@ private:
     void installItemCallbacks();
     // Steps of the start that must run before the machine enters its first state.
     void borrowImage();
+    // Brings back the edit the last exit left on this file, when the image is still its size.
+    void resumeEdit();
     void afterCropChange();
     void schedulePreview();
     bool previewWanted() const;
@@ -212,6 +214,8 @@ private:
     bool holdsAlpha() const;
     // The edit as a save takes it: the whole crop rectangle.
     EditParams currentEdit() const;
+    // The current edit is the one last handed to the save queue.
+    bool isEditSaved() const;
     bool saveOverCurrent();
     // The normal save of the current edit to path, not started.
     void fillSaveWork(SaveWork &work, const QString &path);
@@ -267,6 +271,10 @@ private:
     const IEdit *edit;
     std::shared_ptr<RotateWork> previewWork;
     int savedAutocrop = 0;
+    // The edit the last exit left; an invalid size when none (cleared by a new file or a save).
+    QSize resumeSize;
+    QRect resumeCrop;
+    double resumeAngle = 0;
     OverlayItem *overlay = nullptr;
     QColor canvasColorAlpha = QColor(255, 255, 255, 0);
     QColor canvasColorOpaque = QColor(255, 255, 255);

@@ -204,6 +204,9 @@ void CropHelper::onSaveEnded(const ITask *work, const QString &target, bool writ
     if (work == awaitedSave)
         awaitedWritten = written;
     if (written) {
+        // The file itself now holds the edit.
+        if (target == filePath)
+            resumeSize = QSize();
         provider->fileChanged(target);
         return;
     }
@@ -295,6 +298,13 @@ bool CropHelper::saveAs()
     return true;
 }
 
+bool CropHelper::isEditSaved() const
+{
+    const EditParams edit = currentEdit();
+    return edit.rect == savedCrop && edit.angle == savedAngle && edit.color == savedCanvasColor &&
+           edit.scale == savedScale;
+}
+
 bool CropHelper::askSaveChanges()
 {
     WarningWidget *dialog = warningDialog();
@@ -303,9 +313,7 @@ bool CropHelper::askSaveChanges()
     const bool edited = (hasImage() && cropItem->crop != imageItem->rect()) || cropItem->targetAngle != 0;
     if (!edited)
         return true;
-    const EditParams edit = currentEdit();
-    if (edit.rect == savedCrop && edit.angle == savedAngle && edit.color == savedCanvasColor &&
-        edit.scale == savedScale)
+    if (isEditSaved())
         return true;
     QPointer<CropHelper> self(this);
     for (;;) {
