@@ -156,6 +156,7 @@ private slots:
     void previewRule();
     void aRotatedPreviewIsReusedWhileItsEditHolds();
     void theRotatedPreviewTakesTheLivePicturesPlace();
+    void acceptedCropOnScreenThenTheWholeImage();
     void fileChangeResetsTheFileState();
     void lossless_data();
     void lossless();
@@ -297,8 +298,18 @@ void TestCropMode::startStates()
     s.changeCrop(QRect(100, 100, 400, 300));
     s.helper->deactivate();
     QVERIFY(s.ended());
-    // The exit resets the crop; a turn made earlier in the same file's editing starts in the overlay.
+    QCOMPARE(s.helper->item()->crop, s.image->rect());
+    // Editing the same file again starts where it stopped, in the overlay.
     s.helper->activate(false);
+    QVERIFY(s.in(QStringLiteral("OverlayCrop")));
+    QCOMPARE(s.helper->item()->crop, QRect(100, 100, 400, 300));
+    s.helper->deactivate();
+    QVERIFY(s.ended());
+    // A turn made earlier in the same activation starts the preview.
+    s.helper->setFilePath(QString());
+    s.helper->setFilePath(s.provider->filepath());
+    s.helper->activate(false);
+    QVERIFY(s.in(QStringLiteral("SimpleRotate")));
     s.helper->rotate90(false);
     QTRY_VERIFY_WITH_TIMEOUT(s.helper->item()->targetAngle != 0, Patience);
     QTest::qWait(400);
@@ -584,6 +595,82 @@ void TestCropMode::theRotatedPreviewTakesTheLivePicturesPlace()
     const double again = meanDifference(recoloured, reshown, inside);
     QVERIFY2(again < 4, qPrintable(QString::number(again)));
     QCOMPARE(meanDifference(recoloured, reshown, inside, QPoint(), onCanvas), 0.0);
+}
+
+namespace {
+
+// The largest difference of one channel between two pixels.
+int channelSpread(QRgb a, QRgb b)
+{
+    return qMax(qMax(std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b))),
+                std::abs(qBlue(a) - qBlue(b)));
+}
+
+// Whether the pixels of rect are one colour, give or take a level.
+bool isPlain(const QImage &image, const QRect &rect)
+{
+    const QRgb first = image.pixel(rect.topLeft());
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (channelSpread(image.pixel(x, y), first) > 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The frame once placement animations have ended: two frames 150 ms apart alike.
+QImage settledFrame(Stage &s)
+{
+    QImage last = frame(s);
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(150);
+        QImage next = frame(s);
+        if (next == last)
+            break;
+        last = std::move(next);
+    }
+    return last;
+}
+
+} // namespace
+
+void TestCropMode::acceptedCropOnScreenThenTheWholeImage()
+{
+    const QString png = writeWaves(dir, 301, 201);
+    QVERIFY(!png.isEmpty());
+    Stage s;
+    QVERIFY(s.open(png));
+    const QRect picture = s.view->mapFromScene(s.image->sceneBoundingRect()).boundingRect();
+    const QImage before = settledFrame(s);
+    QVERIFY(!isPlain(before, picture.adjusted(8, 8, -8, -8)));
+
+    s.helper->activate(true);
+    s.changeCrop(QRect(80, 50, 120, 90));
+    s.key(Qt::Key_Enter);
+    QVERIFY(s.waitIn(QStringLiteral("PreviewCrop")));
+    // The accepted crop alone: the picture inside, plain background in a band around it.
+    const QImage accepted = settledFrame(s);
+    const QRect crop = cropOnScreen(s);
+    QVERIFY(accepted.rect().contains(crop.adjusted(-12, -12, 12, 12)));
+    QVERIFY(!isPlain(accepted, crop.adjusted(4, 4, -4, -4)));
+    for (const QRect &band : {QRect(crop.left() - 12, crop.top(), 8, crop.height()),
+                              QRect(crop.right() + 5, crop.top(), 8, crop.height()),
+                              QRect(crop.left(), crop.top() - 12, crop.width(), 8),
+                              QRect(crop.left(), crop.bottom() + 5, crop.width(), 8)}) {
+        QVERIFY2(isPlain(accepted, band), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(band.x())
+                                                         .arg(band.y())
+                                                         .arg(band.width())
+                                                         .arg(band.height())));
+    }
+
+    // Escape: the whole image again, as before the edit.
+    s.key(Qt::Key_Escape);
+    QVERIFY(s.ended());
+    const QImage after = settledFrame(s);
+    const double same = meanDifference(before, after, picture.adjusted(2, 2, -2, -2));
+    QVERIFY2(same < 1, qPrintable(QString::number(same)));
 }
 
 void TestCropMode::fileChangeResetsTheFileState()
