@@ -641,7 +641,8 @@ void TestCropMode::acceptedCropOnScreenThenTheWholeImage()
     QVERIFY(!png.isEmpty());
     Stage s;
     QVERIFY(s.open(png));
-    const QRect picture = s.view->mapFromScene(s.image->sceneBoundingRect()).boundingRect();
+    const QRect picture =
+        s.view->mapFromScene(s.image->mapRectToScene(QRectF(s.image->rect()))).boundingRect();
     const QImage before = settledFrame(s);
     QVERIFY(!isPlain(before, picture.adjusted(8, 8, -8, -8)));
 
