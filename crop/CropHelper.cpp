@@ -90,6 +90,10 @@ CropHelper::~CropHelper()
 {
     stopFixupWorker();
     QThreadPool::globalInstance()->waitForDone(poolWaitMs);
+    // Deleted while it runs, as when its window closes: the crop item must not outlive this in
+    // the scene, holding the image item.
+    if (cropItem->image)
+        finishExit();
 }
 
 void CropHelper::installItemCallbacks()
