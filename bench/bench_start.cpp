@@ -2,8 +2,9 @@
 // feh, nsxiv and qimgv, on a private Xvfb (1920x1080, black root), each run with a fresh home
 // folder. The screen is read back as fast as the X server gives it: "close" is the first frame
 // within a few levels of the settled picture, "final" the start of the settled picture itself,
-// judged in the screen's middle half: the HUD around it (the file tab, the panels' handles,
-// notices) fades on its own schedule, seconds after the picture is complete.
+// judged in the screen's central quarter: the HUD around it (the file tab, the panels' handles,
+// notices, the folder's name under a small picture) fades on its own schedule, seconds after the
+// picture is complete.
 //
 //   bench_start [viewer...] [--rounds N]   (default: bin/Lumovira beside this program's folder, 7)
 //
@@ -55,7 +56,7 @@ struct Grab
 {
     qint64 ms = 0;
     quint64 hash = 0;
-    quint64 middleHash = 0; // of the middle half of the screen, where the picture is
+    quint64 middleHash = 0; // of the central quarter of the screen, where the picture is
     std::vector<quint8> thumb;
     bool black = true;
 };
@@ -100,7 +101,8 @@ public:
             for (int x = 0; x < screenW; ++x) {
                 const quint32 p = row[x] & 0xffffff;
                 h = (h ^ p) * 1099511628211ull;
-                if (x >= screenW / 4 && x < screenW * 3 / 4 && y >= screenH / 4 && y < screenH * 3 / 4)
+                if (x >= screenW * 3 / 8 && x < screenW * 5 / 8 && y >= screenH * 3 / 8 &&
+                    y < screenH * 5 / 8)
                     middle = (middle ^ p) * 1099511628211ull;
                 quint32 *s = sumRow + (x / thumbStep) * 3;
                 s[0] += p >> 16;

@@ -6,6 +6,7 @@
 #include "crop/CropHelperWorker.h"
 #include "crop/CropRotateItemGL.h"
 #include "crop/RotButton.h"
+#include "crop/RotateWork.h"
 #include "gl/ImageItemGL.h"
 #include "gl/PanZoom.h"
 #include "items/EdgePanel.h"
@@ -90,6 +91,10 @@ CropHelper::~CropHelper()
 {
     stopFixupWorker();
     QThreadPool::globalInstance()->waitForDone(poolWaitMs);
+    // Its finished hook may still be queued and must not reach the item, which goes with us.
+    if (previewWork)
+        previewWork->cancel();
+    previewWork.reset();
     // Deleted while it runs, as when its window closes: the crop item must not outlive this in
     // the scene, holding the image item.
     if (cropItem->image)
@@ -103,6 +108,7 @@ void CropHelper::installItemCallbacks()
         if (fixupWorker)
             fixupWorker->cancelCurrent();
         previewTimer.stop();
+        cancelPreviewWork();
     };
     cropItem->cropModifyStarted = [this] {
         panZoom->clampZoomOrigin = false;
@@ -291,6 +297,7 @@ void CropHelper::onenter()
 void CropHelper::onexit()
 {
     previewTimer.stop();
+    cancelPreviewWork();
     if (losslessActive) {
         losslessActive = false;
         stopFixupWorker();
@@ -477,7 +484,45 @@ void CropHelper::updateRotatedPreview()
 {
     if (isGif)
         return;
+    if (previewWork && !previewWork->isCanceled()) {
+        const EditParams &p = previewWork->params;
+        if (p.rect.contains(cropItem->bounds & cropItem->crop) && p.angle == cropItem->angle() &&
+            p.color == cropItem->cropQuad.colour && p.scale == 1.0 / cropItem->imageScale) {
+            if (previewWork->isFinished())
+                cropItem->setRotatedPreview(p, previewWork->result);
+            return;
+        }
+    }
+    previewWork = makeRotateWork(true);
+    SimpleRunnable::start(previewWork);
     ++previewRequests;
+}
+
+std::shared_ptr<RotateWork> CropHelper::makeRotateWork(bool withPreview)
+{
+    auto work = SimpleRunnable::makeShared<RotateWork>();
+    work->params.rect = cropItem->crop & cropItem->bounds;
+    work->params.angle = cropItem->angle();
+    work->params.color = cropItem->cropQuad.colour;
+    work->params.scale = 1.0 / cropItem->imageScale;
+    work->params.centre = cropItem->boundsCentre;
+    work->sourcePath = filePath;
+    work->source = provider->current().image;
+    // A conversion of another image (the file was reloaded) would show the old pixels.
+    if (previewWork && previewWork->isFinished() && previewWork->source.bitmap() == work->source.bitmap())
+        work->converted = previewWork->converted;
+    work->edit = edit;
+    if (withPreview)
+        work->resultReady =
+            Fn<void(const EditParams &, const FImage &)>::bind<&CropRotateItemGL::setRotatedPreview>(
+                cropItem);
+    return work;
+}
+
+void CropHelper::cancelPreviewWork()
+{
+    if (previewWork && previewWork.use_count() == 1)
+        previewWork->cancel();
 }
 
 void CropHelper::onCropKeyPress()
@@ -548,6 +593,8 @@ void CropHelper::setFilePath(const QString &path)
     cropItem->reset();
     cropItem->previewItem->clear();
     previewTimer.stop();
+    cancelPreviewWork();
+    previewWork.reset();
     savedAutocrop = 0;
     overlayCropState->setInitialState(drawCropState);
 }

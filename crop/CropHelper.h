@@ -9,8 +9,10 @@
 // CropHelper.cpp: construction, the states and transitions, entry and exit, keys, timers.
 // CropHelperLossless.cpp: lossless mode and the fix-up requests.
 // CropHelperSave.cpp: the save action's state, what can be saved, the lossless orientation.
+// CropHelperSaving.cpp: the target proposal, the questions, queueing a save and its outcome.
 #include "app/FImage.h"
 #include "app/Fn.h"
+#include "crop/EditParams.h"
 
 #include <QBasicTimer>
 #include <QGraphicsSceneMouseEvent>
@@ -19,9 +21,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
 class CropButton;
 class CropHelperWorker;
 class CropRotateItemGL;
+class ITask;
 class ICropView;
 class IEdit;
 class IExif;
@@ -33,6 +39,11 @@ class QFinalState;
 class QState;
 class QStateMachine;
 class RotButton;
+class RotateWork;
+class SaveWork;
+class SavingQueue;
+class WarningWidget;
+class QWidget;
 
 class CropHelper : public QObject
 {
@@ -88,8 +99,28 @@ public:
     // turned further by angle.
     static int makeFixupTransform(const FImage &image, double angle);
 
-    // Least form for the rotated preview; the pixel work replaces it. Counts the requests.
+    // Saving edits (CropHelperSaving.cpp).
+    // Before edit mode is left: asks about an unsaved edit and saves it when asked to, waiting
+    // for that save. True when the mode may be left (nothing unsaved, saved, or dropped).
+    bool askSaveChanges();
+    // Queues the save of the current edit to path, in order after earlier saves of that path,
+    // and keeps the edit as the saved one.
+    void saveToFilepath(const QString &path);
+    // The unsaved-changes question, made on first use and kept.
+    WarningWidget *warningDialog();
+    // Seams for the tests (the defaults show the real dialogs): the file dialog as
+    // QFileDialog::getSaveFileName takes it, and running a warning dialog.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &path, const QString &filter,
+                          QString *selectedFilter)>
+        saveFileDialog;
+    std::function<int(WarningWidget &dialog)> execWarning;
+
+    // The rotated preview of the current edit: a matching finished work's bitmap goes to the
+    // item, a matching running one delivers by itself, else a new work starts on the pool.
     void updateRotatedPreview();
+    // A rotation work for the current edit, not started; withPreview shows its result in the item.
+    std::shared_ptr<RotateWork> makeRotateWork(bool withPreview);
+    // Rotation works started for the preview; the tests read it.
     int previewRequests = 0;
 
 signals:
@@ -99,6 +130,13 @@ signals:
     void releaseInteractiveCrop();
     void gotoPreview();
     void modifiedFromOriginalChanged(bool modified);
+    // A save wrote nothing: "Could not save <name>: <reason>". The original stays as it was.
+    void saveFailed(const QString &message);
+
+public slots:
+    // The save action's slot: over the current file while the action's "override" property is
+    // set (Shift held), else to the target the file dialog gives. True when a save was queued.
+    bool saveAs();
 
 private slots:
     void onenter();
@@ -134,6 +172,8 @@ private:
     bool isRightAngle() const;
     // The crop is not the whole image, or the picture is turned.
     bool isModified() const;
+    // Cancels the preview work unless a save shares it.
+    void cancelPreviewWork();
     // Least form for the panel overlap check; the crop overlay wiring replaces it (panels over
     // the crop then stay dimmed).
     void checkPanelOverlap(bool) { restorePanels(); }
@@ -144,6 +184,18 @@ private:
     void turn90(bool direction);
     // Least form for the crop overlay's set-up; the crop overlay replaces it.
     void enterOverlay() {}
+    // The edit as a save takes it: the whole crop rectangle.
+    EditParams currentEdit() const;
+    bool saveOverCurrent();
+    // The normal save of the current edit to path, not started.
+    void fillSaveWork(SaveWork &work, const QString &path);
+    // The done callback of a normal save: its outcome, then its turn becomes the preview.
+    void onSaveWorkFinished(const SaveWork *work);
+    // A finished save of target, in the GUI thread.
+    void onSaveEnded(const ITask *work, const QString &target, bool written, const QString &reason);
+    // Runs the queue until the newest save of path has ended; true when it wrote the file.
+    bool waitForSave(const QString &path);
+    SavingQueue *savingQueue() const;
 
     QStateMachine *machine;
     State *simpleRotateState = nullptr;
@@ -187,7 +239,20 @@ private:
     QAction *saveAction;
     const IExif *exif;
     const IEdit *edit;
+    std::shared_ptr<RotateWork> previewWork;
     int savedAutocrop = 0;
+    // The edit of the last save handed to the queue; a failed save clears it.
+    QRect savedCrop;
+    double savedAngle = 0;
+    QColor savedCanvasColor;
+    double savedScale = 1.0;
+    // The folder of the last target chosen, for the whole run; the last name, for this file.
+    QString saveDir;
+    QString saveName;
+    WarningWidget *warning = nullptr;
+    // The save askSaveChanges waits for, and whether it wrote its file.
+    const ITask *awaitedSave = nullptr;
+    bool awaitedWritten = false;
     // The receiver of the snapped rectangles, bound to applyFixup.
     Fn<void(const QRect &)> fixupReceiver;
 };

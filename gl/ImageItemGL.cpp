@@ -172,7 +172,13 @@ bool ImageItemGL::uploadSingle(const FImage &image, bool mipmaps)
         return texture.setImage(image, false, true);
 
     const qint64 started = clock();
-    const bool uploaded = texture.setImage(image, true, true);
+    // The levels come from the CPU: a software driver's own mipmap pass first compiles its
+    // blit shaders, a third of a second before the first picture.
+    bool uploaded = fill.start(&texture, image, true);
+    if (uploaded)
+        fill.finish();
+    else
+        uploaded = texture.setImage(image, true, true);
     if (clock() - started > slowUploadMs) {
         if (slowMipmapUploads++ >= slowUploadsTolerated)
             scene->disableFastMipmaps();

@@ -95,6 +95,12 @@ void ToolTipWidget::stopShowTimer()
     instance()->showTimer.stop();
 }
 
+void ToolTipWidget::leaveLater()
+{
+    stopShowTimer();
+    hideLater();
+}
+
 QSize ToolTipWidget::sizeHint() const
 {
     return QLabel::sizeHint() + QSize(2, 2);

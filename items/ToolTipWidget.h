@@ -23,6 +23,12 @@ public:
 
     QSize sizeHint() const override;
 
+public slots:
+    // Stops a pending show and hides after the delay: the pointer left a window whose buttons
+    // have tips. Windows below the HUD kit call it by name.
+    void leaveLater();
+
+public:
     QBasicTimer hideTimer;
     QBasicTimer showTimer;
 

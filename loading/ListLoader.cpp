@@ -550,7 +550,7 @@ void ListLoader::cancelLoad()
 {
     if (!isBusy())
         return;
-    ++requestSerial;
+    canceledSerial = ++requestSerial;
     worker->abortCurrent();
     // Results the aborted request posted already arrive now, and are dropped.
     worker->flushPosted();
@@ -569,6 +569,9 @@ void ListLoader::cancelCurrent()
 
 void ListLoader::cancel()
 {
+    // A canceled decode may still be finishing: a second cancel of it says nothing again.
+    if (canceledSerial == requestSerial)
+        return;
     if (state == LoadingCurrent) {
         cancelCurrent();
     } else if (state == LoadingFrames && isBusy()) {

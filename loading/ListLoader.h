@@ -119,5 +119,6 @@ private:
     Slot previous;
     ImageWorker *worker;
     bool messageSeen = false;
-    unsigned requestSerial = 0; // tells a preview result whether a newer request replaced it
+    unsigned requestSerial = 0;  // tells a preview result whether a newer request replaced it
+    unsigned canceledSerial = 0; // the request cancelLoad ended last
 };

@@ -409,3 +409,19 @@ def gear(cx, cy, teeth, outer, inner, hole):
 
 picture("set32.png", 32, 32, [(gear(16, 16, 8, 14.5, 10.5, 4.5), (204, 204, 204, 255)),
                               (ring(16, 16, 7.2, 1.4), (255, 196, 72, 255))])
+
+
+# The unsaved-changes question's button images: a disk, a disk with a tick, an arrow onwards.
+def disk():
+    body = minus(frame(2, 2, 14, 14, 1.4, 1.5), polygon([(10.5, 1), (15, 1), (15, 5.5)]))
+    corner = seg(10.6, 2.6, 13.4, 5.4, 1.4)
+    return union(body, corner, frame(5, 2.5, 10, 6, 1.2), rect(4.5, 9, 11.5, 13.5, 0.6))
+
+
+picture("save.png", 16, 16, [(disk(), (255, 255, 255, 235))])
+picture("save-ok.png", 16, 16,
+        [(disk(), (255, 255, 255, 235)), (circle(11.5, 11.5, 4.4), (9, 9, 20, 230)),
+         (polyline([(9.3, 11.6), (11, 13.2), (13.8, 9.8)], 1.5), (120, 220, 120, 255))])
+picture("forw.png", 16, 16,
+        [(union(seg(2.5, 8, 13, 8, 1.8), seg(13, 8, 8.6, 3.6, 1.8), seg(13, 8, 8.6, 12.4, 1.8)),
+          (255, 255, 255, 235))])

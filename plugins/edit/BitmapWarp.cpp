@@ -36,7 +36,8 @@ Layout layoutOf(FIBITMAP *dib)
         switch (FreeImage_GetBPP(dib)) {
         case 8:
             l.type = CV_8UC1;
-            l.palette = FreeImage_GetPalette(dib) != nullptr;
+            // Grey levels interpolate; other 8-bit pixels are palette indices.
+            l.palette = FreeImage_GetColorType(dib) != FIC_MINISBLACK;
             break;
         case 24:
             l.type = CV_8UC3;
@@ -143,6 +144,8 @@ cv::Scalar fillValue(FIBITMAP *dib, Layout const &l, QColor const &c)
     }
     if (l.floating)
         return cv::Scalar(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+    if (l.type == CV_8UC1)
+        return cv::Scalar::all(c.red()); // grey levels: one channel, like the other grey types
     return cv::Scalar(c.blue(), c.green(), c.red(), c.alpha()); // BGRA byte order
 }
 

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QLoggingCategory>
 #include <QtTest/QtTest>
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -213,33 +214,39 @@ void TestDecoderFuzz::mutatedFilesGiveImageOrNull()
 
 void TestDecoderFuzz::filesThatKilledADecoder_data()
 {
-    // Found by the mutator above; "loops" files hang the reader in any build, the others read
-    // out of bounds, which the sanitizers' build stops (the decoder exits) and a plain build
-    // may survive or not.
+    // Found by the mutator above; "loops" files hang the reader in any build. The icon claims
+    // an image 16776976 pixels wide, which a plain build reads in a tenth of a second and the
+    // sanitizers' build in about the time limit: either way nothing may be shown. The others
+    // read out of bounds, which the sanitizers' build stops (the decoder exits) and a plain
+    // build may survive or not.
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("loops");
-    QTest::newRow("an EXR header whose sizes make the OpenEXR reader loop") << "exr-loops.exr" << true;
-    QTest::newRow("a PBM whose width makes the reader loop") << "pbm-loops.pbm" << true;
-    QTest::newRow("an icon whose directory makes the reader loop") << "ico-loops.ico" << true;
-    QTest::newRow("a PSD whose lengths make the reader overrun") << "psd-overflow.psd" << false;
-    QTest::newRow("an XPM whose colour table makes the reader overrun") << "xpm-overflow.xpm" << false;
-    QTest::newRow("an icon whose image sizes make the reader overrun") << "ico-overflow.ico" << false;
+    QTest::addColumn<QStringList>("refusals");
+    const QStringList timeLimit{QStringLiteral("the decoder took longer than 2 s")};
+    QTest::newRow("an EXR header whose sizes make the OpenEXR reader loop") << "exr-loops.exr" << timeLimit;
+    QTest::newRow("a PBM whose width makes the reader loop") << "pbm-loops.pbm" << timeLimit;
+    QTest::newRow("an icon whose directory claims a width past every limit")
+        << "ico-loops.ico" << (timeLimit + QStringList{QStringLiteral("the decoder answered nonsense")});
+    QTest::newRow("a PSD whose lengths make the reader overrun") << "psd-overflow.psd" << QStringList();
+    QTest::newRow("an XPM whose colour table makes the reader overrun")
+        << "xpm-overflow.xpm" << QStringList();
+    QTest::newRow("an icon whose image sizes make the reader overrun") << "ico-overflow.ico" << QStringList();
 }
 
 void TestDecoderFuzz::filesThatKilledADecoder()
 {
     QFETCH(QString, file);
-    QFETCH(bool, loops);
+    QFETCH(QStringList, refusals);
     const QString path = fixtureDir() + QLatin1Char('/') + file;
     const FREE_IMAGE_FORMAT fif = FI::fileTypeFromName(path);
     DecodeMessages messages;
     FreeImageCB cb = messages.record();
     FImage image(FreeImage_LoadCBU(fif, path, &cb, viewerFlags(fif)));
-    if (loops) {
+    if (!refusals.isEmpty()) {
         QVERIFY(!image.bitmap());
-        QVERIFY2(messages.texts.contains(
-                     QStringLiteral("Cannot decode %1: the decoder took longer than 2 s").arg(path)),
-                 qPrintable(messages.texts.join('|')));
+        const bool refused = std::any_of(refusals.begin(), refusals.end(), [&](const QString &reason) {
+            return messages.texts.contains(QStringLiteral("Cannot decode %1: %2").arg(path, reason));
+        });
+        QVERIFY2(refused, qPrintable(messages.texts.join('|')));
     }
     if (messages.killedDecoder())
         QVERIFY(!image.bitmap());

@@ -13,6 +13,7 @@
 #include "gl/PanZoom.h"
 #include "items/EdgePanel.h"
 #include "loading/ImageProvider.h"
+#include "tests/support/CropModeStage.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowStage.h"
 #include "view/SceneView.h"
@@ -33,134 +34,7 @@
 
 namespace {
 
-constexpr int Patience = 30000;
-
-// The EXIF plug-in, with its fix-up calls counted and timed and an optional delay.
-class CountingExif : public Metadata
-{
-public:
-    bool fixupRect(QString const &path, int &left, int &top, int &right, int &bottom,
-                   int orientation) const override
-    {
-        {
-            QMutexLocker lock(&mutex);
-            calls.push_back(clock.elapsed());
-            orientations.push_back(orientation);
-        }
-        if (delayMs > 0)
-            QThread::msleep(delayMs);
-        return Metadata::fixupRect(path, left, top, right, bottom, orientation);
-    }
-    int count() const
-    {
-        QMutexLocker lock(&mutex);
-        return int(calls.size());
-    }
-    qint64 lastCall() const
-    {
-        QMutexLocker lock(&mutex);
-        return calls.empty() ? -1 : calls.back();
-    }
-
-    QElapsedTimer clock;
-    std::atomic<int> delayMs{0};
-    mutable QMutex mutex;
-    mutable std::vector<qint64> calls;
-    mutable std::vector<int> orientations;
-};
-
-// A shown window with a loaded image and a crop controller over its items.
-struct Stage : TestSupport::WindowStage
-{
-    bool open(const QString &path)
-    {
-        view = std::make_unique<SceneView>(provider, 1024, 768, &options, &background);
-        view->setFixedSize(1024, 768);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()) || !load(path))
-            return false;
-        for (QGraphicsItem *item : view->graphicsScene()->items()) {
-            if (auto *p = dynamic_cast<PanZoom *>(item->toGraphicsObject()))
-                panZoom = p;
-        }
-        if (!panZoom)
-            return false;
-        image = qobject_cast<ImageItemGL *>(panZoom->content());
-        if (!image || !QTest::qWaitFor([this] { return image->hasImage(); }, Patience))
-            return false;
-        exif.clock.start();
-        helper = std::make_unique<CropHelper>(view.get(), view->imageSource(), image, panZoom, &cropButton,
-                                              &rotButton, exif, edit, action("saveAction"));
-        helper->setFilePath(provider->filepath());
-        flashes = 0;
-        helper->item()->flashCrop = Fn<void()>::bind<&Stage::flashed>(this);
-        return true;
-    }
-    ~Stage()
-    {
-        if (helper && helper->isRunning()) {
-            helper->deactivate();
-            (void)QTest::qWaitFor([this] { return !helper->isRunning(); }, Patience);
-        }
-        helper.reset();
-    }
-
-    void flashed() { ++flashes; }
-
-    QStringList states() const
-    {
-        QStringList names;
-        for (QAbstractState *s : helper->findChild<QStateMachine *>()->configuration())
-            names << s->objectName();
-        names.sort();
-        return names;
-    }
-    bool in(const QString &state) const { return states().contains(state); }
-    bool waitIn(const QString &state) const
-    {
-        return QTest::qWaitFor([&] { return in(state); }, 2000);
-    }
-    void key(int k)
-    {
-        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-        QCoreApplication::sendEvent(helper.get(), &e);
-    }
-    void rightClick()
-    {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(500, 400), QPoint(500, 400));
-        QCoreApplication::sendEvent(helper.get(), &e);
-    }
-    // One crop change as a drag ends it.
-    void changeCrop(const QRect &r)
-    {
-        CropRotateItemGL *item = helper->item();
-        item->beginModifyCrop(true, true);
-        item->setCropRect(r);
-        item->endModifyCrop();
-    }
-    bool ended() const
-    {
-        return QTest::qWaitFor([this] { return !helper->isRunning(); }, Patience);
-    }
-
-    PanZoom *panZoom = nullptr;
-    ImageItemGL *image = nullptr;
-    CropButton cropButton;
-    RotButton rotButton{false, 2};
-    CountingExif exif;
-    Edit edit;
-    std::unique_ptr<CropHelper> helper;
-    int flashes = 0;
-};
-
-QString writeJpeg(const QString &dir, const QString &name, int flags, int w = 1001, int h = 601)
-{
-    const QString path = dir + QLatin1Char('/') + name;
-    FIBITMAP *dib = TestSupport::makeGradient(w, h, 24);
-    const bool ok = FreeImage_Save(FIF_JPEG, dib, path.toLocal8Bit().constData(), flags);
-    FreeImage_Unload(dib);
-    return ok ? path : QString();
-}
+using namespace CropModeStage;
 
 // A palette PNG whose index 0 is transparent.
 QString writePalettePng(const QString &dir)
@@ -203,6 +77,7 @@ private slots:
     void saveActionOfAnOpaqueJpeg();
     void saveActionOfATransparentPalettePng();
     void previewRule();
+    void aRotatedPreviewIsReusedWhileItsEditHolds();
     void fileChangeResetsTheFileState();
     void lossless_data();
     void lossless();
@@ -504,6 +379,29 @@ void TestCropMode::previewRule()
     item->zoomChanged();
     QTest::qWait(800);
     QCOMPARE(s.helper->previewRequests, before + 1);
+}
+
+void TestCropMode::aRotatedPreviewIsReusedWhileItsEditHolds()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    CropRotateItemGL *item = s.helper->item();
+    item->setAngle(30);
+    item->setScale(2.0);
+    const int before = s.helper->previewRequests;
+    item->zoomChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
+    QCOMPARE(s.helper->previewRequests, before + 1);
+    // The same edit again: the finished bitmap, no new work.
+    s.helper->updateRotatedPreview();
+    QCOMPARE(s.helper->previewRequests, before + 1);
+    QVERIFY(item->isPreviewCurrent());
+    // Another canvas colour shows the live picture until its own preview is there.
+    item->setBackgroundColor(QColor(10, 200, 10));
+    QVERIFY(!item->isPreviewCurrent());
+    QTRY_VERIFY_WITH_TIMEOUT(item->isPreviewCurrent(), Patience);
+    QCOMPARE(s.helper->previewRequests, before + 2);
 }
 
 void TestCropMode::fileChangeResetsTheFileState()

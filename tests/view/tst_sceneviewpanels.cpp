@@ -484,6 +484,8 @@ void TestSceneViewPanels::throbberClickCancelsSlowLoad()
     QTRY_COMPARE(canceled.count(), 1);
     QVERIFY2(w.view->windowTitle().startsWith(QStringLiteral("Canceled: ")),
              qPrintable(w.view->windowTitle()));
+    // The canceled decode is still held: canceling again says nothing twice.
+    w.provider->cancel();
     QTest::qWait(100);
     QCOMPARE(canceled.count(), 1);
 }

@@ -111,6 +111,26 @@ private slots:
 
     // Interpolated indices would be unrelated colours: only source indices appear, and the
     // palette and transparency travel with the bitmap.
+    // Grey levels are no palette: a half-pixel shift blends neighbours, and the outside takes the
+    // canvas grey.
+    void greyLevelsInterpolate()
+    {
+        Bitmap src(FreeImage_Allocate(8, 4, 8));
+        RGBQUAD *pal = FreeImage_GetPalette(src.get());
+        for (int i = 0; i < 256; ++i)
+            pal[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        QCOMPARE(FreeImage_GetColorType(src.get()), FIC_MINISBLACK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                FreeImage_GetScanLine(src.get(), y)[x] = x % 2 ? 200 : 0;
+        QMatrix4x4 half;
+        half.translate(0.5f, 0);
+        const Bitmap out(edit()->transformed(src.get(), half, QSize(9, 4), QColor(90, 90, 90)));
+        QVERIFY(out);
+        QCOMPARE(int(FreeImage_GetScanLine(out.get(), 1)[2]), 100);
+        QCOMPARE(int(FreeImage_GetScanLine(out.get(), 1)[8]), 90);
+    }
+
     void paletteKeepsIndices()
     {
         Bitmap src(FreeImage_Allocate(40, 30, 8));
