@@ -139,8 +139,7 @@ void SceneView::setClock(Clock now)
 
 bool SceneView::canClose()
 {
-    // Nothing in this window holds unsaved edits of the image.
-    return true;
+    return !isCropRunning() || cropHelper->askSaveChanges();
 }
 
 bool SceneView::event(QEvent *e)

@@ -79,8 +79,8 @@ public:
     GraphicsScene *graphicsScene() const { return scene; }
     bool isTabHeld() const { return tabHeld; }
     bool isContextMenuOpen() const { return contextMenuOpen; }
-    // The leave guard of the image model: true unless an editor keeps the image.
-    // Least form for the model's guard and the close; the crop editor's leave and close questions replace it.
+    // The leave guard of the image model and of the close: true unless the running editor keeps
+    // the image (the user stays, or a save that was asked for failed).
     bool canClose();
 
     // The crop and rotate editor, made on first use and kept (SceneViewEdit.cpp). Starts it

@@ -7,11 +7,16 @@
 #include "crop/CropHelper.h"
 #include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
+#include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QShortcut>
+
+namespace {
+constexpr int failedSaveDelay = 4000;
+} // namespace
 
 bool SceneView::activateCrop(bool startInCrop)
 {
@@ -24,6 +29,11 @@ bool SceneView::activateCrop(bool startInCrop)
                                     exif, edit, saveAction);
         cropHelper->setParent(this);
         cropHelper->setFilePath(provider->filepath());
+        // Shown also when the throbber rests hidden, after the delay.
+        connect(cropHelper, &CropHelper::saveFailed, this, [this](const QString &message) {
+            if (loader)
+                loader->displayMessage(message, failedSaveDelay);
+        });
     }
     if (cropHelper->isRunning())
         return true;

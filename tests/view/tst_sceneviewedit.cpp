@@ -1,6 +1,8 @@
 // The crop and rotate editor in the real window: the commands and keys that make and start it,
 // the keys, menus and clicks it takes while it runs, the shortcuts and the editing flag it
-// switches, a new image while it runs, the drag-out keys, and the scene it adds its items to.
+// switches, a new image while it runs, the drag-out keys, the scene it adds its items to, the
+// unsaved-changes question before the image or the window is left, and a failed save's message.
+#include "app/Settings.h"
 #include "crop/CropButton.h"
 #include "crop/CropHelper.h"
 #include "crop/CropRotateItemGL.h"
@@ -10,7 +12,10 @@
 #include "gl/ImageItemGL.h"
 #include "gl/PanZoom.h"
 #include "items/EdgePanel.h"
+#include "items/HeaderThumbs.h"
+#include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
+#include "loading/WarningWidget.h"
 #include "movie/SimpleMovie.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowStage.h"
@@ -145,12 +150,31 @@ struct Window : TestSupport::WindowStage
         item->setCropRect(whole.adjusted(whole.width() / 4, whole.height() / 4, 0, 0));
         item->endModifyCrop();
     }
+    // The unsaved-changes question answers so from now on and counts its askings: 0 stay,
+    // 1 save over the file, -2 drop the edit.
+    void answer(int choice)
+    {
+        editor()->execWarning = [this, choice](WarningWidget &) {
+            ++asked;
+            return choice;
+        };
+    }
+    // Started in the crop overlay with a crop that is not yet saved.
+    bool startEdited()
+    {
+        if (!startCrop())
+            return false;
+        changeCrop();
+        return true;
+    }
     void sendMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     {
         QWidget *port = view->viewport();
         QMouseEvent e(type, pos, port->mapToGlobal(pos), Qt::LeftButton, buttons, mods);
         QApplication::sendEvent(port, &e);
     }
+
+    int asked = 0;
 };
 
 // Rewrites a file with a later modification time, as another program saving it would.
@@ -199,6 +223,12 @@ private slots:
     void dragOutKeys_data();
     void dragOutKeys();
     void itemsGoIntoTheScene();
+    void leavingAsksOnce_data();
+    void leavingAsksOnce();
+    void cancelledCloseKeepsTheWindowAndItsSettings();
+    void failedSaveShowsItsMessage();
+    // Last: the accepted close quits the application, after which local event loops return at once.
+    void droppedEditLetsTheWindowClose();
 
 private:
     QString folder;
@@ -546,8 +576,9 @@ void TestSceneViewEdit::newImageLeavesTheEditor()
     QFETCH(QString, drawnAgain);
     Window w;
     QVERIFY(w.open(first));
-    QVERIFY(w.startCrop());
-    w.changeCrop();
+    QVERIFY(w.startEdited());
+    // Leaving the image while the editor runs asks first: the edit is dropped.
+    w.answer(-2);
     // A crop of this file makes the next start of its overlay adjust it rather than draw anew.
     if (!whileRunning) {
         w.view->deactivateCrop();
@@ -561,6 +592,7 @@ void TestSceneViewEdit::newImageLeavesTheEditor()
         QTRY_VERIFY_WITH_TIMEOUT(w.panZoom()->isInteractive(), Patience);
     }
     QVERIFY(!w.view->isCropRunning());
+    QCOMPARE(w.asked, whileRunning ? 1 : 0);
     QMetaObject::invokeMethod(w.view.get(), "crop");
     QVERIFY(w.waitIn(drawnAgain));
 }
@@ -610,6 +642,99 @@ void TestSceneViewEdit::itemsGoIntoTheScene()
     QVERIFY(image >= 0);
     QVERIFY(drawn.indexOf(&gl) > image);
     w.view->graphicsScene()->removeItemGL(&gl);
+}
+
+void TestSceneViewEdit::leavingAsksOnce_data()
+{
+    QTest::addColumn<Step>("leave");
+    QTest::newRow("next") << Step([](Window &w) { w.action("nextAction")->trigger(); });
+    QTest::newRow("a thumbnail pick") << Step([](Window &w) {
+        HeaderThumbs *strip = w.itemOfType<HeaderThumbs>();
+        QVERIFY(strip && strip->selectCallbackSlot);
+        (*strip->selectCallbackSlot)(1);
+    });
+    QTest::newRow("a track press, its drag and its release") << Step([](Window &w) {
+        EdgePanel *top = w.panel(Qt::AlignTop);
+        top->trackPressHandler(1.0);
+        top->trackDragHandler(0.9);
+        top->trackReleaseHandler(1.0);
+    });
+}
+
+void TestSceneViewEdit::leavingAsksOnce()
+{
+    QFETCH(Step, leave);
+    Window w;
+    QVERIFY(w.open(first));
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 2, Patience);
+    // The strip is made at the Browse panel's first opening.
+    w.panel(Qt::AlignTop)->openPanel();
+    QTRY_VERIFY(w.itemOfType<HeaderThumbs>());
+    QVERIFY(w.startEdited());
+    w.answer(0);
+    const QString shown = w.provider->filepath();
+    leave(w);
+    QTest::qWait(200);
+    QCOMPARE(w.asked, 1);
+    QCOMPARE(w.provider->filepath(), shown);
+    QVERIFY(w.view->isCropRunning());
+}
+
+void TestSceneViewEdit::cancelledCloseKeepsTheWindowAndItsSettings()
+{
+    Window w;
+    QVERIFY(w.open(first));
+    QVERIFY(w.startEdited());
+    w.answer(0);
+    {
+        SettingsClass settings;
+        settings.setValue(QStringLiteral("screenId"), 7);
+    }
+    const QString ini = SettingsClass().fileName();
+    const QByteArray before = TestSupport::readFile(ini);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(!w.view->close());
+    QCOMPARE(w.asked, 1);
+    QVERIFY(w.view->isVisible());
+    QVERIFY(w.view->isCropRunning());
+    QCOMPARE(TestSupport::readFile(ini), before);
+}
+
+void TestSceneViewEdit::failedSaveShowsItsMessage()
+{
+    const QString path =
+        TestSupport::writeImage(TestSupport::makeTempDir(QStringLiteral("failing")), "fails.png", 400, 300);
+    Window w;
+    QVERIFY(w.open(path));
+    QVERIFY(w.startEdited());
+    w.answer(1);
+    // Nothing can be written where the file was: a folder took its place.
+    const QString kept = path + QStringLiteral(".kept");
+    QVERIFY(QFile::rename(path, kept));
+    QVERIFY(QDir().mkdir(path));
+    const bool closed = w.view->close();
+    LoaderItem *loader = w.itemOfType<LoaderItem>();
+    const QString shown = loader ? loader->line() : QString();
+    const bool running = w.view->isCropRunning();
+    // The file comes back as it was, so that its watcher finds nothing to reload.
+    QVERIFY(QDir().rmdir(path));
+    QVERIFY(QFile::rename(kept, path));
+    QVERIFY(!closed);
+    QCOMPARE(w.asked, 1);
+    QVERIFY2(shown.startsWith(QStringLiteral("Could not save fails.png: ")), qPrintable(shown));
+    QVERIFY(running);
+}
+
+void TestSceneViewEdit::droppedEditLetsTheWindowClose()
+{
+    Window w;
+    QVERIFY(w.open(first));
+    QVERIFY(w.startEdited());
+    w.answer(-2);
+    SettingsClass().remove(QStringLiteral("screenId"));
+    QVERIFY(w.view->close());
+    QCOMPARE(w.asked, 1);
+    QVERIFY(SettingsClass().contains(QStringLiteral("screenId")));
 }
 
 QTEST_MAIN(TestSceneViewEdit)
