@@ -519,6 +519,8 @@ void TestSceneViewContents::applyOrientationRowStartsTheTask()
     QVERIFY(w.load(path));
     RotButton *rot = w.rotButton();
     QTRY_VERIFY(rot->isMarkerShown());
+    // The layout grows the button for the marker in a later pass.
+    QTRY_COMPARE(rot->size().height(), rot->effectiveSizeHint(Qt::PreferredSize).height());
     QStringList rows;
     rot->execMenu = [&rows](PopupMenu &menu, QPointF) {
         for (QAction *a : menu.actions())
