@@ -96,6 +96,10 @@ CropHelper::~CropHelper()
     if (previewWork)
         previewWork->cancel();
     previewWork.reset();
+    // Deleted while it runs, as when its window closes: the crop item must not outlive this in
+    // the scene, holding the image item.
+    if (cropItem->image)
+        finishExit();
 }
 
 void CropHelper::installItemCallbacks()

@@ -38,6 +38,8 @@ public:
     // The throbber child, null until a load first wanted it.
     QGraphicsPixmapItem *throbberItem() const { return throbber; }
     quint8 state() const { return flags; }
+    // The main line as drawn: the file name or the message.
+    QString line() const { return text.text(); }
     // Loads that may still show the folder box; it is drawn while this is 1 or more.
     int dirLoadsLeft() const { return dirCountdown; }
 

@@ -4,6 +4,7 @@
 #include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "background/BgOptions.h"
+#include "crop/CropHelper.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
@@ -113,6 +114,9 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
 SceneView::~SceneView()
 {
+    // The editor holds the image item and the window's services: it goes before them.
+    delete cropHelper;
+    cropHelper = nullptr;
     stopBackgroundWork();
     provider->detachWindow(this);
     if (CurrentFile::installed() == simpleProvider.get())
@@ -135,8 +139,7 @@ void SceneView::setClock(Clock now)
 
 bool SceneView::canClose()
 {
-    // Nothing in this window holds unsaved edits of the image.
-    return true;
+    return !isCropRunning() || cropHelper->askSaveChanges();
 }
 
 bool SceneView::event(QEvent *e)
@@ -175,6 +178,8 @@ bool SceneView::event(QEvent *e)
         }
         break;
     case QEvent::ContextMenu:
+        if (cropContextMenu(static_cast<QContextMenuEvent *>(e)))
+            return true;
         contextMenu(static_cast<QContextMenuEvent *>(e));
         break;
     case QEvent::WindowStateChange: {
@@ -218,6 +223,16 @@ bool SceneView::viewportEvent(QEvent *e)
     if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))
         StartTrace::mark("frame swapped");
     return handled;
+}
+
+bool SceneView::cropContextMenu(QContextMenuEvent *e)
+{
+    if (!isCropRunning() || !cropHelper->isOverlayVisible())
+        return false;
+    // A drawn crop keeps every menu from the window, also one the editor did not take.
+    const bool drawing = cropHelper->drawingCrop();
+    QCoreApplication::sendEvent(cropHelper, e);
+    return drawing || e->isAccepted();
 }
 
 void SceneView::contextMenu(QContextMenuEvent *e)

@@ -35,6 +35,7 @@ class AutoAction;
 class BgOptions;
 class ButtonPair;
 class CropButton;
+class CropHelper;
 class EdgePanel;
 class GraphicsScene;
 class HeaderThumbs;
@@ -78,9 +79,15 @@ public:
     GraphicsScene *graphicsScene() const { return scene; }
     bool isTabHeld() const { return tabHeld; }
     bool isContextMenuOpen() const { return contextMenuOpen; }
-    // The leave guard of the image model: true unless an editor keeps the image.
-    // Least form for the model's guard and the close; the crop editor's leave and close questions replace it.
+    // The leave guard of the image model and of the close: true unless the running editor keeps
+    // the image (the user stays, or a save that was asked for failed).
     bool canClose();
+
+    // The crop and rotate editor, made on first use and kept (SceneViewEdit.cpp). Starts it
+    // unless it runs; false when the editor went while it started (the window closed).
+    bool activateCrop(bool startInCrop);
+    bool isCropRunning() const;
+    void deactivateCrop();
 
     // While pending, the first wheel over a shown image asks what the wheel should do; the
     // options mediator ends it for this run.
@@ -151,6 +158,11 @@ public slots:
     void gotoLast();
     void escPopup(bool isGuarded);
     void onScreenChange();
+    // The rotate action's quarter turn, in the direction of its data; the rotate button's
+    // precise rotation; the crop button's crop overlay (SceneViewEdit.cpp).
+    void rotate90();
+    void rotatePreciseStarted();
+    void crop();
     void applayOrientation();
     // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
     // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
@@ -219,12 +231,16 @@ private:
     void placeAgainWhenFramed();
     void placeForImage();
     bool windowTimerEvent(QTimerEvent *e);
+    // The Escape that e carries; the editor, while it runs, takes it first.
+    void escPopup(QKeyEvent *e, bool isGuarded);
     bool waitForSaves();
     void closeWhenSaved();
     void saveSettings();
     void stopBackgroundWork();
     // Load status (SceneViewNavigation.cpp).
     void connectLoadStatus();
+    // The running editor's overlay takes the menu first; true when it kept it.
+    bool cropContextMenu(QContextMenuEvent *e);
     void contextMenu(QContextMenuEvent *e);
     void windowMenu(QContextMenuEvent *e);
     // The file menu over the shown image.
@@ -246,6 +262,8 @@ private:
     bool escBgPanel();
 
     // Input (SceneViewInput.cpp).
+    // Sends the key to the running editor, auto-repeats excepted.
+    void forwardToCrop(QKeyEvent *e);
     // Save and rotate take their other meaning while Shift is held, and never longer.
     void setShiftLook(bool on);
     // An arrow while Tab is held toggles its panel; the Tab release then does nothing more.
@@ -461,6 +479,8 @@ private:
     SavingQueue savingQueue;
     Metadata exif;
     Edit edit;
+    // Made by the first activateCrop; deleted first by the destructor.
+    CropHelper *cropHelper = nullptr;
 
     // The history and folder-up shortcuts, switched off together while the crop editor runs.
     std::vector<QShortcut *> shortcuts;

@@ -259,6 +259,7 @@ void SceneView::buildEditAndBrowseCommands()
     rotate90Action->setShortcuts({QKeySequence(Qt::Key_R), QKeySequence(Qt::SHIFT | Qt::Key_R)});
     rotate90Action->setEnabled(hasImageReady());
     connect(provider, &ImageProvider::hasImageReadyChanged, rotate90Action, &QAction::setEnabled);
+    connect(rotate90Action, &QAction::triggered, this, &SceneView::rotate90);
     addAction(rotate90Action);
 
     cropAction->setEnabled(hasImageReady());

@@ -1,12 +1,82 @@
-// What the window offers the crop editor: its scene, the switch of its history and folder-up
-// keys, the model's editing flag, and the edge panels the editor dims and orders (the movie
-// controls' part is in SceneViewMovie.cpp).
+// The crop editor in the window: making and starting it from the crop and rotate commands, and
+// what the window offers it: its scene, the switch of its history and folder-up keys, the
+// model's editing flag, and the edge panels the editor dims and orders (the movie controls'
+// part is in SceneViewMovie.cpp).
 #include "view/SceneView.h"
 
+#include "crop/CropHelper.h"
+#include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
+#include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
 
+#include <QAction>
+#include <QPointer>
 #include <QShortcut>
+
+namespace {
+constexpr int failedSaveDelay = 4000;
+} // namespace
+
+bool SceneView::activateCrop(bool startInCrop)
+{
+    // Not before the first polish, and never during a load: the editor would take the new
+    // file's path for the picture still shown, and save the old picture's edit over the new file.
+    if (!rotButton || !hasImageReady())
+        return false;
+    if (!cropHelper) {
+        cropHelper = new CropHelper(this, simpleProvider.get(), imageItem, panZoom, cropButton, rotButton,
+                                    exif, edit, saveAction);
+        cropHelper->setParent(this);
+        cropHelper->setFilePath(provider->filepath());
+        // Shown also when the throbber rests hidden, after the delay.
+        connect(cropHelper, &CropHelper::saveFailed, this, [this](const QString &message) {
+            if (loader)
+                loader->displayMessage(message, failedSaveDelay);
+        });
+    }
+    if (cropHelper->isRunning())
+        return true;
+    // Starting runs a loop of its own, in which the window may close.
+    const QPointer<CropHelper> editor(cropHelper);
+    cropHelper->activate(startInCrop);
+    return editor;
+}
+
+bool SceneView::isCropRunning() const
+{
+    return cropHelper && cropHelper->isRunning();
+}
+
+void SceneView::deactivateCrop()
+{
+    if (cropHelper)
+        cropHelper->deactivate();
+}
+
+void SceneView::rotate90()
+{
+    // Only the rotate action carries a direction; any other caller turns the default way.
+    const auto *action = qobject_cast<const QAction *>(sender());
+    const bool direction = action && action->data().toBool();
+    if (!isCropRunning() && !activateCrop(false))
+        return;
+    cropHelper->rotate90(direction);
+}
+
+void SceneView::rotatePreciseStarted()
+{
+    if (isCropRunning() || !activateCrop(false))
+        return;
+    // The editor's item listens from now on: it gets the start it missed.
+    emit rotButton->rotStarted();
+}
+
+void SceneView::crop()
+{
+    if (!isCropRunning())
+        activateCrop(true);
+}
 
 void SceneView::addItem(QGraphicsItem *item)
 {

@@ -6,6 +6,7 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
+#include "crop/CropHelper.h"
 #include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
@@ -77,7 +78,15 @@ void SceneView::keyPressEvent(QKeyEvent *e)
     const bool plain = !(modifiers & anyModifier);
     switch (e->key()) {
     case Qt::Key_Space:
-        if (!movieSpaceKey(e))
+        // A drawn crop takes Space before an animation; otherwise the editor gets what the
+        // animation leaves.
+        if (isCropRunning() && cropHelper->routesSpaceKey())
+            forwardToCrop(e);
+        else if (movieSpaceKey(e))
+            break;
+        else if (isCropRunning())
+            forwardToCrop(e);
+        else
             (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
         break;
     case Qt::Key_Minus:
@@ -94,13 +103,24 @@ void SceneView::keyPressEvent(QKeyEvent *e)
     case Qt::Key_C:
         // Ctrl+C and the like are other commands, not the crop key.
         if (!e->isAutoRepeat() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            // The editor starts first, so that the press reaches it; it may close the window.
+            const QPointer<SceneView> alive(this);
+            if (!isCropRunning())
+                activateCrop(false);
+            if (!alive)
+                return;
             cropKeyDown = true;
             emit cropPress();
         }
         break;
     case Qt::Key_Escape:
         if (!e->isAutoRepeat())
-            escPopup(false);
+            escPopup(e, false);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isCropRunning())
+            forwardToCrop(e);
         break;
     case Qt::Key_Left:
         if (tabHeld)
@@ -144,6 +164,10 @@ void SceneView::keyReleaseEvent(QKeyEvent *e)
 {
     QGraphicsView::keyReleaseEvent(e);
     switch (e->key()) {
+    case Qt::Key_Space:
+        if (isCropRunning())
+            forwardToCrop(e);
+        break;
     case Qt::Key_C:
         if (!e->isAutoRepeat() && cropKeyDown) {
             cropKeyDown = false;
@@ -163,6 +187,12 @@ void SceneView::keyReleaseEvent(QKeyEvent *e)
     default:
         break;
     }
+}
+
+void SceneView::forwardToCrop(QKeyEvent *e)
+{
+    if (!e->isAutoRepeat())
+        QCoreApplication::sendEvent(cropHelper, e);
 }
 
 void SceneView::tabToggle(QKeyEvent *e, EdgePanel *panel)
@@ -214,9 +244,12 @@ void SceneView::watchShift(QEvent *e)
 
 void SceneView::mousePressEvent(QMouseEvent *e)
 {
-    const bool leftWithCtrl = e->buttons() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier);
+    // While the editor runs, Ctrl alone is one of its modifiers: the file goes out with Ctrl+Shift.
+    const bool carryKeys = isCropRunning() ? e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+                                           : bool(e->modifiers() & Qt::ControlModifier);
+    const bool left = e->buttons() == Qt::LeftButton && carryKeys;
     const bool middle = e->buttons() == Qt::MiddleButton;
-    if ((leftWithCtrl || middle) && panZoom &&
+    if ((left || middle) && panZoom &&
         panZoom->contentContains(panZoom->mapToContent(mapToScene(e->pos())))) {
         // The press may carry the file out; the image is not panned.
         dragOrigin = e->pos();

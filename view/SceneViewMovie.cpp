@@ -4,6 +4,7 @@
 #include "view/SceneView.h"
 
 #include "app/Settings.h"
+#include "crop/CropHelper.h"
 #include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
 #include "loading/ImageProvider.h"
@@ -111,7 +112,8 @@ void SceneView::onInfoUpdated()
 
 void SceneView::onContentClicked(QGraphicsSceneMouseEvent *e)
 {
-    if (provider->isPlayable())
+    // In the crop overlay a click on the picture belongs to the editor.
+    if (provider->isPlayable() && !(isCropRunning() && cropHelper->capturesPanClicks()))
         toggleMovie(e->modifiers() & Qt::ShiftModifier);
 }
 

@@ -4,6 +4,7 @@
 #include "app/FileDialogs.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
+#include "crop/CropHelper.h"
 #include "crop/RotButton.h"
 #include "items/ButtonPair.h"
 #include "items/EdgePanel.h"
@@ -40,6 +41,14 @@ void SceneView::onLoadStarted(const QString &filename)
     // The shown file loading again was rewritten on disk, most likely by another program.
     reloadingShown = !shownPath.isEmpty() && provider->filepath() == shownPath;
     movieLoadStarted();
+    // The editor leaves the picture that goes, and learns the file that comes.
+    if (isCropRunning()) {
+        cropHelper->deactivate();
+        if (panZoom)
+            panZoom->setModeFit(true);
+    }
+    if (cropHelper)
+        cropHelper->setFilePath(provider->filepath());
     // The old picture's orientation marker must not stand for the new one.
     if (rotButton)
         rotButton->setOrientationVisible(false);

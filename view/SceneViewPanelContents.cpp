@@ -149,6 +149,8 @@ void SceneView::buildEditButtons()
     rotButton->autocropMode = readAutocropSetting();
     rotButton->setAction(rotate90Action);
     connect(rotButton, &RotButton::applayOrientation, this, &SceneView::applayOrientation);
+    connect(cropButton, &CropButton::clicked, this, &SceneView::crop);
+    connect(rotButton, &RotButton::rotStarted, this, &SceneView::rotatePreciseStarted);
 }
 
 void SceneView::onRightExpandedChanged()

@@ -2,6 +2,7 @@
 // the window closes.
 #include "view/SceneView.h"
 
+#include "crop/CropHelper.h"
 #include "items/EdgePanel.h"
 
 #include "app/Settings.h"
@@ -151,10 +152,23 @@ void SceneView::onDblCicked()
 
 void SceneView::escPopup(bool isGuarded)
 {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    escPopup(&escape, isGuarded);
+}
+
+void SceneView::escPopup(QKeyEvent *e, bool isGuarded)
+{
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
         bool handled = escBgPanel();
+        if (!handled && isCropRunning()) {
+            QCoreApplication::sendEvent(cropHelper, e);
+            // The editor stepped back and goes on: the Escape was all its own.
+            if (isCropRunning())
+                return;
+            handled = true;
+        }
         if (provider->isLoading()) {
             provider->cancel();
             handled = true;

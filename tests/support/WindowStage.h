@@ -52,6 +52,16 @@ struct WindowStage
     }
 
     QAction *action(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
+    // The first scene item of type T, or null.
+    template <class T>
+    T *itemOfType() const
+    {
+        for (QGraphicsItem *item : view->graphicsScene()->items()) {
+            if (auto *found = dynamic_cast<T *>(item))
+                return found;
+        }
+        return nullptr;
+    }
     // The window's edge panel on that edge, or null before polish made them.
     EdgePanel *panel(Qt::Alignment edge) const
     {
