@@ -252,7 +252,7 @@ void TestCropRotateItem::aMatchingPreviewStandsInForThePicture()
     CropRotateItemGL &item = stage->item;
     const QRect rect = item.bounds & item.crop;
     QVERIFY(rect != item.crop); // part of the crop lies beyond the bounds
-    item.setRotatedPreview(EditParams{rect, 30, canvas, 1.0, QPointF()},
+    item.setRotatedPreview(EditParams{rect, 30, canvas, 1.0},
                            FImage(makeBitmap(rect.width(), rect.height(), solidGreen)));
     QVERIFY(item.isPreviewCurrent());
     const QString difference = compareFrame(
@@ -280,7 +280,7 @@ void TestCropRotateItem::theLivePictureReturnsWhenThePreviewGoesStale()
     QFETCH(QString, change);
     CropRotateItemGL &item = stage->item;
     const QRect rect = item.bounds & item.crop;
-    item.setRotatedPreview(EditParams{rect, 30, canvas, 1.0, QPointF()},
+    item.setRotatedPreview(EditParams{rect, 30, canvas, 1.0},
                            FImage(makeBitmap(rect.width(), rect.height(), solidGreen)));
     QVERIFY(item.isPreviewCurrent());
     QColor canvasNow = canvas;
@@ -371,7 +371,7 @@ void TestCropRotateItem::drawingLeavesTheStencilClearAndOff()
     for (bool withPreview : {false, true}) {
         if (withPreview) {
             const QRect rect = stage->item.bounds & stage->item.crop;
-            stage->item.setRotatedPreview(EditParams{rect, 30, canvas, 1.0, QPointF()},
+            stage->item.setRotatedPreview(EditParams{rect, 30, canvas, 1.0},
                                           FImage(makeBitmap(rect.width(), rect.height(), solidGreen)));
             QVERIFY(stage->item.isPreviewCurrent());
             view.makeCurrent();
