@@ -650,15 +650,15 @@ void TestCropMode::acceptedCropOnScreenThenTheWholeImage()
     s.changeCrop(QRect(80, 50, 120, 90));
     s.key(Qt::Key_Enter);
     QVERIFY(s.waitIn(QStringLiteral("PreviewCrop")));
-    // The accepted crop alone: the picture inside, plain background in a band around it.
+    // The accepted crop alone: the picture inside, plain background beside and above it (the
+    // folder's name may sit below).
     const QImage accepted = settledFrame(s);
     const QRect crop = cropOnScreen(s);
     QVERIFY(accepted.rect().contains(crop.adjusted(-12, -12, 12, 12)));
     QVERIFY(!isPlain(accepted, crop.adjusted(4, 4, -4, -4)));
     for (const QRect &band : {QRect(crop.left() - 12, crop.top(), 8, crop.height()),
                               QRect(crop.right() + 5, crop.top(), 8, crop.height()),
-                              QRect(crop.left(), crop.top() - 12, crop.width(), 8),
-                              QRect(crop.left(), crop.bottom() + 5, crop.width(), 8)}) {
+                              QRect(crop.left(), crop.top() - 12, crop.width(), 8)}) {
         QVERIFY2(isPlain(accepted, band), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                          .arg(band.x())
                                                          .arg(band.y())
