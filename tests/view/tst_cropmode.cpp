@@ -643,8 +643,9 @@ void TestCropMode::acceptedCropOnScreenThenTheWholeImage()
     QVERIFY(s.open(png));
     const QRect picture =
         s.view->mapFromScene(s.image->mapRectToScene(QRectF(s.image->rect()))).boundingRect();
+    // The picture fades in.
+    QTRY_VERIFY_WITH_TIMEOUT(!isPlain(frame(s), picture.adjusted(8, 8, -8, -8)), Patience);
     const QImage before = settledFrame(s);
-    QVERIFY(!isPlain(before, picture.adjusted(8, 8, -8, -8)));
 
     s.helper->activate(true);
     s.changeCrop(QRect(80, 50, 120, 90));
@@ -669,8 +670,9 @@ void TestCropMode::acceptedCropOnScreenThenTheWholeImage()
     // Escape: the whole image again, as before the edit.
     s.key(Qt::Key_Escape);
     QVERIFY(s.ended());
-    const QImage after = settledFrame(s);
-    const double same = meanDifference(before, after, picture.adjusted(2, 2, -2, -2));
+    const QRect inside = picture.adjusted(2, 2, -2, -2);
+    QTRY_VERIFY_WITH_TIMEOUT(meanDifference(before, frame(s), inside) < 1, Patience);
+    const double same = meanDifference(before, settledFrame(s), inside);
     QVERIFY2(same < 1, qPrintable(QString::number(same)));
 }
 
