@@ -83,6 +83,9 @@ CropHelper::CropHelper(ICropView *view, ISimpleProvider *provider, ImageItemGL *
     machine->setInitialState(activeState);
     connect(rotButton, &RotButton::rotStarted, cropItem, &CropRotateItemGL::beginRotatePrecise,
             Qt::UniqueConnection);
+    // Queued: the action's menu or button finishes its click before the file dialog opens.
+    if (saveAction)
+        connect(saveAction, &QAction::triggered, this, &CropHelper::saveAs, Qt::QueuedConnection);
     // The window's crop key signals (SceneView::cropPress and cropRelease).
     connect(view->graphicsView(), SIGNAL(cropPress()), this, SLOT(onCropKeyPress()));
     connect(view->graphicsView(), SIGNAL(cropRelease()), this, SLOT(onCropKeyRelease()));

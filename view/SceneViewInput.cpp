@@ -76,6 +76,13 @@ void SceneView::keyPressEvent(QKeyEvent *e)
     const Qt::KeyboardModifiers modifiers = e->modifiers();
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool plain = !(modifiers & anyModifier);
+    const bool arrow = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up ||
+                       e->key() == Qt::Key_Down;
+    // Over the crop overlay the arrows move and size the crop instead of browsing.
+    if (arrow && isCropRunning() && cropHelper->inOverlayCrop()) {
+        cropHelper->moveCropByKey(e);
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Space:
         // A drawn crop takes Space before an animation; otherwise the editor gets what the

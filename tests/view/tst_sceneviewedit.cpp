@@ -212,6 +212,8 @@ private slots:
     void slideOnTheRotateButton();
     void overlayKeys_data();
     void overlayKeys();
+    void arrowsMoveTheCropInsteadOfBrowsing();
+    void saveActionSavesTheEdit();
     void escapeLeavesTheEscapeIntervalAlone();
     void contextMenuOverTheDrawnCrop();
     void clickOnAnAnimationInTheOverlay();
@@ -412,6 +414,46 @@ void TestSceneViewEdit::overlayKeys()
         QVERIFY(w.view->isCropRunning());
     else
         QVERIFY(w.waitEnded());
+}
+
+void TestSceneViewEdit::arrowsMoveTheCropInsteadOfBrowsing()
+{
+    Window w;
+    QVERIFY(w.open(first));
+    QTRY_VERIFY_WITH_TIMEOUT(w.action("nextAction")->isEnabled(), Patience);
+    QVERIFY(w.startCrop());
+    CropRotateItemGL *item = w.editor()->item();
+    item->beginModifyCrop(true, true);
+    item->setCropRect(QRect(100, 80, 120, 90));
+    item->endModifyCrop();
+    QSignalSpy next(w.action("nextAction"), &QAction::triggered);
+    QSignalSpy prev(w.action("prevAction"), &QAction::triggered);
+    w.key(Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(item->crop, QRect(90, 80, 120, 90));
+    w.key(Qt::Key_Right);
+    QCOMPARE(item->crop, QRect(91, 80, 120, 90));
+    QCOMPARE(next.count() + prev.count(), 0);
+    QVERIFY(w.view->isCropRunning());
+}
+
+void TestSceneViewEdit::saveActionSavesTheEdit()
+{
+    Window w;
+    QVERIFY(w.open(first));
+    QVERIFY(w.startCrop());
+    w.changeCrop();
+    CropHelper *editor = w.editor();
+    QStringList asked;
+    editor->saveFileDialog = [&asked](QWidget *, const QString &, const QString &proposal, const QString &,
+                                      QString *) {
+        asked << proposal;
+        return QString();
+    };
+    QAction *save = w.action("saveAction");
+    QTRY_VERIFY(save->isVisible());
+    save->trigger();
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(QFileInfo(asked.first()).fileName(), QStringLiteral("e1_edit.png"));
 }
 
 void TestSceneViewEdit::escapeLeavesTheEscapeIntervalAlone()
