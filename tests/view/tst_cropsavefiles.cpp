@@ -6,6 +6,7 @@
 #include "db/DbManager2.h"
 #include "movie/SimpleMovie.h"
 #include "tests/support/CropModeStage.h"
+#include "tests/support/JpegCoefficients.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,54 +102,16 @@ Picture pictureOf(const QString &path)
     return p;
 }
 
-// The luma plane's quantised DCT coefficients, blocks in rows.
-struct Blocks
-{
-    int bw = 0;
-    int bh = 0;
-    std::vector<short> c;
-    const short *at(int x, int y) const { return &c[(size_t(y) * size_t(bw) + size_t(x)) * 64]; }
-};
+using Blocks = JpegCoefficients::Plane;
 
-int collectLuma(short *coeffs, tjregion array, tjregion plane, int component, int, tjtransform *t)
-{
-    if (component != 0)
-        return 0;
-    auto &b = *static_cast<Blocks *>(t->data);
-    if (b.c.empty()) {
-        b.bw = plane.w / 8;
-        b.bh = plane.h / 8;
-        b.c.assign(size_t(b.bw) * size_t(b.bh) * 64, 0);
-    }
-    for (int r = 0; r < array.h / 8; ++r) {
-        const int by = array.y / 8 + r;
-        if (by < b.bh)
-            std::memcpy(&b.c[size_t(by) * size_t(b.bw) * 64], coeffs + size_t(r) * size_t(array.w / 8) * 64,
-                        size_t(b.bw) * 64 * sizeof(short));
-    }
-    return 0;
-}
-
+// The luma plane of the file's coefficients; empty when it cannot be read.
 Blocks lumaBlocks(const QString &path)
 {
-    Blocks blocks;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return blocks;
-    const QByteArray jpeg = file.readAll();
-    tjhandle tj = tjInitTransform();
-    tjtransform xf = {};
-    xf.op = TJXOP_NONE;
-    xf.options = TJXOPT_NOOUTPUT;
-    xf.data = &blocks;
-    xf.customFilter = collectLuma;
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    tjTransform(tj, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(), 1, &out, &size,
-                &xf, 0);
-    tjFree(out);
-    tjDestroy(tj);
-    return blocks;
+        return Blocks();
+    const JpegCoefficients::Planes planes = JpegCoefficients::read(file.readAll());
+    return planes.empty() ? Blocks() : planes.front();
 }
 
 // Whether every luma block of the saved file is the source's block under it, at angle 0 with
@@ -161,8 +124,8 @@ bool sameBlocks(const Blocks &source, const Blocks &saved, QPoint origin, bool h
         for (int bx = 0; bx < saved.bw; ++bx) {
             const int sx = halfTurn ? source.bw - 1 - (origin.x() / 8 + bx) : origin.x() / 8 + bx;
             const int sy = halfTurn ? source.bh - 1 - (origin.y() / 8 + by) : origin.y() / 8 + by;
-            const short *got = saved.at(bx, by);
-            const short *want = source.at(sx, sy);
+            const short *got = saved.block(bx, by);
+            const short *want = source.block(sx, sy);
             for (int k = 0; k < 64; ++k) {
                 const int sign = halfTurn && ((k % 8 + k / 8) & 1) ? -1 : 1;
                 if (got[k] != sign * want[k])

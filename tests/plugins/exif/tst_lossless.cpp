@@ -1,6 +1,7 @@
 // The EXIF plug-in as the viewer reaches it: lossless turns and crops of JPEG files made here
 // with TurboJPEG and libexif, checked against the source's DCT blocks and decoded pixels.
 #include "app/Metadata.h"
+#include "tests/support/JpegCoefficients.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -154,53 +155,8 @@ Image decode(QByteArray const &jpeg)
     return img;
 }
 
-// Quantised DCT coefficients of each component, blocks in rows.
-struct Plane
-{
-    int bw = 0, bh = 0;
-    std::vector<short> c;
-    short const *block(int x, int y) const { return &c[(size_t(y) * bw + x) * 64]; }
-};
-using Planes = std::vector<Plane>;
-
-int collect(short *coeffs, tjregion array, tjregion plane, int ci, int, tjtransform *t)
-{
-    auto &planes = *static_cast<Planes *>(t->data);
-    if (int(planes.size()) <= ci)
-        planes.resize(size_t(ci) + 1);
-    Plane &p = planes[size_t(ci)];
-    if (p.c.empty()) {
-        p.bw = plane.w / 8;
-        p.bh = plane.h / 8;
-        p.c.assign(size_t(p.bw) * p.bh * 64, 0);
-    }
-    const int rowBlocks = array.w / 8;
-    for (int r = 0; r < array.h / 8; ++r) {
-        const int by = array.y / 8 + r;
-        if (by < p.bh)
-            std::memcpy(&p.c[size_t(by) * p.bw * 64], coeffs + size_t(r) * rowBlocks * 64,
-                        size_t(p.bw) * 64 * sizeof(short));
-    }
-    return 0;
-}
-
-Planes coefficients(QByteArray const &jpeg)
-{
-    Planes planes;
-    tjhandle tj = tjInitTransform();
-    tjtransform xf = {};
-    xf.op = TJXOP_NONE;
-    xf.options = TJXOPT_NOOUTPUT;
-    xf.data = &planes;
-    xf.customFilter = collect;
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    tjTransform(tj, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(), 1, &out, &size,
-                &xf, 0);
-    tjFree(out);
-    tjDestroy(tj);
-    return planes;
-}
+using JpegCoefficients::Plane;
+using JpegCoefficients::Planes;
 
 struct ExifRead
 {
@@ -317,7 +273,7 @@ Source const &source(int samp, int o)
         Source s;
         s.jpeg = makeJpeg(1001, 601, samp, o);
         s.image = decode(s.jpeg);
-        s.planes = coefficients(s.jpeg);
+        s.planes = JpegCoefficients::read(s.jpeg);
         cache.insert(key, s);
     }
     return cache[key];
@@ -351,7 +307,7 @@ void verifyRegion(Source const &src, View const &view, QRect const &r, QByteArra
     // checked exactly below.
     QVERIFY2(worst <= (transposed ? 4 : 2), qPrintable(QString("pixel difference %1").arg(worst)));
 
-    const Planes planes = coefficients(out);
+    const Planes planes = JpegCoefficients::read(out);
     if (img.samp < 0) // TurboJPEG cannot read the coefficients either
         QVERIFY(src.image.samp == TJSAMP_411 && transposed);
     else
@@ -513,7 +469,7 @@ private slots:
         Source src;
         src.jpeg = makeJpeg(333, 211, TJSAMP_420, 8, TJFLAG_PROGRESSIVE);
         src.image = decode(src.jpeg);
-        src.planes = coefficients(src.jpeg);
+        src.planes = JpegCoefficients::read(src.jpeg);
         const QString in = dir + QStringLiteral("/prog.jpg"), out = dir + QStringLiteral("/prog-out.jpg");
         writeFile(in, src.jpeg);
         QVERIFY(Metadata().rotateLossless(in, out, 8));
