@@ -174,6 +174,9 @@ Times timesOf(const std::vector<Grab> &grabs, qint64 base)
             break;
         }
     }
+    // A window that does not reach the screen's centre (a small picture in a window of its
+    // size) settles there at once: the picture is final no sooner than close to it.
+    t.final = std::max(t.final, t.close);
     return t;
 }
 
