@@ -88,6 +88,11 @@ int main(int argc, char **argv)
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         tick.stop();
+        if (work->result.isNull()) {
+            // Without the edit plug-in beside the program the warp gives nothing.
+            out << "the rotation work gave no picture (is the edit plug-in built?)\n";
+            return 1;
+        }
         out << "run " << i + 1 << ": " << ms << " ms, " << work->result.width() << " x "
             << work->result.height() << ", longest GUI stall " << double(longest) / 1e6 << " ms\n";
     }
