@@ -8,6 +8,7 @@
 #include <FreeImage.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPolygonF>
 #include <QTemporaryDir>
@@ -55,6 +56,10 @@ EditParams turned(double angle)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edit plug-in sits with the viewer, in the build's bin folder.
+    if (qEnvironmentVariableIsEmpty("LUMO_PLUGIN_DIR"))
+        qputenv("LUMO_PLUGIN_DIR", QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                                     QStringLiteral("/../bin/plugins")));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTextStream out(stdout);
     QTemporaryDir dir;
