@@ -270,6 +270,8 @@ void TestSceneViewEdit::cropKeyMakesTheEditorOnce()
     QTest::simulateEvent(w.view.get(), true, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), false);
     QVERIFY(w.waitIn("DrawCrop"));
     QTest::qWait(700);
+    // The hold's timer is due by now; a loaded machine may have ended the wait before it ran.
+    QCoreApplication::processEvents();
     QTest::simulateEvent(w.view.get(), false, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), false);
     QVERIFY(w.waitIn("ManualCrop"));
     QCOMPARE(w.editors(), 1);
