@@ -310,8 +310,7 @@ bool CropHelper::askSaveChanges()
     WarningWidget *dialog = warningDialog();
     if (dialog->isVisible())
         return false;
-    const bool edited = (hasImage() && cropItem->crop != imageItem->rect()) || cropItem->targetAngle != 0;
-    if (!edited)
+    if (!isModified())
         return true;
     if (isEditSaved())
         return true;
