@@ -854,6 +854,8 @@ void TestImageProvider::allFramesRequestDuringLoad()
     f.gate->open();
     QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(30)") && f.idle(), Patience);
     QCOMPARE(f.log.only({"framesCountChanged"}), QStringList({"framesCountChanged(3)"}));
+    // The folder's listing may come after the picture on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("dirUpdated") && f.log.has("indexChanged"), Patience);
 
     f.log.entries.clear();
     f->startAllFramesLoad();
