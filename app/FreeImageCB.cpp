@@ -331,6 +331,32 @@ FIBITMAP *decodeOnce(Call &call, int fd, int flags)
     return dib;
 }
 
+// Decodes bytes standing in for the file (a shorter form of it), then puts the call back on the
+// file. fd says whether the file went to a decoder process; the bytes then go as a memfd.
+FIBITMAP *decodeStandIn(Call &call, int fd, int flags, const QByteArray &bytes, bool quiet)
+{
+    QIODevice *const source = call.dev;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 size = call.size;
+    const bool wasQuiet = call.quiet;
+    call.dev = &buffer;
+    call.size = bytes.size();
+    call.quiet = quiet;
+    const int memfd = fd >= 0 && DecoderPool::instance().available() ? memoryFile(bytes) : -1;
+    FIBITMAP *dib = decodeOnce(call, memfd, flags);
+    if (memfd >= 0)
+        close(memfd);
+    call.dev = source;
+    call.size = size;
+    call.quiet = wasQuiet;
+    call.hitEnd = false;
+    call.shortRead = false;
+    call.againAfterShort = false;
+    return dib;
+}
+
 // A header read. A progressive JPEG's reads its quick header bytes instead of the file
 // (JpegHeader.h); the reader's complaints about the missing scans are no one's business.
 FIBITMAP *decodeHeader(Call &call, int fd, int flags)
@@ -346,25 +372,35 @@ FIBITMAP *decodeHeader(Call &call, int fd, int flags)
     source->seek(0);
     if (header.isEmpty())
         return decodeOnce(call, fd, flags);
-    QBuffer buffer;
-    buffer.setData(header);
-    buffer.open(QIODevice::ReadOnly);
-    const qint64 size = call.size;
-    const bool quiet = call.quiet;
-    call.dev = &buffer;
-    call.size = header.size();
-    call.quiet = true;
-    const int memfd = fd >= 0 && DecoderPool::instance().available() ? memoryFile(header) : -1;
-    FIBITMAP *dib = decodeOnce(call, memfd, flags);
-    if (memfd >= 0)
-        close(memfd);
-    call.dev = source;
-    call.size = size;
-    call.quiet = quiet;
-    call.hitEnd = false;
-    call.shortRead = false;
-    call.againAfterShort = false;
-    return dib;
+    return decodeStandIn(call, fd, flags, header, true);
+}
+
+// A full read. A progressive JPEG reduced to 1/8 reads its DC scans alone (JpegHeader.h); should
+// they not give the reduced picture, the file is read as it is.
+FIBITMAP *decodeFull(Call &call, int fd, int flags)
+{
+    if (call.fif != FIF_JPEG || (flags >> 16) <= 0)
+        return decodeOnce(call, fd, flags);
+    QIODevice *const source = call.dev;
+    const JpegHeader::DcScans scans = JpegHeader::dcScans(
+        [source](char *to, qint64 at, qint64 count) {
+            return source->seek(at) ? source->read(to, count) : -1;
+        },
+        call.size, flags >> 16);
+    source->seek(0);
+    if (scans.bytes.isEmpty())
+        return decodeOnce(call, fd, flags);
+    FIBITMAP *dib = decodeStandIn(call, fd, flags, scans.bytes, call.quiet);
+    const unsigned width = (scans.width + 7) / 8, height = (scans.height + 7) / 8;
+    const bool reduced = dib && ((FreeImage_GetWidth(dib) == width && FreeImage_GetHeight(dib) == height) ||
+                                 (FreeImage_GetWidth(dib) == height && FreeImage_GetHeight(dib) == width));
+    if (reduced || call.stopped)
+        return dib;
+    qCDebug(lcCore).noquote() << "the DC scans of" << call.path << "did not decode; reading the file";
+    if (dib)
+        FreeImage_Unload(dib);
+    call.rewind();
+    return decodeOnce(call, fd, flags);
 }
 
 enum class Fit { Whole, Reduced, Refused };
@@ -446,7 +482,7 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
     const bool full = !(flags & FIF_LOAD_NOPIXELS);
     if (full && fitBudget(call, fd, flags) == Fit::Refused)
         return nullptr;
-    FIBITMAP *dib = full ? decodeOnce(call, fd, flags) : decodeHeader(call, fd, flags);
+    FIBITMAP *dib = full ? decodeFull(call, fd, flags) : decodeHeader(call, fd, flags);
     if (call.stopped) {
         qCDebug(lcCore).noquote() << "load stopped after" << call.transferred << "of" << call.size
                                   << "bytes:" << path;

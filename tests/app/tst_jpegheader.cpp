@@ -1,5 +1,6 @@
 // The quick header of a progressive JPEG: the same header as the whole file gives, from a few
-// bytes; every other file reads its header as it is.
+// bytes; every other file reads its header as it is. Its DC scans: the same picture reduced to
+// 1/8 as the whole file gives, from a fraction of the bytes.
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
 #include "app/JpegHeader.h"
@@ -13,15 +14,30 @@
 
 namespace {
 
+// Reads from bytes, adding up in read (when given) how many it handed out.
+JpegHeader::ReadAt readerOf(const QByteArray &bytes, qint64 *read = nullptr)
+{
+    return [&bytes, read](char *to, qint64 at, qint64 count) {
+        const qint64 n = qBound<qint64>(0, bytes.size() - at, count);
+        memcpy(to, bytes.constData() + at, size_t(n));
+        if (read)
+            *read += n;
+        return n;
+    };
+}
+
 QByteArray quickHeaderOf(const QByteArray &bytes)
 {
-    return JpegHeader::quickHeader(
-        [&bytes](char *to, qint64 at, qint64 count) {
-            const qint64 n = qBound<qint64>(0, bytes.size() - at, count);
-            memcpy(to, bytes.constData() + at, size_t(n));
-            return n;
-        },
-        bytes.size());
+    return JpegHeader::quickHeader(readerOf(bytes), bytes.size());
+}
+
+// A decode of the bytes, without the FreeImage layer.
+FImage plainLoad(QByteArray bytes, int flags)
+{
+    FIMEMORY *memory = FreeImage_OpenMemory(reinterpret_cast<BYTE *>(bytes.data()), DWORD(bytes.size()));
+    FImage image(FreeImage_LoadFromMemory(FIF_JPEG, memory, flags));
+    FreeImage_CloseMemory(memory);
+    return image;
 }
 
 // A header read of the bytes, without the FreeImage layer.
@@ -43,6 +59,8 @@ private slots:
     void quickHeader_data();
     void quickHeader();
     void headerReadsThroughTheLayer();
+    void dcScans_data();
+    void dcScans();
 };
 
 void TestJpegHeader::quickHeader_data()
@@ -104,6 +122,72 @@ void TestJpegHeader::headerReadsThroughTheLayer()
     const FImage pixels(FreeImage_LoadCBU(FIF_JPEG, path, &cb, 0));
     QVERIFY(!pixels.isNull() && FreeImage_HasPixels(pixels.bitmap()));
     QCOMPARE(messages, 0);
+}
+
+void TestJpegHeader::dcScans_data()
+{
+    QTest::addColumn<int>("saveFlags");
+    QTest::addColumn<int>("bpp");
+    QTest::addColumn<int>("sizeHint");
+    QTest::addColumn<int>("cutAt"); // 0: the whole file
+    QTest::addColumn<bool>("dcOnly");
+    const int progressive = JPEG_PROGRESSIVE | JPEG_QUALITYSUPERB;
+    // 900 x 600: 1/8 for a hint up to 112.
+    QTest::newRow("4:4:4 reduced to 1/8") << (progressive | JPEG_SUBSAMPLING_444) << 24 << 112 << 0 << true;
+    QTest::newRow("4:2:2 reduced to 1/8") << (progressive | JPEG_SUBSAMPLING_422) << 24 << 100 << 0 << true;
+    QTest::newRow("4:2:0 keeps the AC scans of its chroma")
+        << (progressive | JPEG_SUBSAMPLING_420) << 24 << 100 << 0 << true;
+    QTest::newRow("grey reduced to 1/8") << progressive << 8 << 50 << 0 << true;
+    QTest::newRow("a decode reduced by 4 reads the whole file")
+        << (progressive | JPEG_SUBSAMPLING_444) << 24 << 113 << 0 << false;
+    QTest::newRow("a baseline file is read as it is") << int(JPEG_SUBSAMPLING_444) << 24 << 100 << 0 << false;
+    QTest::newRow("a file cut inside its scans is read as it is")
+        << (progressive | JPEG_SUBSAMPLING_444) << 24 << 100 << -1000 << false;
+}
+
+// Left-out AC scans change nothing in a decode reduced to 1/8, directly and through the layer
+// (the EXIF orientation applied either way).
+void TestJpegHeader::dcScans()
+{
+    QFETCH(int, saveFlags);
+    QFETCH(int, bpp);
+    QFETCH(int, sizeHint);
+    QFETCH(int, cutAt);
+    QFETCH(bool, dcOnly);
+    const QString path = QDir(TestSupport::makeTempDir()).filePath(QStringLiteral("a.jpg"));
+    TestSupport::Bitmap noise = TestSupport::makeNoise(900, 600, 24, 7);
+    FIBITMAP *source = bpp == 8 ? FreeImage_ConvertToGreyscale(noise.get()) : noise.release();
+    QVERIFY(ExifJpeg::write(path, source, 6, saveFlags));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    if (cutAt < 0)
+        bytes.chop(-cutAt);
+
+    qint64 read = 0;
+    const JpegHeader::DcScans scans = JpegHeader::dcScans(readerOf(bytes, &read), bytes.size(), sizeHint);
+    QCOMPARE(!scans.bytes.isEmpty(), dcOnly);
+    // A file the reader decodes whole is read once, by the reader: here only up to its frame.
+    if (cutAt == 0 && !dcOnly)
+        QVERIFY2(read < 1024, qPrintable(QString::number(read)));
+    if (!dcOnly)
+        return;
+    QCOMPARE(scans.width, 900u);
+    QCOMPARE(scans.height, 600u);
+    QVERIFY2(scans.bytes.size() < bytes.size() * 3 / 5, qPrintable(QString::number(scans.bytes.size())));
+    const int flags = sizeHint << 16 | JPEG_FAST | JPEG_EXIFROTATE;
+    const FImage whole = plainLoad(bytes, flags);
+    QVERIFY(!whole.isNull());
+    QCOMPARE(whole.width(), 75u); // turned upright
+    QCOMPARE(whole.height(), 113u);
+    QVERIFY(TestSupport::samePixels(plainLoad(scans.bytes, flags).bitmap(), whole.bitmap()));
+    int messages = 0;
+    FreeImageCB cb;
+    cb.user = &messages;
+    cb.message = [](void *user, const char *, int, int) { ++*static_cast<int *>(user); };
+    const FImage layered(FreeImage_LoadCBU(FIF_JPEG, path, &cb, flags));
+    QVERIFY(TestSupport::samePixels(layered.bitmap(), whole.bitmap()));
+    QCOMPARE(messages, 0); // the reader found nothing amiss in the shorter stream
 }
 
 QTEST_MAIN(TestJpegHeader)
