@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -167,3 +168,21 @@ QSize firstWindowSize(const QString &path)
 }
 
 } // namespace Startup
+
+Startup::SoftwareGLTuning::SoftwareGLTuning()
+{
+    const std::pair<const char *, const char *> tuning[] = {{"DRAW_USE_LLVM", "0"}, {"GALLIVM_PERF", "nopt"}};
+    for (const auto &[name, value] : tuning) {
+        if (qEnvironmentVariableIsSet(name))
+            continue;
+        qputenv(name, value);
+        m_set.append(QString::fromLatin1(name));
+    }
+}
+
+void Startup::SoftwareGLTuning::restore()
+{
+    for (const QString &name : qAsConst(m_set))
+        qunsetenv(name.toLatin1().constData());
+    m_set.clear();
+}

@@ -35,4 +35,24 @@ bool startDetached(const QString &program, const QStringList &arguments, const Q
 // EXIF orientations that turn by 90 degrees.
 QSize firstWindowSize(const QString &path);
 
+// Mesa's software rasteriser compiles every shader with LLVM at its first draw, most of the time
+// to the first frame. Interpreted vertex shaders (the window draws quads of a few vertices) and
+// unoptimised pixel shaders bring that frame about 0.3 s sooner for a few per cent more per
+// frame. Set before the first GL context, for the variables the user has not set; restore() takes
+// them out again once the context exists, so programs started from here do not inherit them.
+// Hardware drivers do not read them.
+class SoftwareGLTuning
+{
+public:
+    SoftwareGLTuning();
+    SoftwareGLTuning(const SoftwareGLTuning &) = delete;
+    SoftwareGLTuning &operator=(const SoftwareGLTuning &) = delete;
+    ~SoftwareGLTuning() = default;
+
+    void restore();
+
+private:
+    QStringList m_set; // the variables set here
+};
+
 } // namespace Startup

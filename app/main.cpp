@@ -90,7 +90,7 @@ QAction *makeBackgroundAction(QObject *app)
 }
 
 template <typename App>
-int run(App *app, bool undecodable)
+int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning)
 {
     StartTrace::mark("application object");
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
@@ -137,6 +137,7 @@ int run(App *app, bool undecodable)
     view->setAssociations(desktopAssociations());
     StartTrace::mark("window constructed");
     view->show();
+    glTuning.restore(); // read when the window made its GL context
     StartTrace::mark("window shown");
     if (!refusal.isEmpty())
         provider->showMessage(refusal);
@@ -151,14 +152,15 @@ int run(App *app, bool undecodable)
 int main(int argc, char **argv)
 {
     StartTrace::mark("main");
+    Startup::SoftwareGLTuning glTuning;
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
     const bool single = Startup::isSingleInstance(argc, argv);
     const bool undecodable = Startup::hasUndecodableArgument(argc, argv);
     StartTrace::mark("settings read");
     if (single) {
         SingleApp app(argc, argv);
-        return run(&app, undecodable);
+        return run(&app, undecodable, glTuning);
     }
     StandardApp app(argc, argv);
-    return run(&app, undecodable);
+    return run(&app, undecodable, glTuning);
 }

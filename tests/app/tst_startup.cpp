@@ -155,6 +155,20 @@ private slots:
         QCOMPARE(starts.at(1).args, QStringList({"-spawn", "/p/C"}));
     }
 
+    // The tuning leaves what the user chose, and the environment as it was once restored.
+    void softwareGLTuning()
+    {
+        qunsetenv("DRAW_USE_LLVM");
+        qputenv("GALLIVM_PERF", "nopt,no_filter_hacks");
+        Startup::SoftwareGLTuning tuning;
+        QCOMPARE(qgetenv("DRAW_USE_LLVM"), QByteArray("0"));
+        QCOMPARE(qgetenv("GALLIVM_PERF"), QByteArray("nopt,no_filter_hacks"));
+        tuning.restore();
+        QVERIFY(!qEnvironmentVariableIsSet("DRAW_USE_LLVM"));
+        QCOMPARE(qgetenv("GALLIVM_PERF"), QByteArray("nopt,no_filter_hacks"));
+        qunsetenv("GALLIVM_PERF");
+    }
+
     void firstSize_data()
     {
         QTest::addColumn<QString>("kind");
