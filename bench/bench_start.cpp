@@ -4,7 +4,7 @@
 // within a few levels of the settled picture, "final" the start of the settled picture itself,
 // judged in the screen's central quarter: the HUD around it (the file tab, the panels' handles,
 // notices, the folder's name under a small picture) fades on its own schedule, seconds after the
-// picture is complete.
+// picture is complete. The small mark at the centre that shows with a change of fit is left out.
 //
 //   bench_start [viewer...] [--rounds N]   (default: bin/Lumovira beside this program's folder, 7)
 //
@@ -61,6 +61,14 @@ struct Grab
     bool black = true;
 };
 
+// The bounds indication's centre mark (15 x 14) over the window's centre, which is the
+// screen's for a window that fills it: it shows for 0.6 s whenever the fit changes, the first
+// picture's fit included.
+bool inCentreMark(int x, int y)
+{
+    return std::abs(x - screenW / 2) <= 12 && std::abs(y - screenH / 2) <= 12;
+}
+
 // Reads the root window through shared memory.
 class ScreenReader
 {
@@ -102,7 +110,7 @@ public:
                 const quint32 p = row[x] & 0xffffff;
                 h = (h ^ p) * 1099511628211ull;
                 if (x >= screenW * 3 / 8 && x < screenW * 5 / 8 && y >= screenH * 3 / 8 &&
-                    y < screenH * 5 / 8)
+                    y < screenH * 5 / 8 && !inCentreMark(x, y))
                     middle = (middle ^ p) * 1099511628211ull;
                 quint32 *s = sumRow + (x / thumbStep) * 3;
                 s[0] += p >> 16;
