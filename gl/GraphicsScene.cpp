@@ -252,6 +252,11 @@ void GraphicsScene::drawBackgroundGL(const QMatrix4x4 &projection, QPointF offse
 
 void GraphicsScene::drawBackground(QPainter *painter, const QRectF &)
 {
+    paintGLLayer(painter);
+}
+
+void GraphicsScene::paintGLLayer(QPainter *painter)
+{
     painter->beginNativePainting();
     makeCurrent();
     const QSize viewport = viewportSize();

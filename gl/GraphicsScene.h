@@ -40,6 +40,8 @@ public:
 
     // Draws the background into the current GL target.
     void drawBackgroundGL(const QMatrix4x4 &projection, QPointF offset, float shiftY);
+    // The whole GL layer through painter (the background, then the GL items), without the HUD.
+    void paintGLLayer(QPainter *painter);
 
     // The scene does not own its GL items.
     void addItemGL(SimpleItemGL *item);

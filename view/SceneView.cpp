@@ -6,6 +6,7 @@
 #include "background/BgOptions.h"
 #include "crop/CropHelper.h"
 #include "gl/GraphicsScene.h"
+#include "gl/ImageItemGL.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
 #include "items/CurrentFile.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QGLWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -218,11 +220,46 @@ bool SceneView::viewportEvent(QEvent *e)
             return viewportToolTip(e);
         break;
     }
+    if (e->type() == QEvent::Paint && !std::exchange(firstFramePainted, true)) {
+        renewDrawable();
+        if (imageItem && (imageItem->hasImage() || imageItem->hasPreview())) {
+            paintPictureAlone();
+            return true;
+        }
+    }
     const bool handled = QGraphicsView::viewportEvent(e);
     // The viewport's painter swaps the buffers when it ends, within the paint event.
     if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))
         StartTrace::mark("frame swapped");
     return handled;
+}
+
+// Mesa's software drivers learn the window's size at the first swap: the first frame would be
+// drawn at the size the viewport had when its context was made (Qt's default 640 x 480), in a
+// corner of the window. A black frame swapped first, on a window still black, makes them look.
+void SceneView::renewDrawable()
+{
+    auto *gl = qobject_cast<QGLWidget *>(viewport());
+    if (!gl)
+        return;
+    gl->makeCurrent();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl->swapBuffers();
+}
+
+// A software rasteriser compiles a program at its first use, one for each kind of HUD paint:
+// the window's first frame, when it has a picture, shows the picture alone, and the HUD follows in
+// the next.
+void SceneView::paintPictureAlone()
+{
+    {
+        QPainter painter(viewport());
+        scene->paintGLLayer(&painter);
+    }
+    if (traceNextFrame)
+        StartTrace::mark("frame swapped", "the picture alone");
+    viewport()->update();
 }
 
 bool SceneView::cropContextMenu(QContextMenuEvent *e)

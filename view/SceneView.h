@@ -222,6 +222,8 @@ protected:
 private:
     void polish();
     void checkOpenGL();
+    void renewDrawable();
+    void paintPictureAlone();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
     void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect, int margin,
                      int padW, int padH);
@@ -427,6 +429,7 @@ private:
     bool closeAfterSaves = false;
     // The start-up trace marks the first frame, and the first after each new picture.
     bool traceNextFrame = true;
+    bool firstFramePainted = false;
     bool firstLoadPending = true;
     // The first count change with more than one image flashes the previous/next pair.
     bool navHintPending = true;

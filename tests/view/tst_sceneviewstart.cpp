@@ -1,6 +1,7 @@
 // A start the way the program makes it: the model asked to load the command-line file before the
 // window exists. The early decode is the one shown, a failed start still gets its title and its
-// message, and once the picture has settled nothing in the window keeps running.
+// message, the first frame fills the window and, with a picture decoded before it, is that picture
+// alone, and once the picture has settled nothing in the window keeps running.
 #include "app/Settings.h"
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
@@ -9,12 +10,15 @@
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
 
+#include <FreeImage.h>
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsRectItem>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPair>
+#include <QScreen>
 #include <QStringList>
 #include <QtTest/QtTest>
 
@@ -93,6 +97,60 @@ private:
     QWidget *viewport;
 };
 
+// A HUD item that counts its paints.
+class PaintProbe : public QGraphicsRectItem
+{
+public:
+    PaintProbe()
+        : QGraphicsRectItem(0, 0, 40, 40)
+    {
+        setZValue(1e9);
+        setBrush(Qt::white);
+    }
+    int paints = 0;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        ++paints;
+        QGraphicsRectItem::paint(painter, option, widget);
+    }
+};
+
+// The window's pixels as the X server has them.
+QImage onScreen(QWidget *widget)
+{
+    return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The frame on screen and the probe's paints as they stood when the viewport's second paint began.
+class FirstFrame : public QObject
+{
+public:
+    FirstFrame(QWidget *viewport, const PaintProbe *probe)
+        : viewport(viewport)
+        , probe(probe)
+    {
+        viewport->installEventFilter(this);
+    }
+    int paints = 0;
+    int probePaints = -1;
+    QImage frame;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && ++paints == 2) {
+            probePaints = probe->paints;
+            frame = onScreen(viewport);
+        }
+        return false;
+    }
+
+private:
+    QWidget *viewport;
+    const PaintProbe *probe;
+};
+
 } // namespace
 
 class TestSceneViewStart : public QObject
@@ -106,6 +164,8 @@ private slots:
     void earlyDecodeUsedOnce();
     void failedStartKeepsTitleAndMessage_data();
     void failedStartKeepsTitleAndMessage();
+    void firstFrame_data();
+    void firstFrame();
     void idleAfterThePicture();
 };
 
@@ -190,6 +250,57 @@ void TestSceneViewStart::failedStartKeepsTitleAndMessage()
     QVERIFY(s.show());
     QTRY_VERIFY_WITH_TIMEOUT(s.idle() && s.titles.contains(name), Patience);
     QCOMPARE(s.shown.value(int(s.titles.indexOf(name))), opened);
+}
+
+void TestSceneViewStart::firstFrame_data()
+{
+    QTest::addColumn<bool>("decodedFirst");
+    QTest::newRow("decoded before the window: the picture alone, then the HUD") << true;
+    QTest::newRow("still decoding: the HUD at once") << false;
+}
+
+void TestSceneViewStart::firstFrame()
+{
+    QFETCH(bool, decodedFirst);
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = QDir(folder).filePath(QStringLiteral("a.png"));
+    FIBITMAP *green = FreeImage_Allocate(620, 465, 24);
+    RGBQUAD colour{90, 160, 30, 0}; // blue, green, red
+    FreeImage_FillBackground(green, &colour);
+    QVERIFY(TestSupport::saveBitmap(green, a));
+    FreeImage_Unload(green);
+
+    Start s(decodedFirst ? QString() : QStringLiteral("a.png"));
+    s.provider->loadPath(a);
+    if (decodedFirst)
+        QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading(), Patience);
+    else
+        QVERIFY(s.gate->entered.tryAcquire(1, Patience));
+    s.makeWindow();
+    auto *probe = new PaintProbe;
+    static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
+    FirstFrame first(s.view->viewport(), probe);
+    QVERIFY(s.show());
+    QTRY_VERIFY_WITH_TIMEOUT(first.paints >= 2, Patience);
+    s.gate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(probe->paints > 0 && s.view->windowTitle().startsWith(QLatin1String("a.png")),
+                             Patience);
+
+    if (decodedFirst)
+        QCOMPARE(first.probePaints, 0);
+    else
+        QVERIFY(first.probePaints > 0);
+    // The first frame fills the window: the software driver drew it at the viewport's size, not
+    // at the default size its context was made with (black beyond 640 x 480).
+    QVERIFY(first.frame.width() > 700 && first.frame.height() > 520);
+    QVERIFY(QColor(first.frame.pixel(first.frame.width() - 30, first.frame.height() - 30)) !=
+            QColor(Qt::black));
+    // The frames after it show the picture in the middle, with the HUD over it.
+    QTest::qWait(300);
+    const QImage later = onScreen(s.view->viewport());
+    // Beside the centre, where the mark of a fit change shows for a moment.
+    QCOMPARE(QColor(later.pixel(later.rect().center() + QPoint(150, 100))), QColor(30, 160, 90));
+    QCOMPARE(QColor(later.pixel(5, 5)), QColor(Qt::white));
 }
 
 void TestSceneViewStart::idleAfterThePicture()
