@@ -61,6 +61,14 @@ struct Start
             shown << qMakePair(title, provider->lastInfoMessage());
         });
     }
+    // The model asked for path before the window is made: its decode ended, or held at the gate
+    // (the file this start blocks).
+    bool loadBeforeWindow(const QString &path, bool decoded)
+    {
+        provider->loadPath(path);
+        return decoded ? QTest::qWaitFor([this] { return !provider->isLoading(); }, Patience)
+                       : gate->entered.tryAcquire(1, Patience);
+    }
     bool show()
     {
         view->show();
@@ -189,11 +197,7 @@ void TestSceneViewStart::earlyDecodeUsedOnce()
     QVERIFY(!writeImage(folder, "b.png", 80, 48).isEmpty());
 
     Start s(finishedFirst ? QString() : QStringLiteral("a.png"));
-    s.provider->loadPath(a);
-    if (finishedFirst)
-        QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading(), Patience);
-    else
-        QVERIFY(s.gate->entered.tryAcquire(1, Patience));
+    QVERIFY(s.loadBeforeWindow(a, finishedFirst));
     s.makeWindow();
     QVERIFY(s.show());
     s.gate->open();
@@ -271,11 +275,7 @@ void TestSceneViewStart::firstFrame()
     FreeImage_Unload(green);
 
     Start s(decodedFirst ? QString() : QStringLiteral("a.png"));
-    s.provider->loadPath(a);
-    if (decodedFirst)
-        QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading(), Patience);
-    else
-        QVERIFY(s.gate->entered.tryAcquire(1, Patience));
+    QVERIFY(s.loadBeforeWindow(a, decodedFirst));
     s.makeWindow();
     auto *probe = new PaintProbe;
     static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
