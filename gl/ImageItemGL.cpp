@@ -55,6 +55,14 @@ int largerSide(QSize size)
     return qMax(size.width(), size.height());
 }
 
+// The copy of source drawn while it is shown at target, the size it takes on screen.
+FImage screenCopy(const FImage &source, QSize target)
+{
+    FIBITMAP *scaled = FI::downscale(source.bitmap(), unsigned(target.width()), unsigned(target.height()),
+                                     true, false, false, FILTER_CATMULLROM, nullptr);
+    return scaled && scaled != source.bitmap() ? FImage(scaled) : FImage();
+}
+
 } // namespace
 
 ImageItemGL::Filters ImageItemGL::filtersFor(Drawn drawn, qreal scale)
@@ -254,6 +262,12 @@ void ImageItemGL::resetShown()
     update();
 }
 
+void ImageItemGL::dropAhead()
+{
+    aheadSource = FImage();
+    ahead = QFuture<FImage>();
+}
+
 void ImageItemGL::clear()
 {
     resetShown();
@@ -264,6 +278,7 @@ void ImageItemGL::setImage(FImage image)
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
+    dropAhead();
     tileSource = FImage();
     fittingSource = FImage();
     if (fittedTexture.id && scene && scene->makeCurrent())
@@ -318,6 +333,20 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
     else
         uploadImage(image, true, shown);
     setSize(shown);
+    if (!pendingFull.isNull())
+        resampleAhead();
+}
+
+void ImageItemGL::resampleAhead()
+{
+    const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
+    if (target.width() < 1 || target.height() < 1 || target.width() >= int(pendingFull.width()) ||
+        target.height() >= int(pendingFull.height()))
+        return;
+    // Made while the window draws its frame before the picture; its first draw takes it.
+    aheadSource = pendingFull;
+    aheadTarget = target;
+    ahead = QtConcurrent::run([source = pendingFull, target]() { return screenCopy(source, target); });
 }
 
 void ImageItemGL::onFittingCopy()
@@ -340,6 +369,7 @@ void ImageItemGL::renderFrame(FImage frame)
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
+    dropAhead();
     fittingSource = FImage();
     uploadImage(frame, false);
     if (!updateRequest)
@@ -359,13 +389,12 @@ bool ImageItemGL::fitToScreen()
     if (target.width() < 1 || target.height() < 1 || target.width() >= int(pendingFull.width()) ||
         target.height() >= int(pendingFull.height()))
         return false;
-    StartTrace::mark("resampling for the screen");
-    FIBITMAP *source = pendingFull.bitmap();
-    FIBITMAP *scaled = FI::downscale(source, unsigned(target.width()), unsigned(target.height()), true, false,
-                                     false, FILTER_CATMULLROM, nullptr);
-    if (!scaled || scaled == source)
+    const bool madeAhead = aheadSource.bitmap() == pendingFull.bitmap() && aheadTarget == target;
+    StartTrace::mark("resampling for the screen", madeAhead ? "made ahead" : "");
+    const FImage fitted = madeAhead ? ahead.result() : screenCopy(pendingFull, target);
+    dropAhead();
+    if (fitted.isNull())
         return false;
-    const FImage fitted(scaled);
     ++uploads;
     const bool uploaded = fittedTexture.setImage(fitted, false, false);
     StartTrace::mark("resampled copy uploaded",
@@ -449,11 +478,8 @@ void ImageItemGL::resampleNeighbourWhenIdle()
         return;
     }
     resampled = neighbour;
-    neighbourResample.setFuture(QtConcurrent::run([source = neighbour, target]() {
-        FIBITMAP *scaled = FI::downscale(source.bitmap(), unsigned(target.width()), unsigned(target.height()),
-                                         true, false, false, FILTER_CATMULLROM, nullptr);
-        return scaled && scaled != source.bitmap() ? FImage(scaled) : FImage();
-    }));
+    neighbourResample.setFuture(
+        QtConcurrent::run([source = neighbour, target]() { return screenCopy(source, target); }));
 }
 
 void ImageItemGL::onNeighbourResampled()

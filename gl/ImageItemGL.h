@@ -1,8 +1,9 @@
 #pragma once
 // The picture of the main view: the current image as one texture or as tiles, an animation
 // frame, or, while an image decodes, the best stored thumbnail of it stretched over its size.
-// With fitFirst a large image is first drawn from a copy resampled to its size on screen, and
-// the full-resolution texture is filled in slices after that frame; the preloaded neighbour's
+// With fitFirst a large image is first drawn from a copy resampled to its size on screen (made on
+// the thread pool as the image comes, when the scale it is shown at is known by then), and the
+// full-resolution texture is filled in slices after that frame; the preloaded neighbour's
 // copy is resampled and uploaded while idle, so that its step only swaps textures. Tiles are
 // uploaded a slice at a time; a picture above the texture budget shows a copy that fits it,
 // made on the thread pool.
@@ -131,6 +132,9 @@ private:
     void continueFill();
     void resampleNeighbourWhenIdle();
     void onNeighbourResampled();
+    // Starts the copy of pendingFull for the current scale on the thread pool.
+    void resampleAhead();
+    void dropAhead();
 
     // Preview levels while a load runs.
     void onThumbAnswer(int userValue, const QVariant &result);
@@ -178,5 +182,9 @@ private:
     GLTools::Texture preparedTexture;
     FImage resampled;      // the neighbour neighbourResample works on
     FImage preparedSource; // the neighbour whose copy preparedTexture holds
+    // The copy of pendingFull at aheadTarget being made, for the first draw of it.
+    QFuture<FImage> ahead;
+    FImage aheadSource;
+    QSize aheadTarget;
     int uploads = 0;
 };

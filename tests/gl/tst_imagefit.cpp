@@ -1,7 +1,7 @@
 // The picture item's resampled first picture on a real GL viewport: it reads back like the
-// full-resolution texture at the same scale and places, textures are filled only when drawn
-// and once after that frame, a prepared neighbour shows without an upload, and nothing stays
-// scheduled afterwards.
+// full-resolution texture at the same scale and places (made ahead on the thread pool or in the
+// draw), textures are filled only when drawn and once after that frame, a prepared neighbour
+// shows without an upload, and nothing stays scheduled afterwards.
 #include "gl/ImageItemGL.h"
 #include "tests/gl/GLTestView.h"
 
@@ -43,13 +43,17 @@ class TestImageFit : public QObject
     std::unique_ptr<GLTestView> view;
     FImage photo;
 
-    std::unique_ptr<ImageItemGL> newItem(bool fitFirst, qreal scale)
+    // knownScale: the scale the item has when the image comes (the window's fit, which lets the
+    // copy be made on the thread pool before the first draw), -1 for none.
+    std::unique_ptr<ImageItemGL> newItem(bool fitFirst, qreal scale, qreal knownScale = -1)
     {
         view->makeCurrent();
         auto item = std::make_unique<ImageItemGL>();
         item->thumbRequests = nullptr;
         item->fitFirst = fitFirst;
         view->graphicsScene->addItemGL(item.get());
+        if (knownScale > 0)
+            item->setScale(knownScale);
         item->setImage(photo);
         item->setScale(scale);
         return item;
@@ -69,19 +73,23 @@ private slots:
     void firstFrameMatchesTheFullTexture_data()
     {
         QTest::addColumn<qreal>("scale");
-        QTest::newRow("fitted to the width") << 800.0 / 6000.0;
-        QTest::newRow("a tenth") << 0.1;
+        QTest::addColumn<qreal>("knownScale");
+        QTest::newRow("fitted to the width") << 800.0 / 6000.0 << -1.0;
+        QTest::newRow("a tenth") << 0.1 << -1.0;
+        QTest::newRow("made ahead for the scale it is drawn at") << 0.1 << 0.1;
+        QTest::newRow("made ahead for a scale that changed before the draw") << 800.0 / 6000.0 << 0.1;
     }
     void firstFrameMatchesTheFullTexture()
     {
         QFETCH(qreal, scale);
+        QFETCH(qreal, knownScale);
         QImage full;
         {
             const auto reference = newItem(false, scale);
             full = view->grabFrame();
             view->graphicsScene->removeItemGL(reference.get());
         }
-        const auto item = newItem(true, scale);
+        const auto item = newItem(true, scale, knownScale);
         const QImage first = view->grabFrame();
         QVERIFY(item->fittedImageTexture().id);
         QCOMPARE(item->fittedImageTexture().size, QSize(qRound(6000 * scale), qRound(4000 * scale)));
