@@ -561,8 +561,10 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
             }
         }
     }
-    if (!source || !source->id)
+    if (!source || !source->id) {
+        warmUp(projection);
         return;
+    }
 
     auto *program = scene->programManager.getProgram<GLTools::ProgramManager::BasicProgram>(
         0, nullptr, source->format == GL_RED ? 1 : 0, nullptr);
@@ -581,6 +583,32 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
         drawQuad(*program, *source, drawn, projection);
     }
     program->unbindBuffer();
+}
+
+// A software driver compiles the pixel program of a draw at its first use, for the textures and
+// filters it samples with: a frame without a picture (it decodes) draws an invisible quad the way
+// the colour picture's fitted copy will be drawn, so that the picture's first frame compiles none.
+void ImageItemGL::warmUp(const QMatrix4x4 &projection)
+{
+    if (warmedUp || !fitFirst)
+        return;
+    warmedUp = true;
+    // Odd sides, as a fitted copy's mostly are: the driver's programs differ for powers of two.
+    FImage pixels(FreeImage_Allocate(3, 3, 24));
+    GLTools::Texture warm;
+    if (pixels.isNull() || !warm.setImage(pixels, false, false))
+        return;
+    auto *program =
+        scene->programManager.getProgram<GLTools::ProgramManager::BasicProgram>(0, nullptr, 0, nullptr);
+    if (program) {
+        glUseProgram(program->program);
+        program->setAlpha(0);
+        program->setCoordTrans(0, 0, 1, 1);
+        drawQuad(*program, warm, Drawn::Fitted, projection);
+        program->unbindBuffer();
+    }
+    warm.release();
+    StartTrace::mark("picture program warmed");
 }
 
 void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source,

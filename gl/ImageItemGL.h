@@ -135,6 +135,7 @@ private:
     // Starts the copy of pendingFull for the current scale on the thread pool.
     void resampleAhead();
     void dropAhead();
+    void warmUp(const QMatrix4x4 &projection);
 
     // Preview levels while a load runs.
     void onThumbAnswer(int userValue, const QVariant &result);
@@ -186,5 +187,6 @@ private:
     QFuture<FImage> ahead;
     FImage aheadSource;
     QSize aheadTarget;
+    bool warmedUp = false;
     int uploads = 0;
 };

@@ -1,7 +1,7 @@
 // The picture item's resampled first picture on a real GL viewport: it reads back like the
 // full-resolution texture at the same scale and places (made ahead on the thread pool or in the
-// draw), textures are filled only when drawn and once after that frame, a prepared neighbour
-// shows without an upload, and nothing stays scheduled afterwards.
+// draw), nothing shows before the picture, textures are filled only when drawn and once after
+// that frame, a prepared neighbour shows without an upload, and nothing stays scheduled afterwards.
 #include "gl/ImageItemGL.h"
 #include "tests/gl/GLTestView.h"
 
@@ -138,6 +138,27 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(item->uploadCount(), before + 1);
         view->graphicsScene->removeItemGL(item.get());
+    }
+
+    // Before its picture comes the item draws nothing visible, its driver warm-up included; the
+    // picture then shows as it would have.
+    void nothingShowsBeforeThePicture()
+    {
+        view->makeCurrent();
+        const QImage empty = view->grabFrame();
+        ImageItemGL item;
+        item.thumbRequests = nullptr;
+        item.fitFirst = true;
+        item.setSize(QSize(6000, 4000));
+        item.setScale(0.1);
+        view->graphicsScene->addItemGL(&item);
+        QCOMPARE(view->grabFrame(), empty);
+        QCOMPARE(view->grabFrame(), empty);
+        item.setImage(photo);
+        const QImage first = view->grabFrame();
+        QCOMPARE(item.fittedImageTexture().size, QSize(600, 400));
+        QVERIFY(first != empty);
+        view->graphicsScene->removeItemGL(&item);
     }
 
     void smallImagesUploadAtOnce()
