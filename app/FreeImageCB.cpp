@@ -331,6 +331,14 @@ FIBITMAP *decodeOnce(Call &call, int fd, int flags)
     return dib;
 }
 
+// Reads the source at an offset, for the marker walks of JpegHeader.
+JpegHeader::ReadAt readerOf(QIODevice *source)
+{
+    return [source](char *to, qint64 at, qint64 count) {
+        return source->seek(at) ? source->read(to, count) : -1;
+    };
+}
+
 // Decodes bytes standing in for the file (a shorter form of it), then puts the call back on the
 // file. fd says whether the file went to a decoder process; the bytes then go as a memfd.
 FIBITMAP *decodeStandIn(Call &call, int fd, int flags, const QByteArray &bytes, bool quiet)
@@ -363,13 +371,8 @@ FIBITMAP *decodeHeader(Call &call, int fd, int flags)
 {
     if (call.fif != FIF_JPEG)
         return decodeOnce(call, fd, flags);
-    QIODevice *const source = call.dev;
-    const QByteArray header = JpegHeader::quickHeader(
-        [source](char *to, qint64 at, qint64 count) {
-            return source->seek(at) ? source->read(to, count) : -1;
-        },
-        call.size);
-    source->seek(0);
+    const QByteArray header = JpegHeader::quickHeader(readerOf(call.dev), call.size);
+    call.dev->seek(0);
     if (header.isEmpty())
         return decodeOnce(call, fd, flags);
     return decodeStandIn(call, fd, flags, header, true);
@@ -381,13 +384,8 @@ FIBITMAP *decodeFull(Call &call, int fd, int flags)
 {
     if (call.fif != FIF_JPEG || (flags >> 16) <= 0)
         return decodeOnce(call, fd, flags);
-    QIODevice *const source = call.dev;
-    const JpegHeader::DcScans scans = JpegHeader::dcScans(
-        [source](char *to, qint64 at, qint64 count) {
-            return source->seek(at) ? source->read(to, count) : -1;
-        },
-        call.size, flags >> 16);
-    source->seek(0);
+    const JpegHeader::DcScans scans = JpegHeader::dcScans(readerOf(call.dev), call.size, flags >> 16);
+    call.dev->seek(0);
     if (scans.bytes.isEmpty())
         return decodeOnce(call, fd, flags);
     FIBITMAP *dib = decodeStandIn(call, fd, flags, scans.bytes, call.quiet);
