@@ -250,15 +250,7 @@ void TestSaveWork::gifFramesCarryTheirPlaceTimeAndTransparency()
     for (int i = 0; i < 2; ++i) {
         FIBITMAP *frame = coloured(rects[i].width(), rects[i].height(), 32,
                                    {qRgba(255, 0, 255, 255), qRgba(0, 128, 0, 255), qRgba(0, 0, 0, 0)});
-        const LONG delay = 70 + i * 10;
-        FITAG *tag = FreeImage_CreateTag();
-        FreeImage_SetTagKey(tag, "FrameTime");
-        FreeImage_SetTagType(tag, FIDT_LONG);
-        FreeImage_SetTagCount(tag, 1);
-        FreeImage_SetTagLength(tag, 4);
-        FreeImage_SetTagValue(tag, &delay);
-        FreeImage_SetMetadata(FIMD_ANIMATION, frame, "FrameTime", tag);
-        FreeImage_DeleteTag(tag);
+        TestSupport::setFrameTime(frame, 70 + i * 10);
         save->appendGifFrame(FImage(frame), i, rects[i], QMatrix4x4(), &editPlugin, gif);
     }
     FreeImage_CloseMultiBitmap(gif, 0);

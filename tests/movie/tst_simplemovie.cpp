@@ -17,17 +17,8 @@ constexpr int NoTag = INT_MIN;
 FImage makeFrame(int delay, int w = 8, int h = 6)
 {
     FIBITMAP *dib = TestSupport::makeGradient(w, h, 24);
-    if (delay != NoTag) {
-        FITAG *tag = FreeImage_CreateTag();
-        const qint32 value = delay;
-        FreeImage_SetTagKey(tag, "FrameTime");
-        FreeImage_SetTagType(tag, FIDT_LONG);
-        FreeImage_SetTagCount(tag, 1);
-        FreeImage_SetTagLength(tag, 4);
-        FreeImage_SetTagValue(tag, &value);
-        FreeImage_SetMetadata(FIMD_ANIMATION, dib, "FrameTime", tag);
-        FreeImage_DeleteTag(tag);
-    }
+    if (delay != NoTag)
+        TestSupport::setFrameTime(dib, delay);
     return FImage(dib);
 }
 

@@ -101,20 +101,24 @@ bool writeColourGif(const QString &path, const QVector<QRgb> &colours, int delay
         RGBQUAD fill{BYTE(qBlue(colour)), BYTE(qGreen(colour)), BYTE(qRed(colour)), 0};
         FreeImage_FillBackground(rgb, &fill);
         FIBITMAP *indexed = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
-        FITAG *tag = FreeImage_CreateTag();
-        const qint32 time = delay;
-        FreeImage_SetTagKey(tag, "FrameTime");
-        FreeImage_SetTagType(tag, FIDT_LONG);
-        FreeImage_SetTagCount(tag, 1);
-        FreeImage_SetTagLength(tag, sizeof time);
-        FreeImage_SetTagValue(tag, &time);
-        FreeImage_SetMetadata(FIMD_ANIMATION, indexed, "FrameTime", tag);
-        FreeImage_DeleteTag(tag);
+        setFrameTime(indexed, delay);
         FreeImage_AppendPage(gif, indexed);
         FreeImage_Unload(indexed);
         FreeImage_Unload(rgb);
     }
     return FreeImage_CloseMultiBitmap(gif, 0);
+}
+
+void setFrameTime(FIBITMAP *frame, qint32 ms)
+{
+    FITAG *tag = FreeImage_CreateTag();
+    FreeImage_SetTagKey(tag, "FrameTime");
+    FreeImage_SetTagType(tag, FIDT_LONG);
+    FreeImage_SetTagCount(tag, 1);
+    FreeImage_SetTagLength(tag, sizeof ms);
+    FreeImage_SetTagValue(tag, &ms);
+    FreeImage_SetMetadata(FIMD_ANIMATION, frame, "FrameTime", tag);
+    FreeImage_DeleteTag(tag);
 }
 
 void BitmapUnload::operator()(FIBITMAP *dib) const

@@ -42,6 +42,8 @@ using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnload>;
 
 // A bitmap of bpp bits (8 or more) whose bytes are random from seed.
 Bitmap makeNoise(int width, int height, int bpp, unsigned seed = 1);
+// Sets the frame's "FrameTime" (FIMD_ANIMATION, one LONG), its delay in ms.
+void setFrameTime(FIBITMAP *frame, qint32 ms);
 // The bytes of every scan line, without the padding, first stored line first.
 QByteArray pixels(FIBITMAP *dib);
 // Same size, type, depth and pixel bytes; false when either is null.

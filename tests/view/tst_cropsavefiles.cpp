@@ -7,6 +7,7 @@
 #include "movie/SimpleMovie.h"
 #include "tests/support/CropModeStage.h"
 #include "tests/support/JpegCoefficients.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,15 +160,7 @@ QString writeGif(const QString &path, const QVector<QRgb> &colours, QSize size)
         const RGBQUAD c{BYTE(qBlue(colours[i])), BYTE(qGreen(colours[i])), BYTE(qRed(colours[i])), 0};
         FreeImage_FillBackground(frame, &c, 0);
         FIBITMAP *indexed = FreeImage_ColorQuantize(frame, FIQ_WUQUANT);
-        const LONG delay = 50 + 10 * i;
-        FITAG *tag = FreeImage_CreateTag();
-        FreeImage_SetTagKey(tag, "FrameTime");
-        FreeImage_SetTagType(tag, FIDT_LONG);
-        FreeImage_SetTagCount(tag, 1);
-        FreeImage_SetTagLength(tag, 4);
-        FreeImage_SetTagValue(tag, &delay);
-        FreeImage_SetMetadata(FIMD_ANIMATION, indexed, "FrameTime", tag);
-        FreeImage_DeleteTag(tag);
+        TestSupport::setFrameTime(indexed, 50 + 10 * i);
         FreeImage_AppendPage(gif, indexed);
         FreeImage_Unload(indexed);
         FreeImage_Unload(frame);
