@@ -4,6 +4,7 @@
 #include "db/FilesWatcher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 DbManager2 *DbManager2::instance()
@@ -22,7 +23,7 @@ DbManager2::DbManager2(const QString &dataFolder, QObject *parent)
     queue = new QueuedWorker(worker, this);
     queue->start(QThread::InheritPriority);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &DbManager2::shutDown);
-    connect(watcher, &FilesWatcher::DirModified, this, &DbManager2::updateDb);
+    connect(watcher, &FilesWatcher::DirModified, this, &DbManager2::onFolderModified);
 }
 
 DbManager2::~DbManager2()
@@ -41,6 +42,7 @@ void DbManager2::dropAll()
 void DbManager2::doChangeDir(const QString &path)
 {
     dropAll();
+    currentDir = QDir::toNativeSeparators(path);
     auto *change = new DBWorker::DirChangeWork(path);
     change->receiver = this;
     change->userValue = 1;
@@ -55,6 +57,13 @@ void DbManager2::updateDb()
         return;
     dropAll();
     submitUpdate();
+}
+
+void DbManager2::onFolderModified(const QString &dir)
+{
+    // A burst in the folder left before can end after the change; its report is not this folder's.
+    if (dir == currentDir)
+        updateDb();
 }
 
 void DbManager2::submitUpdate()

@@ -110,6 +110,9 @@ public slots:
 protected:
     bool event(QEvent *event) override;
 
+private slots:
+    void onFolderModified(const QString &dir);
+
 private:
     void dropAll();
     void submitUpdate();
@@ -118,5 +121,6 @@ private:
     FilesWatcher *watcher;
     DBWorker *worker;
     QueuedWorker *queue;
+    QString currentDir;
     bool dirChangePending = true;
 };

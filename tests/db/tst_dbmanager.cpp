@@ -60,6 +60,7 @@ private slots:
     void watcherBurstFollowsDisk();
     void watcherReportsOncePerBurst();
     void folderChangeDropsOutstandingWorks();
+    void reportOfFolderLeftBringsNoUpdate();
     void twoProcessesChangeIntoOneFolder();
     void exclusiveLockOfOtherProcessDelaysUpdate();
 };
@@ -160,6 +161,30 @@ void TestDbManager::folderChangeDropsOutstandingWorks()
     QVERIFY(requester.results.isEmpty());
     for (const QList<QVariant> &args : qAsConst(updated))
         QVERIFY(args.at(0).value<DbEntryList>().size() != 400);
+}
+
+void TestDbManager::reportOfFolderLeftBringsNoUpdate()
+{
+    const QString left = TestSupport::makeTempDir();
+    const QString shown = TestSupport::makeTempDir();
+    QVERIFY(writeImage(QDir(left).filePath(QStringLiteral("a.png"))));
+    QVERIFY(writeImage(QDir(shown).filePath(QStringLiteral("b.png"))));
+    DbManager2 *db = DbManager2::instance();
+    QSignalSpy updated(db, &DbManager2::updated);
+    DbEntryList entries;
+    DbManager2::changeDir(left);
+    QVERIFY(nextUpdate(updated, entries));
+    DbManager2::changeDir(shown);
+    QVERIFY(nextUpdate(updated, entries));
+    QCOMPARE(namesOf(entries), QStringList({"b.png"}));
+
+    // The end of a burst that began in the folder left before.
+    db->folderWatcher()->fileHasChanged(QDir(left).filePath(QStringLiteral("a.png")));
+    QVERIFY(!nextUpdate(updated, entries, 1200));
+
+    db->folderWatcher()->fileHasChanged(QDir(shown).filePath(QStringLiteral("b.png")));
+    QVERIFY(nextUpdate(updated, entries));
+    QCOMPARE(namesOf(entries), QStringList({"b.png"}));
 }
 
 void TestDbManager::twoProcessesChangeIntoOneFolder()
