@@ -1,8 +1,9 @@
 # Libraries from Debian's packages. Some ship no CMake config, so they are found by hand.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets OpenGL Sql Network Concurrent Test DBus Svg)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets OpenGL Sql Network Concurrent Test DBus Svg X11Extras)
 find_package(Qt5WebKitWidgets QUIET)
 find_package(PkgConfig REQUIRED)
 find_package(OpenGL REQUIRED)
+find_package(X11 REQUIRED)
 
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(FREEIMAGE_LIBRARY freeimage REQUIRED)

@@ -29,6 +29,16 @@ QString rendererString()
     return rendererOverride.isEmpty() ? glString(GL_RENDERER) : rendererOverride;
 }
 
+bool isSoftwareRenderer()
+{
+    const QString renderer = rendererString();
+    for (const char *name : {"llvmpipe", "softpipe", "swrast"}) {
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QString vendorString()
 {
     return glString(GL_VENDOR);

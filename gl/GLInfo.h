@@ -10,6 +10,8 @@ int maxTextureSize();
 // GL_RENDERER and GL_VENDOR, or the override when one is set. Need a current context.
 QString rendererString();
 QString vendorString();
+// Mesa's rasterisers on the CPU, by the renderer string.
+bool isSoftwareRenderer();
 
 // A value of 0 (size) or an empty string (renderer) goes back to the driver's answer.
 void overrideMaxTextureSize(int size);

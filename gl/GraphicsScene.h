@@ -52,6 +52,9 @@ public:
     void updateView();
     void updateBgProgram();
     const BgOpts &bgOpts() const { return opts; }
+    // The colour the background is cleared to while no picture of its own is drawn over it;
+    // invalid when one is.
+    QColor plainBackground() const { return bgProgram && bgTexture.id ? QColor() : opts.bgcol; }
     // Makes the GL context of the first view's viewport current; false without one.
     bool makeCurrent();
 

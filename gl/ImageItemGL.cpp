@@ -255,6 +255,7 @@ void ImageItemGL::releaseTiles()
 
 void ImageItemGL::resetShown()
 {
+    drawnWhole = FImage();
     previewShown = false;
     imageShown = false;
     fileName.clear();
@@ -275,6 +276,7 @@ void ImageItemGL::clear()
 
 void ImageItemGL::setImage(FImage image)
 {
+    drawnWhole = FImage();
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
@@ -328,10 +330,13 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
     const QSizeF view = scene ? scene->sceneRect().size() : QSizeF();
     // The view's size is only a first guess of the size on screen; the first draw resamples
     // for the scale it finds.
-    if (fitFirst && scene && (imageSize.width() > view.width() || imageSize.height() > view.height()))
+    if (fitFirst && scene && (imageSize.width() > view.width() || imageSize.height() > view.height())) {
         pendingFull = image;
-    else
+    } else {
         uploadImage(image, true, shown);
+        if (!tiled && texture.id)
+            drawnWhole = image;
+    }
     setSize(shown);
     if (!pendingFull.isNull())
         resampleAhead();
@@ -366,6 +371,7 @@ void ImageItemGL::onFittingCopy()
 void ImageItemGL::renderFrame(FImage frame)
 {
     isMovieFrame = true;
+    drawnWhole = FImage();
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
@@ -588,6 +594,33 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
 // A software driver compiles the pixel program of a draw at its first use, for the textures and
 // filters it samples with: a frame without a picture (it decodes) draws an invisible quad the way
 // the colour picture's fitted copy will be drawn, so that the picture's first frame compiles none.
+QImage ImageItemGL::exactPixels(QPoint *at) const
+{
+    if (drawnWhole.isNull() || !imageShown || isMovieFrame || tiled || !texture.id || !visible ||
+        opacity < 1 || FreeImage_GetImageType(drawnWhole.bitmap()) != FIT_BITMAP ||
+        FreeImage_GetBPP(drawnWhole.bitmap()) != 24)
+        return QImage();
+    const QSize imageSize(int(drawnWhole.width()), int(drawnWhole.height()));
+    if (texture.size != imageSize)
+        return QImage();
+    // The unit quad's corners, one texel per pixel apart. A software driver copies the texels
+    // to the pixels from the corner down, also from a corner on the middle of a pixel (a
+    // centred picture of odd margins).
+    const QMatrix4x4 m = transform(false);
+    const QPointF topLeft = m.map(QPointF(0, 0));
+    const QPointF bottomRight = m.map(QPointF(1, 1));
+    const auto onGrid = [](qreal v) { return std::abs(2 * v - std::round(2 * v)) < 1e-4; };
+    if (!m.isAffine() || m(0, 1) != 0 || m(1, 0) != 0 || !onGrid(topLeft.x()) || !onGrid(topLeft.y()) ||
+        std::abs(bottomRight.x() - topLeft.x() - imageSize.width()) > 1e-4 ||
+        std::abs(bottomRight.y() - topLeft.y() - imageSize.height()) > 1e-4)
+        return QImage();
+    const FImage rgb = FImage::toRGBTopDown(drawnWhole);
+    if (rgb.qimage().isNull())
+        return QImage();
+    *at = QPoint(int(std::floor(topLeft.x() + 1e-4)), int(std::floor(topLeft.y() + 1e-4)));
+    return rgb.qimage().convertToFormat(QImage::Format_RGB32);
+}
+
 void ImageItemGL::warmUp(const QMatrix4x4 &projection)
 {
     if (warmedUp || !fitFirst)

@@ -17,6 +17,8 @@
 
 #include <QBasicTimer>
 #include <QFutureWatcher>
+#include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -86,6 +88,10 @@ public:
     {
         return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull();
     }
+    // The picture as its draw puts it on screen, when that draw copies an opaque 24-bit image onto
+    // whole pixels, one texel each: its pixels and, in at, their top-left corner in the viewport.
+    // Null otherwise.
+    QImage exactPixels(QPoint *at) const;
     // The preloaded neighbour's resampled copy, ready for its step; empty until made.
     const GLTools::Texture &neighbourTexture() const { return preparedTexture; }
 
@@ -159,6 +165,8 @@ private:
     bool previewShown = false;
     bool imageShown = false;
     bool tiled = false;
+    // The picture drawn whole from texture, for exactPixels.
+    FImage drawnWhole;
     // The picture whose tiles are still uploading, from tile nextTile of tileGrid on.
     FImage tileSource;
     ImageTiles::Grid tileGrid;

@@ -537,7 +537,9 @@ void PanZoom::onGeometryChanged(const QRectF &newRect, const QRectF &oldRect)
     const bool oldUsable = oldRect.width() > 0 && oldRect.height() > 0;
 
     if (m_mode != ModeFree && updateFit()) {
-        relayout(!isCentered(0.15));
+        // Content that came while the view had no area was never placed: it shows in its place
+        // at once instead of gliding there from the corner.
+        relayout(oldUsable && !isCentered(0.15));
         reanchor(newRect);
     }
     if (!contentIsValid())

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "background/BgOptions.h"
 #include "crop/CropHelper.h"
+#include "gl/GLInfo.h"
 #include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
 #include "gl/LogoItemGL.h"
@@ -19,6 +20,7 @@
 #include "view/GLCheck.h"
 #include "view/OptsMediator.h"
 #include "view/TaskAutoRot.h"
+#include "view/WindowPut.h"
 #include "view/WindowSettings.h"
 
 #include <QAction>
@@ -104,6 +106,9 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
     scene = new GraphicsScene(this);
     setScene(scene);
+    // Set before any item: a scene without a rectangle of its own grows over its items' bounds,
+    // and the picture would be placed in that before the window has its size.
+    scene->setSceneRect(0, 0, size().width(), size().height());
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene->setStickyFocus(true);
     connect(InfoItem::instance(), &InfoItem::linkActivated, optsMediator, &OptsMediator::onInfoLinkActivated);
@@ -223,7 +228,8 @@ bool SceneView::viewportEvent(QEvent *e)
     if (e->type() == QEvent::Paint && !std::exchange(firstFramePainted, true)) {
         renewDrawable();
         if (imageItem && (imageItem->hasImage() || imageItem->hasPreview())) {
-            paintPictureAlone();
+            if (!putPictureOnWindow())
+                paintPictureAlone();
             return true;
         }
     }
@@ -260,6 +266,30 @@ void SceneView::paintPictureAlone()
     if (traceNextFrame)
         StartTrace::mark("frame swapped", "the picture alone");
     viewport()->update();
+}
+
+// Even the picture's own program takes a software driver a tenth of a second to compile at its
+// first draw. A picture drawn as an unscaled copy goes on the window straight from its pixels,
+// the same the GL frames that follow show.
+bool SceneView::putPictureOnWindow()
+{
+    if (!GLTools::isSoftwareRenderer() || viewport()->devicePixelRatioF() != 1)
+        return false;
+    const QColor background = scene->plainBackground();
+    QPoint at;
+    const QImage picture = imageItem->exactPixels(&at);
+    if (!background.isValid() || picture.isNull())
+        return false;
+    QImage frame(viewport()->size(), QImage::Format_RGB32);
+    frame.fill(background.rgb());
+    QPainter(&frame).drawImage(at, picture);
+    if (!WindowPut::put(viewport()->winId(), frame))
+        return false;
+    ++framesPut;
+    if (traceNextFrame)
+        StartTrace::mark("frame put on the window", "the picture alone");
+    viewport()->update();
+    return true;
 }
 
 bool SceneView::cropContextMenu(QContextMenuEvent *e)

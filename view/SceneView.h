@@ -105,6 +105,8 @@ public:
     bool isWheelPromptPending() const { return wheelPromptPending; }
     // The window's position as recorded on its last move.
     QPoint windowPosition() const { return windowPos; }
+    // Frames put on the window straight from the picture's pixels, not drawn with GL.
+    int framesPutOnWindow() const { return framesPut; }
 
     // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
     void layoutPanels();
@@ -224,6 +226,7 @@ private:
     void checkOpenGL();
     void renewDrawable();
     void paintPictureAlone();
+    bool putPictureOnWindow();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
     void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect, int margin,
                      int padW, int padH);
@@ -429,6 +432,7 @@ private:
     bool closeAfterSaves = false;
     // The start-up trace marks the first frame, and the first after each new picture.
     bool traceNextFrame = true;
+    int framesPut = 0;
     bool firstFramePainted = false;
     bool firstLoadPending = true;
     // The first count change with more than one image flashes the previous/next pair.

@@ -174,6 +174,8 @@ private slots:
     void failedStartKeepsTitleAndMessage();
     void firstFrame_data();
     void firstFrame();
+    void firstFramePutOnWindow_data();
+    void firstFramePutOnWindow();
     void idleAfterThePicture();
 };
 
@@ -286,10 +288,14 @@ void TestSceneViewStart::firstFrame()
     QTRY_VERIFY_WITH_TIMEOUT(probe->paints > 0 && s.view->windowTitle().startsWith(QLatin1String("a.png")),
                              Patience);
 
-    if (decodedFirst)
+    if (decodedFirst) {
         QCOMPARE(first.probePaints, 0);
-    else
+        // In its place at once, not in the corner it would glide from.
+        QCOMPARE(QColor(first.frame.pixel(first.frame.rect().center())), QColor(30, 160, 90));
+        QVERIFY(QColor(first.frame.pixel(30, 30)) != QColor(30, 160, 90));
+    } else {
         QVERIFY(first.probePaints > 0);
+    }
     // The first frame fills the window: the software driver drew it at the viewport's size, not
     // at the default size its context was made with (black beyond 640 x 480).
     QVERIFY(first.frame.width() > 700 && first.frame.height() > 520);
@@ -301,6 +307,60 @@ void TestSceneViewStart::firstFrame()
     // Beside the centre, where the mark of a fit change shows for a moment.
     QCOMPARE(QColor(later.pixel(later.rect().center() + QPoint(150, 100))), QColor(30, 160, 90));
     QCOMPARE(QColor(later.pixel(5, 5)), QColor(Qt::white));
+}
+
+void TestSceneViewStart::firstFramePutOnWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("put");
+    // Both parities of the margins, whatever the viewport's sides are.
+    QTest::newRow("even sides") << QSize(620, 466) << true;
+    QTest::newRow("odd sides") << QSize(621, 465) << true;
+    QTest::newRow("odd width") << QSize(621, 466) << true;
+    QTest::newRow("odd height") << QSize(620, 465) << true;
+    QTest::newRow("larger than the window: drawn from a resampled copy") << QSize(1700, 1300) << false;
+}
+
+void TestSceneViewStart::firstFramePutOnWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, put);
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = QDir(folder).filePath(QStringLiteral("a.png"));
+    QVERIFY(TestSupport::saveBitmap(TestSupport::makeNoise(size.width(), size.height(), 24).get(), a));
+
+    Start s;
+    QVERIFY(s.loadBeforeWindow(a, true));
+    s.makeWindow();
+    auto *probe = new PaintProbe;
+    static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
+    FirstFrame first(s.view->viewport(), probe);
+    QVERIFY(s.show());
+    QTRY_VERIFY_WITH_TIMEOUT(first.paints >= 2 && probe->paints > 0, Patience);
+    QCOMPARE(s.view->framesPutOnWindow(), put ? 1 : 0);
+    QCOMPARE(first.probePaints, 0);
+    if (!put)
+        return;
+
+    // The GL frames after it show the same pixels: the picture does not move or change.
+    QTest::qWait(300);
+    const QImage later = onScreen(s.view->viewport());
+    QCOMPARE(first.frame.size(), later.size());
+    const QPoint centre = later.rect().center();
+    const QRect inside(centre - QPoint(size.width() / 2 - 4, size.height() / 2 - 4),
+                       size - QSize(8, 8));
+    const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!mark.contains(x, y) && first.frame.pixel(x, y) != later.pixel(x, y))
+                ++differing;
+        }
+    }
+    QCOMPARE(differing, 0);
+    // The background around it, left of the picture.
+    const QPoint beside(inside.left() / 2, centre.y());
+    QCOMPARE(QColor(first.frame.pixel(beside)), QColor(later.pixel(beside)));
 }
 
 void TestSceneViewStart::idleAfterThePicture()
