@@ -38,8 +38,7 @@ bool takesRGB32(xcb_connection_t *c, xcb_window_t window, QSize size)
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!attributes || !geometry || geometry->depth != 24 ||
-        QSize(geometry->width, geometry->height) != size)
+    if (!attributes || !geometry || geometry->depth != 24 || QSize(geometry->width, geometry->height) != size)
         return false;
     const xcb_visualtype_t *visual = findVisual(c, attributes->visual);
     if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || visual->red_mask != 0xff0000 ||
@@ -75,8 +74,8 @@ bool WindowPut::put(WId window, const QImage &frame)
     for (int y = 0; y < frame.height() && ok; y += band) {
         const int rows = qMin(band, frame.height() - y);
         const xcb_void_cookie_t cookie = xcb_put_image_checked(
-            c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, uint16_t(frame.width()), uint16_t(rows), 0, int16_t(y), 0, 24,
-            uint32_t(rowBytes * quint64(rows)), frame.constScanLine(y));
+            c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, uint16_t(frame.width()), uint16_t(rows), 0, int16_t(y), 0,
+            24, uint32_t(rowBytes * quint64(rows)), frame.constScanLine(y));
         const Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
         if (error) {
             qCDebug(lcGl) << "Putting the first frame on the window failed, X error" << error->error_code;

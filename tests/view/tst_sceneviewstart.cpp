@@ -347,8 +347,7 @@ void TestSceneViewStart::firstFramePutOnWindow()
     const QImage later = onScreen(s.view->viewport());
     QCOMPARE(first.frame.size(), later.size());
     const QPoint centre = later.rect().center();
-    const QRect inside(centre - QPoint(size.width() / 2 - 4, size.height() / 2 - 4),
-                       size - QSize(8, 8));
+    const QRect inside(centre - QPoint(size.width() / 2 - 4, size.height() / 2 - 4), size - QSize(8, 8));
     const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
     int differing = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
