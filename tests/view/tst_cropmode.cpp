@@ -1300,7 +1300,7 @@ void TestCropMode::panelOverlap_data()
 {
     QTest::addColumn<QRect>("crop");
     QTest::addColumn<bool>("browseDimmed");
-    // The crop in image pixels; the picture fills the window's width.
+    // The crop in image pixels; the picture fills the window, its top under the top panel.
     QTest::newRow("a crop away from the top panel leaves it") << QRect(300, 250, 300, 200) << false;
     QTest::newRow("a crop whose edge zone touches the top panel dims it") << QRect(0, 0, 1001, 601) << true;
 }
@@ -1309,8 +1309,10 @@ void TestCropMode::panelOverlap()
 {
     QFETCH(QRect, crop);
     QFETCH(bool, browseDimmed);
+    const QString filling =
+        writeJpeg(TestSupport::makeTempDir(), QStringLiteral("filling.jpg"), JPEG_QUALITYGOOD, 2048, 1536);
     Stage s;
-    QVERIFY(s.open(jpeg));
+    QVERIFY(s.open(filling));
     s.helper->activate(true);
     emit s.cropButton.clicked();
     QVERIFY(s.waitIn(QStringLiteral("ManualIdle")));
