@@ -210,6 +210,29 @@ FImage FImage::toRGBTopDown(FImage image)
     return copy;
 }
 
+bool FImage::copy24Into(const FImage &image, QImage *target, QPoint at)
+{
+    FIBITMAP *bitmap = image.bitmap();
+    if (!bitmap || FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != 24 ||
+        target->format() != QImage::Format_RGB32)
+        return false;
+    const int w = int(FreeImage_GetWidth(bitmap));
+    const int h = int(FreeImage_GetHeight(bitmap));
+    const QRect place = QRect(at, QSize(w, h)).intersected(target->rect());
+    const bool topDown = image.d->converted; // then red first, else FreeImage's own order
+    const int r = topDown ? 0 : FI_RGBA_RED;
+    const int b = topDown ? 2 : FI_RGBA_BLUE;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        const int row = y - at.y();
+        const BYTE *from =
+            FreeImage_GetScanLine(bitmap, topDown ? row : h - 1 - row) + 3 * (place.left() - at.x());
+        auto *to = reinterpret_cast<QRgb *>(target->scanLine(y)) + place.left();
+        for (int x = 0; x < place.width(); ++x, from += 3)
+            to[x] = qRgb(from[r], from[1], from[b]);
+    }
+    return true;
+}
+
 namespace FI {
 
 QImage::Format qimageFormat(FIBITMAP *bitmap)

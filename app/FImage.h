@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QImage>
 #include <QMetaType>
+#include <QPoint>
 
 class FImage
 {
@@ -44,6 +45,9 @@ public:
     static FImage convertToDisplayable(FImage &image);
     // Top-down RGB pixels on a private deep copy; the argument is left as it is.
     static FImage toRGBTopDown(FImage image);
+    // Copies a 24-bit bitmap's pixels into target (Format_RGB32) with their top-left corner at
+    // at, clipped to target; false, copying nothing, for other bitmaps.
+    static bool copy24Into(const FImage &image, QImage *target, QPoint at);
 
 private:
     static Data *makeData(FIBITMAP *bitmap);

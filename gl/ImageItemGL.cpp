@@ -256,6 +256,7 @@ void ImageItemGL::releaseTiles()
 void ImageItemGL::resetShown()
 {
     drawnWhole = FImage();
+    fittedPixels = FImage();
     previewShown = false;
     imageShown = false;
     fileName.clear();
@@ -277,6 +278,7 @@ void ImageItemGL::clear()
 void ImageItemGL::setImage(FImage image)
 {
     drawnWhole = FImage();
+    fittedPixels = FImage();
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
@@ -372,6 +374,7 @@ void ImageItemGL::renderFrame(FImage frame)
 {
     isMovieFrame = true;
     drawnWhole = FImage();
+    fittedPixels = FImage();
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
@@ -403,6 +406,7 @@ bool ImageItemGL::fitToScreen()
         return false;
     ++uploads;
     const bool uploaded = fittedTexture.setImage(fitted, false, false);
+    fittedPixels = uploaded ? fitted : FImage();
     StartTrace::mark("resampled copy uploaded",
                      QStringLiteral("%1x%2").arg(target.width()).arg(target.height()));
     return uploaded;
@@ -548,7 +552,16 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
             glUseProgram(fittedProgram->program);
             fittedProgram->setAlpha(float(opacity));
             fittedProgram->setCoordTrans(0, 0, 1, 1);
-            drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection);
+            QPointF corner;
+            if (uprightCorner(&corner)) {
+                // One texel per pixel from a whole pixel: the copy is not resampled again on screen.
+                QMatrix4x4 exact;
+                exact.translate(float(std::round(corner.x())), float(std::round(corner.y())));
+                exact.scale(float(fittedTexture.size.width()), float(fittedTexture.size.height()));
+                drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection, exact.constData());
+            } else {
+                drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection, modelView(false));
+            }
             fittedProgram->unbindBuffer();
             return;
         }
@@ -586,7 +599,7 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
         drawTiles(*program, projection);
     } else {
         const Drawn drawn = !imageShown ? Drawn::Preview : isMovieFrame ? Drawn::MovieFrame : Drawn::Image;
-        drawQuad(*program, *source, drawn, projection);
+        drawQuad(*program, *source, drawn, projection, modelView(false));
     }
     program->unbindBuffer();
 }
@@ -594,31 +607,45 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
 // A software driver compiles the pixel program of a draw at its first use, for the textures and
 // filters it samples with: a frame without a picture (it decodes) draws an invisible quad the way
 // the colour picture's fitted copy will be drawn, so that the picture's first frame compiles none.
-QImage ImageItemGL::exactPixels(QPoint *at) const
+bool ImageItemGL::uprightCorner(QPointF *corner) const
 {
-    if (drawnWhole.isNull() || !imageShown || isMovieFrame || tiled || !texture.id || !visible ||
-        opacity < 1 || FreeImage_GetImageType(drawnWhole.bitmap()) != FIT_BITMAP ||
-        FreeImage_GetBPP(drawnWhole.bitmap()) != 24)
-        return QImage();
-    const QSize imageSize(int(drawnWhole.width()), int(drawnWhole.height()));
-    if (texture.size != imageSize)
-        return QImage();
-    // The unit quad's corners, one texel per pixel apart. A software driver copies the texels
-    // to the pixels from the corner down, also from a corner on the middle of a pixel (a
-    // centred picture of odd margins).
     const QMatrix4x4 m = transform(false);
-    const QPointF topLeft = m.map(QPointF(0, 0));
-    const QPointF bottomRight = m.map(QPointF(1, 1));
-    const auto onGrid = [](qreal v) { return std::abs(2 * v - std::round(2 * v)) < 1e-4; };
-    if (!m.isAffine() || m(0, 1) != 0 || m(1, 0) != 0 || !onGrid(topLeft.x()) || !onGrid(topLeft.y()) ||
-        std::abs(bottomRight.x() - topLeft.x() - imageSize.width()) > 1e-4 ||
-        std::abs(bottomRight.y() - topLeft.y() - imageSize.height()) > 1e-4)
-        return QImage();
-    const FImage rgb = FImage::toRGBTopDown(drawnWhole);
-    if (rgb.qimage().isNull())
-        return QImage();
-    *at = QPoint(int(std::floor(topLeft.x() + 1e-4)), int(std::floor(topLeft.y() + 1e-4)));
-    return rgb.qimage().convertToFormat(QImage::Format_RGB32);
+    if (!m.isAffine() || m(0, 1) != 0 || m(1, 0) != 0 || m(0, 0) <= 0 || m(1, 1) <= 0)
+        return false;
+    *corner = m.map(QPointF(0, 0));
+    return true;
+}
+
+FImage ImageItemGL::exactPixels(QPoint *at)
+{
+    QPointF corner;
+    if (!imageShown || isMovieFrame || tiled || !visible || opacity < 1 || !uprightCorner(&corner))
+        return FImage();
+    FImage pixels;
+    QPoint place;
+    const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
+    if (fittedCoversView()) {
+        pixels = fittedPixels;
+        place = QPoint(int(std::round(corner.x())), int(std::round(corner.y())));
+    } else if (!pendingFull.isNull()) {
+        // The copy its first draw takes, made again when the scale changed since; waits for it.
+        if (aheadSource.bitmap() != pendingFull.bitmap() || aheadTarget != target)
+            resampleAhead();
+        if (aheadSource.bitmap() == pendingFull.bitmap() && aheadTarget == target)
+            pixels = ahead.result();
+        place = QPoint(int(std::round(corner.x())), int(std::round(corner.y())));
+    } else if (texture.id && !drawnWhole.isNull() && texture.size == size && std::abs(scale - 1) < 1e-9) {
+        // Drawn whole and unscaled: a software driver copies the texels to the pixels from the
+        // corner down, also from a corner on the middle of a pixel (a centred picture of odd
+        // margins).
+        const auto onGrid = [](qreal v) { return std::abs(2 * v - std::round(2 * v)) < 1e-4; };
+        if (onGrid(corner.x()) && onGrid(corner.y())) {
+            pixels = drawnWhole;
+            place = QPoint(int(std::floor(corner.x() + 1e-4)), int(std::floor(corner.y() + 1e-4)));
+        }
+    }
+    *at = place;
+    return pixels;
 }
 
 void ImageItemGL::warmUp(const QMatrix4x4 &projection)
@@ -637,7 +664,7 @@ void ImageItemGL::warmUp(const QMatrix4x4 &projection)
         glUseProgram(program->program);
         program->setAlpha(0);
         program->setCoordTrans(0, 0, 1, 1);
-        drawQuad(*program, warm, Drawn::Fitted, projection);
+        drawQuad(*program, warm, Drawn::Fitted, projection, modelView(false));
         program->unbindBuffer();
     }
     warm.release();
@@ -645,12 +672,12 @@ void ImageItemGL::warmUp(const QMatrix4x4 &projection)
 }
 
 void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source,
-                           Drawn drawn, const QMatrix4x4 &projection)
+                           Drawn drawn, const QMatrix4x4 &projection, const GLfloat *mv)
 {
     program.bindBuffer(quadBuffer);
     program.setPosPointer(ImageTiles::vertexStride, 0);
     program.setCoordPointer(ImageTiles::vertexStride, 8);
-    program.setMV(modelView(false));
+    program.setMV(mv);
     program.setP(projection.constData());
     program.setTexture(source.id);
     const Filters f = filtersFor(drawn, scale);

@@ -88,10 +88,10 @@ public:
     {
         return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull();
     }
-    // The picture as its draw puts it on screen, when that draw copies an opaque 24-bit image onto
-    // whole pixels, one texel each: its pixels and, in at, their top-left corner in the viewport.
-    // Null otherwise.
-    QImage exactPixels(QPoint *at) const;
+    // The picture as its next draw puts it on screen, when that draw copies an opaque image (the
+    // image unscaled, or its copy resampled for the screen) one texel per pixel: that image and,
+    // in at, its top-left corner in the viewport. Null otherwise.
+    FImage exactPixels(QPoint *at);
     // The preloaded neighbour's resampled copy, ready for its step; empty until made.
     const GLTools::Texture &neighbourTexture() const { return preparedTexture; }
 
@@ -125,7 +125,7 @@ private:
     void releaseTiles();
     bool fastMipmaps() const;
     void drawQuad(GLTools::ProgramManager::BasicProgram &program, const GLTools::Texture &source, Drawn drawn,
-                  const QMatrix4x4 &projection);
+                  const QMatrix4x4 &projection, const GLfloat *mv);
     void drawTiles(GLTools::ProgramManager::BasicProgram &program, const QMatrix4x4 &projection);
     void resetShown();
     // The resampled copy for the current scale; false when the image is not larger on screen.
@@ -142,6 +142,8 @@ private:
     void resampleAhead();
     void dropAhead();
     void warmUp(const QMatrix4x4 &projection);
+    // Where the picture's top-left corner lands in the viewport, when it is drawn upright.
+    bool uprightCorner(QPointF *corner) const;
 
     // Preview levels while a load runs.
     void onThumbAnswer(int userValue, const QVariant &result);
@@ -165,8 +167,9 @@ private:
     bool previewShown = false;
     bool imageShown = false;
     bool tiled = false;
-    // The picture drawn whole from texture, for exactPixels.
+    // The pixels of texture and of fittedTexture, for exactPixels.
     FImage drawnWhole;
+    FImage fittedPixels;
     // The picture whose tiles are still uploading, from tile nextTile of tileGrid on.
     FImage tileSource;
     ImageTiles::Grid tileGrid;

@@ -33,6 +33,7 @@
 #include <QGLWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -40,6 +41,9 @@
 #include <utility>
 
 namespace {
+// How long a window with a software GL driver waits for a decoding picture before its HUD.
+constexpr int pictureHoldMs = 500;
+
 QAction *namedAction(const char *name, QObject *parent, const QString &text = QString())
 {
     auto *action = new QAction(text, parent);
@@ -232,6 +236,14 @@ bool SceneView::viewportEvent(QEvent *e)
                 paintPictureAlone();
             return true;
         }
+        if (holdForPicture())
+            return true;
+    } else if (e->type() == QEvent::Paint && holdingForPicture) {
+        if (!imageItem->hasImage() && provider->isLoading())
+            return true;
+        holdingForPicture = false;
+        if (putPictureOnWindow())
+            return true;
     }
     const bool handled = QGraphicsView::viewportEvent(e);
     // The viewport's painter swaps the buffers when it ends, within the paint event.
@@ -273,22 +285,45 @@ void SceneView::paintPictureAlone()
 // the same the GL frames that follow show.
 bool SceneView::putPictureOnWindow()
 {
-    if (!GLTools::isSoftwareRenderer() || viewport()->devicePixelRatioF() != 1)
-        return false;
-    const QColor background = scene->plainBackground();
     QPoint at;
-    const QImage picture = imageItem->exactPixels(&at);
-    if (!background.isValid() || picture.isNull())
+    const FImage picture = canPutOnWindow() ? imageItem->exactPixels(&at) : FImage();
+    if (picture.isNull())
         return false;
     QImage frame(viewport()->size(), QImage::Format_RGB32);
-    frame.fill(background.rgb());
-    QPainter(&frame).drawImage(at, picture);
-    if (!WindowPut::put(viewport()->winId(), frame))
+    frame.fill(scene->plainBackground().rgb());
+    // 24-bit pictures only: the GL frames blend others' alpha over the background.
+    if (!FImage::copy24Into(picture, &frame, at) || !WindowPut::put(viewport()->winId(), frame))
         return false;
     ++framesPut;
     if (traceNextFrame)
         StartTrace::mark("frame put on the window", "the picture alone");
     viewport()->update();
+    return true;
+}
+
+bool SceneView::canPutOnWindow() const
+{
+    return GLTools::isSoftwareRenderer() && viewport()->devicePixelRatioF() == 1 &&
+           scene->plainBackground().isValid();
+}
+
+// The HUD's first frame takes a software driver a fifth of a second of program compiles, and a
+// picture that comes meanwhile waits for it: while the picture decodes, the window shows its
+// background put straight on it, and the picture the same way once it comes.
+bool SceneView::holdForPicture()
+{
+    if (!provider->isLoading() || !canPutOnWindow())
+        return false;
+    QImage frame(viewport()->size(), QImage::Format_RGB32);
+    frame.fill(scene->plainBackground().rgb());
+    if (!WindowPut::put(viewport()->winId(), frame))
+        return false;
+    ++framesPut;
+    holdingForPicture = true;
+    QTimer::singleShot(pictureHoldMs, this, [this] {
+        if (std::exchange(holdingForPicture, false))
+            viewport()->update();
+    });
     return true;
 }
 

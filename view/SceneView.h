@@ -227,6 +227,8 @@ private:
     void renewDrawable();
     void paintPictureAlone();
     bool putPictureOnWindow();
+    bool canPutOnWindow() const;
+    bool holdForPicture();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
     void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect, int margin,
                      int padW, int padH);
@@ -433,6 +435,7 @@ private:
     // The start-up trace marks the first frame, and the first after each new picture.
     bool traceNextFrame = true;
     int framesPut = 0;
+    bool holdingForPicture = false;
     bool firstFramePainted = false;
     bool firstLoadPending = true;
     // The first count change with more than one image flashes the previous/next pair.

@@ -63,6 +63,9 @@ void SceneView::onLoadCanceled()
 void SceneView::onLoadFinished()
 {
     traceNextFrame = StartTrace::isOn();
+    if (holdingForPicture)
+        viewport()->update(); // the held window puts the picture on
+
     // A reload must not take the focus from where the user works.
     if (!reloadingShown)
         activateWindow();

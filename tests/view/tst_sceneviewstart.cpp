@@ -1,8 +1,11 @@
 // A start the way the program makes it: the model asked to load the command-line file before the
 // window exists. The early decode is the one shown, a failed start still gets its title and its
-// message, the first frame fills the window and, with a picture decoded before it, is that picture
-// alone, and once the picture has settled nothing in the window keeps running.
+// message, the first frame fills the window and shows the picture in its place (put straight on the
+// window under a software GL driver, pixel for pixel what the GL frames after it show, the window's
+// background while the picture decodes), and once the picture has settled nothing in the window
+// keeps running.
 #include "app/Settings.h"
+#include "gl/GraphicsScene.h"
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
@@ -129,6 +132,39 @@ QImage onScreen(QWidget *widget)
 {
     return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+// The frame on screen and the probe's paints when the viewport's first paint after the window's
+// puts-th frame put on it began.
+class FrameAfterPut : public QObject
+{
+public:
+    FrameAfterPut(SceneView *view, int puts)
+        : view(view)
+        , puts(puts)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    int probePaints = -1;
+    QImage frame;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && frame.isNull() && view->framesPutOnWindow() >= puts) {
+            const auto items = view->graphicsScene()->items();
+            for (QGraphicsItem *item : items) {
+                if (auto *probe = dynamic_cast<PaintProbe *>(item))
+                    probePaints = probe->paints;
+            }
+            frame = onScreen(view->viewport());
+        }
+        return false;
+    }
+
+private:
+    SceneView *view;
+    int puts;
+};
 
 // The frame on screen and the probe's paints as they stood when the viewport's second paint began.
 class FirstFrame : public QObject
@@ -262,7 +298,7 @@ void TestSceneViewStart::firstFrame_data()
 {
     QTest::addColumn<bool>("decodedFirst");
     QTest::newRow("decoded before the window: the picture alone, then the HUD") << true;
-    QTest::newRow("still decoding: the HUD at once") << false;
+    QTest::newRow("still decoding: the background, then the HUD once the wait for it ends") << false;
 }
 
 void TestSceneViewStart::firstFrame()
@@ -294,7 +330,10 @@ void TestSceneViewStart::firstFrame()
         QCOMPARE(QColor(first.frame.pixel(first.frame.rect().center())), QColor(30, 160, 90));
         QVERIFY(QColor(first.frame.pixel(30, 30)) != QColor(30, 160, 90));
     } else {
-        QVERIFY(first.probePaints > 0);
+        // The window waits for the picture, showing its background, before the HUD's first frame.
+        QCOMPARE(first.probePaints, 0);
+        QCOMPARE(QColor(first.frame.pixel(first.frame.rect().center())),
+                 s.view->graphicsScene()->plainBackground());
     }
     // The first frame fills the window: the software driver drew it at the viewport's size, not
     // at the default size its context was made with (black beyond 640 x 480).
@@ -312,54 +351,73 @@ void TestSceneViewStart::firstFrame()
 void TestSceneViewStart::firstFramePutOnWindow_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("put");
+    QTest::addColumn<bool>("decodedFirst");
+    QTest::addColumn<QSize>("shown"); // on screen
     // Both parities of the margins, whatever the viewport's sides are.
-    QTest::newRow("even sides") << QSize(620, 466) << true;
-    QTest::newRow("odd sides") << QSize(621, 465) << true;
-    QTest::newRow("odd width") << QSize(621, 466) << true;
-    QTest::newRow("odd height") << QSize(620, 465) << true;
-    QTest::newRow("larger than the window: drawn from a resampled copy") << QSize(1700, 1300) << false;
+    QTest::newRow("even sides") << QSize(620, 466) << true << QSize(620, 466);
+    QTest::newRow("odd sides") << QSize(621, 465) << true << QSize(621, 465);
+    QTest::newRow("odd width") << QSize(621, 466) << true << QSize(621, 466);
+    QTest::newRow("odd height") << QSize(620, 465) << true << QSize(620, 465);
+    QTest::newRow("decoding when the window is shown: the background, then its copy for the screen")
+        << QSize(1700, 1300) << false << QSize(850, 650);
 }
 
 void TestSceneViewStart::firstFramePutOnWindow()
 {
     QFETCH(QSize, size);
-    QFETCH(bool, put);
+    QFETCH(bool, decodedFirst);
+    QFETCH(QSize, shown);
     const QString folder = TestSupport::makeTempDir("Photos");
     const QString a = QDir(folder).filePath(QStringLiteral("a.png"));
     QVERIFY(TestSupport::saveBitmap(TestSupport::makeNoise(size.width(), size.height(), 24).get(), a));
 
-    Start s;
-    QVERIFY(s.loadBeforeWindow(a, true));
+    Start s(decodedFirst ? QString() : QStringLiteral("a.png"));
+    QVERIFY(s.loadBeforeWindow(a, decodedFirst));
     s.makeWindow();
     auto *probe = new PaintProbe;
     static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
-    FirstFrame first(s.view->viewport(), probe);
+    // What the window shows once the picture is put on it, before the GL frame that follows.
+    const int puts = decodedFirst ? 1 : 2;
+    FrameAfterPut put(s.view.get(), puts);
     QVERIFY(s.show());
-    QTRY_VERIFY_WITH_TIMEOUT(first.paints >= 2 && probe->paints > 0, Patience);
-    QCOMPARE(s.view->framesPutOnWindow(), put ? 1 : 0);
-    QCOMPARE(first.probePaints, 0);
-    if (!put)
-        return;
+    if (!decodedFirst) {
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->framesPutOnWindow(), 1, Patience);
+        const QImage background = onScreen(s.view->viewport());
+        QCOMPARE(QColor(background.pixel(background.rect().center())),
+                 s.view->graphicsScene()->plainBackground());
+        s.gate->open();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!put.frame.isNull() && probe->paints > 0, Patience);
+    QCOMPARE(s.view->framesPutOnWindow(), puts);
+    QCOMPARE(put.probePaints, 0);
 
     // The GL frames after it show the same pixels: the picture does not move or change.
     QTest::qWait(300);
     const QImage later = onScreen(s.view->viewport());
-    QCOMPARE(first.frame.size(), later.size());
+    QCOMPARE(put.frame.size(), later.size());
     const QPoint centre = later.rect().center();
-    const QRect inside(centre - QPoint(size.width() / 2 - 4, size.height() / 2 - 4), size - QSize(8, 8));
+    // Inside the picture, clear of the HUD along the window's sides.
+    const QRect inside = QRect(centre - QPoint(shown.width() / 2, shown.height() / 2), shown)
+                             .intersected(later.rect().adjusted(70, 70, -70, -70))
+                             .adjusted(4, 4, -4, -4);
+    QVERIFY(inside.width() > 300 && inside.height() > 200);
     const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
     int differing = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (!mark.contains(x, y) && first.frame.pixel(x, y) != later.pixel(x, y))
+            if (!mark.contains(x, y) && put.frame.pixel(x, y) != later.pixel(x, y))
                 ++differing;
         }
     }
     QCOMPARE(differing, 0);
+    // Not the background: the picture's noise.
+    QVERIFY(put.frame.pixel(inside.topLeft()) != put.frame.pixel(inside.topLeft() + QPoint(1, 0)) ||
+            put.frame.pixel(inside.topLeft()) != put.frame.pixel(inside.topLeft() + QPoint(0, 1)));
     // The background around it, left of the picture.
-    const QPoint beside(inside.left() / 2, centre.y());
-    QCOMPARE(QColor(first.frame.pixel(beside)), QColor(later.pixel(beside)));
+    if (inside.left() > 20) {
+        const QPoint beside(inside.left() / 2, centre.y());
+        QCOMPARE(QColor(put.frame.pixel(beside)), QColor(later.pixel(beside)));
+    }
 }
 
 void TestSceneViewStart::idleAfterThePicture()
