@@ -604,9 +604,6 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
     program->unbindBuffer();
 }
 
-// A software driver compiles the pixel program of a draw at its first use, for the textures and
-// filters it samples with: a frame without a picture (it decodes) draws an invisible quad the way
-// the colour picture's fitted copy will be drawn, so that the picture's first frame compiles none.
 bool ImageItemGL::uprightCorner(QPointF *corner) const
 {
     const QMatrix4x4 m = transform(false);
@@ -648,6 +645,9 @@ FImage ImageItemGL::exactPixels(QPoint *at)
     return pixels;
 }
 
+// A software driver compiles the pixel program of a draw at its first use, for the textures and
+// filters it samples with: a frame without a picture (it decodes) draws an invisible quad the way
+// the colour picture's fitted copy will be drawn, so that the picture's first frame compiles none.
 void ImageItemGL::warmUp(const QMatrix4x4 &projection)
 {
     if (warmedUp || !fitFirst)

@@ -239,7 +239,7 @@ bool SceneView::viewportEvent(QEvent *e)
         if (holdForPicture())
             return true;
     } else if (e->type() == QEvent::Paint && holdingForPicture) {
-        if (!imageItem->hasImage() && provider->isLoading())
+        if (imageItem && !imageItem->hasImage() && provider->isLoading())
             return true;
         holdingForPicture = false;
         if (putPictureOnWindow())
@@ -281,8 +281,8 @@ void SceneView::paintPictureAlone()
 }
 
 // Even the picture's own program takes a software driver a tenth of a second to compile at its
-// first draw. A picture drawn as an unscaled copy goes on the window straight from its pixels,
-// the same the GL frames that follow show.
+// first draw. A picture drawn one texel per pixel (unscaled, or its copy for the screen) goes on
+// the window straight from its pixels, the same the GL frames that follow show.
 bool SceneView::putPictureOnWindow()
 {
     QPoint at;
@@ -303,7 +303,7 @@ bool SceneView::putPictureOnWindow()
 
 bool SceneView::canPutOnWindow() const
 {
-    return GLTools::isSoftwareRenderer() && viewport()->devicePixelRatioF() == 1 &&
+    return imageItem && GLTools::isSoftwareRenderer() && viewport()->devicePixelRatioF() == 1 &&
            scene->plainBackground().isValid();
 }
 
