@@ -14,7 +14,12 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -185,4 +190,26 @@ void Startup::SoftwareGLTuning::restore()
     for (const QString &name : qAsConst(m_set))
         qunsetenv(name.toLatin1().constData());
     m_set.clear();
+}
+
+Startup::GLDriverPreload::GLDriverPreload()
+    : m_loader([] {
+        // The handles stay open: the window's context loads the same files.
+        void *vendor = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+        char origin[4096] = {};
+        if (!vendor || dlinfo(vendor, RTLD_DI_ORIGIN, origin) != 0)
+            return;
+        const char *driverPath = std::getenv("LIBGL_DRIVERS_PATH");
+        std::string folder =
+            driverPath && *driverPath ? std::string(driverPath) : std::string(origin) + "/dri";
+        folder = folder.substr(0, folder.find(':'));
+        dlopen((folder + "/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+        StartTrace::mark("GL driver loaded");
+    })
+{}
+
+void Startup::GLDriverPreload::wait()
+{
+    if (m_loader.joinable())
+        m_loader.join();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <thread>
 
 namespace Startup {
 
@@ -53,6 +54,25 @@ public:
 
 private:
     QStringList m_set; // the variables set here
+};
+
+// Loading Mesa's GL driver (its libraries and LLVM's, tens of milliseconds of relocations) on a
+// thread of its own, while the application object and the window are made; the window's GL
+// context then finds them loaded. Every DRI driver of a Mesa build is one file. Nothing happens
+// where Mesa's libraries are missing.
+class GLDriverPreload
+{
+public:
+    GLDriverPreload();
+    GLDriverPreload(const GLDriverPreload &) = delete;
+    GLDriverPreload &operator=(const GLDriverPreload &) = delete;
+    ~GLDriverPreload() { wait(); }
+
+    // Returns once the libraries are loaded (or found missing).
+    void wait();
+
+private:
+    std::thread m_loader;
 };
 
 } // namespace Startup

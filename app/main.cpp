@@ -90,7 +90,7 @@ QAction *makeBackgroundAction(QObject *app)
 }
 
 template <typename App>
-int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning)
+int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup::GLDriverPreload &glDriver)
 {
     StartTrace::mark("application object");
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
@@ -137,6 +137,7 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning)
     view->setAssociations(desktopAssociations());
     StartTrace::mark("window constructed");
     view->show();
+    glDriver.wait();
     glTuning.restore(); // read when the window made its GL context
     StartTrace::mark("window shown");
     if (!refusal.isEmpty())
@@ -153,14 +154,15 @@ int main(int argc, char **argv)
 {
     StartTrace::mark("main");
     Startup::SoftwareGLTuning glTuning;
+    Startup::GLDriverPreload glDriver;
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
     const bool single = Startup::isSingleInstance(argc, argv);
     const bool undecodable = Startup::hasUndecodableArgument(argc, argv);
     StartTrace::mark("settings read");
     if (single) {
         SingleApp app(argc, argv);
-        return run(&app, undecodable, glTuning);
+        return run(&app, undecodable, glTuning, glDriver);
     }
     StandardApp app(argc, argv);
-    return run(&app, undecodable, glTuning);
+    return run(&app, undecodable, glTuning, glDriver);
 }

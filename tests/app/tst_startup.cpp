@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -167,6 +169,22 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsSet("DRAW_USE_LLVM"));
         QCOMPARE(qgetenv("GALLIVM_PERF"), QByteArray("nopt,no_filter_hacks"));
         qunsetenv("GALLIVM_PERF");
+    }
+
+    void glDriverPreload()
+    {
+        void *vendor = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+        char origin[4096] = {};
+        if (!vendor || dlinfo(vendor, RTLD_DI_ORIGIN, origin) != 0)
+            QSKIP("Mesa's GLX library is not installed");
+        const QByteArray driver = QByteArray(origin) + "/dri/swrast_dri.so";
+        qunsetenv("LIBGL_DRIVERS_PATH");
+        {
+            Startup::GLDriverPreload preload;
+            preload.wait();
+        }
+        // Loaded and kept for the window's context.
+        QVERIFY(dlopen(driver.constData(), RTLD_LAZY | RTLD_NOLOAD));
     }
 
     void firstSize_data()
