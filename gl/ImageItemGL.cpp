@@ -55,6 +55,12 @@ int largerSide(QSize size)
     return qMax(size.width(), size.height());
 }
 
+// Where the copy for the screen is drawn, for the picture's corner there.
+QPoint screenCopyCorner(QPointF corner)
+{
+    return QPoint(int(std::round(corner.x())), int(std::round(corner.y())));
+}
+
 // The copy of source drawn while it is shown at target, the size it takes on screen.
 FImage screenCopy(const FImage &source, QSize target)
 {
@@ -555,8 +561,9 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
             QPointF corner;
             if (uprightCorner(&corner)) {
                 // One texel per pixel from a whole pixel: the copy is not resampled again on screen.
+                const QPoint place = screenCopyCorner(corner);
                 QMatrix4x4 exact;
-                exact.translate(float(std::round(corner.x())), float(std::round(corner.y())));
+                exact.translate(float(place.x()), float(place.y()));
                 exact.scale(float(fittedTexture.size.width()), float(fittedTexture.size.height()));
                 drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection, exact.constData());
             } else {
@@ -623,14 +630,14 @@ FImage ImageItemGL::exactPixels(QPoint *at)
     const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
     if (fittedCoversView()) {
         pixels = fittedPixels;
-        place = QPoint(int(std::round(corner.x())), int(std::round(corner.y())));
+        place = screenCopyCorner(corner);
     } else if (!pendingFull.isNull()) {
         // The copy its first draw takes, made again when the scale changed since; waits for it.
         if (aheadSource.bitmap() != pendingFull.bitmap() || aheadTarget != target)
             resampleAhead();
         if (aheadSource.bitmap() == pendingFull.bitmap() && aheadTarget == target)
             pixels = ahead.result();
-        place = QPoint(int(std::round(corner.x())), int(std::round(corner.y())));
+        place = screenCopyCorner(corner);
     } else if (texture.id && !drawnWhole.isNull() && texture.size == size && std::abs(scale - 1) < 1e-9) {
         // Drawn whole and unscaled: a software driver copies the texels to the pixels from the
         // corner down, also from a corner on the middle of a pixel (a centred picture of odd

@@ -287,17 +287,24 @@ bool SceneView::putPictureOnWindow()
 {
     QPoint at;
     const FImage picture = canPutOnWindow() ? imageItem->exactPixels(&at) : FImage();
-    if (picture.isNull())
+    if (picture.isNull() || !putOnWindow(picture, at))
         return false;
-    QImage frame(viewport()->size(), QImage::Format_RGB32);
-    frame.fill(scene->plainBackground().rgb());
-    // 24-bit pictures only: the GL frames blend others' alpha over the background.
-    if (!FImage::copy24Into(picture, &frame, at) || !WindowPut::put(viewport()->winId(), frame))
-        return false;
-    ++framesPut;
     if (traceNextFrame)
         StartTrace::mark("frame put on the window", "the picture alone");
     viewport()->update();
+    return true;
+}
+
+// The background with picture over it (none when null) at at.
+bool SceneView::putOnWindow(const FImage &picture, QPoint at)
+{
+    QImage frame(viewport()->size(), QImage::Format_RGB32);
+    frame.fill(scene->plainBackground().rgb());
+    // 24-bit pictures only: the GL frames blend others' alpha over the background.
+    if ((!picture.isNull() && !FImage::copy24Into(picture, &frame, at)) ||
+        !WindowPut::put(viewport()->winId(), frame))
+        return false;
+    ++framesPut;
     return true;
 }
 
@@ -312,13 +319,8 @@ bool SceneView::canPutOnWindow() const
 // background put straight on it, and the picture the same way once it comes.
 bool SceneView::holdForPicture()
 {
-    if (!provider->isLoading() || !canPutOnWindow())
+    if (!provider->isLoading() || !canPutOnWindow() || !putOnWindow(FImage(), QPoint()))
         return false;
-    QImage frame(viewport()->size(), QImage::Format_RGB32);
-    frame.fill(scene->plainBackground().rgb());
-    if (!WindowPut::put(viewport()->winId(), frame))
-        return false;
-    ++framesPut;
     holdingForPicture = true;
     QTimer::singleShot(pictureHoldMs, this, [this] {
         if (std::exchange(holdingForPicture, false))

@@ -228,6 +228,7 @@ private:
     void paintPictureAlone();
     bool putPictureOnWindow();
     bool canPutOnWindow() const;
+    bool putOnWindow(const FImage &picture, QPoint at);
     bool holdForPicture();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
     void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect, int margin,
