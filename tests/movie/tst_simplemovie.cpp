@@ -375,8 +375,9 @@ void TestSimpleMovie::setCurrentFrameIndexWhilePlaying()
     QSignalSpy indices(&movie, &SimpleMovie::currentFrameIndexChanged);
     movie.setCurrentFrameIndex(2);
     QCOMPARE(movie.state(), SimpleMovie::Playing);
-    QTRY_COMPARE(ints(indices).size(), 2);
-    QCOMPARE(ints(indices), QList<int>({2, 3}));
+    // Frames come every 40 ms, faster than the wait polls: look at the first two only.
+    QTRY_VERIFY(indices.size() >= 2);
+    QCOMPARE(ints(indices).mid(0, 2), QList<int>({2, 3}));
 }
 
 void TestSimpleMovie::stopResetsToFrameZero()
