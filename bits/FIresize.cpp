@@ -58,6 +58,19 @@ void boxLine(unsigned bpp, const uint8_t *src, ptrdiff_t sampleStep, ptrdiff_t g
     }
 }
 
+// bytes box averages of box rows lying pitch bytes apart, one per byte.
+void boxRows(const uint8_t *src, ptrdiff_t pitch, uint8_t *dst, size_t bytes, unsigned box, unsigned shift)
+{
+    thread_local std::vector<unsigned> sum;
+    sum.assign(bytes, 0);
+    for (unsigned i = 0; i < box; ++i, src += pitch) {
+        for (size_t b = 0; b < bytes; ++b)
+            sum[b] += src[b];
+    }
+    for (size_t b = 0; b < bytes; ++b)
+        dst[b] = uint8_t(sum[b] >> shift);
+}
+
 // Runs work over every item, sequentially with one progress step per item or on the global
 // pool; false when the work is to stop.
 template <class Work>
@@ -150,9 +163,15 @@ FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, b
         return nullptr;
     };
 
-    std::vector<Line> lines(srcHeight);
-    for (unsigned i = 0; i < srcHeight; ++i)
-        lines[i] = {FreeImage_GetScanLine(intermediate, int(i)), FreeImage_GetScanLine(src, int(i))};
+    // Only the rows the second pass sums: the first 2^shiftY of every group.
+    const unsigned boxY = 1u << shiftY;
+    std::vector<Line> lines;
+    lines.reserve(size_t(dstHeight) * boxY);
+    for (unsigned i = 0; i < dstHeight * fy; ++i) {
+        if (i % fy < boxY)
+            lines.push_back(
+                {FreeImage_GetScanLine(intermediate, int(i)), FreeImage_GetScanLine(src, int(i))});
+    }
     helper.setupStepProgress(int(lines.size()), 0.5);
     const bool linesDone = runLines(lines, parallel, helper, callback, [&](const Line &line) {
         boxLine(bpp, line.second, bpp, ptrdiff_t(fx) * bpp, line.first, bpp, dstWidth, 1u << shiftX, shiftX);
@@ -163,17 +182,17 @@ FIBITMAP *resizeByHalf(FIBITMAP *src, unsigned kx, unsigned ky, bool parallel, b
     result = allocateLike(src, dstWidth, dstHeight);
     if (!result)
         return stop();
-    helper.setupStepProgress(int(dstWidth), 0.98);
+    helper.setupStepProgress(int(dstHeight), 0.98);
     const ptrdiff_t srcPitch = ptrdiff_t(FreeImage_GetPitch(intermediate));
-    const ptrdiff_t dstPitch = ptrdiff_t(FreeImage_GetPitch(result));
-    std::vector<Line> columns(dstWidth);
-    for (unsigned x = 0; x < dstWidth; ++x)
-        columns[x] = {FreeImage_GetBits(result) + x * bpp, FreeImage_GetBits(intermediate) + x * bpp};
-    const bool columnsDone = runLines(columns, parallel, helper, callback, [&](const Line &column) {
-        boxLine(bpp, column.second, srcPitch, ptrdiff_t(fy) * srcPitch, column.first, dstPitch, dstHeight,
-                1u << shiftY, shiftY);
+    std::vector<Line> rows(dstHeight);
+    for (unsigned y = 0; y < dstHeight; ++y)
+        rows[y] = {FreeImage_GetScanLine(result, int(y)), FreeImage_GetScanLine(intermediate, int(y * fy))};
+    // Across the rows, so that each is read in order: the sums of boxLine down the columns.
+    const size_t rowBytes = size_t(dstWidth) * bpp;
+    const bool rowsDone = runLines(rows, parallel, helper, callback, [&](const Line &row) {
+        boxRows(row.second, srcPitch, row.first, rowBytes, boxY, shiftY);
     });
-    if (!columnsDone)
+    if (!rowsDone)
         return stop();
 
     if (intermediate != src)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,6 +48,22 @@ void filterLine(unsigned bpp, const uint8_t *src, ptrdiff_t srcStep, uint8_t *ds
         filterLine<4>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
     else
         filterLine<3>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
+}
+
+// One row of a vertical pass's output, bytes long: the sums filterLine makes down each column,
+// made across the rows so that every source row is read in order.
+void filterRow(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, size_t bytes, const FixedContribution &c)
+{
+    thread_local std::vector<int> acc;
+    acc.assign(bytes, FixedContribution::fixedOne / 2);
+    const uint8_t *p = src + ptrdiff_t(c.first) * srcPitch;
+    for (int i = 0, n = c.end - c.first; i < n; ++i, p += srcPitch) {
+        const int wi = c.weights[size_t(i)];
+        for (size_t b = 0; b < bytes; ++b)
+            acc[b] += wi * p[b];
+    }
+    for (size_t b = 0; b < bytes; ++b)
+        dst[b] = uint8_t(std::clamp(acc[b] >> FixedContribution::fixedShift, 0, 255));
 }
 
 // Output of a pass that writes into its own source goes through this buffer first, so no
@@ -248,7 +265,8 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
                         size_t(srcHeight) * FreeImage_GetPitch(dst));
         return;
     }
-    if (!startPass(int(dstWidth))) {
+    // In place, a column at a time: an output row may replace a source row still to be read.
+    if (!startPass(int(dstIsSrc ? dstWidth : dstHeight))) {
         drop(dst, dstIsSrc);
         return;
     }
@@ -260,24 +278,34 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
     const unsigned bpp = FreeImage_GetBPP(src) / 8;
     const ptrdiff_t srcPitch = ptrdiff_t(FreeImage_GetPitch(src));
     const ptrdiff_t dstPitch = ptrdiff_t(FreeImage_GetPitch(dst));
+    uint8_t *const dstBits = FreeImage_GetBits(dst);
+    const uint8_t *const srcBits = FreeImage_GetBits(src);
+    const size_t rowBytes = size_t(dstWidth) * bpp;
 
-    auto doColumn = [&](const Line &column) {
-        if (dstIsSrc) {
+    std::vector<Line> lines;
+    std::function<void(const Line &)> doLine;
+    if (dstIsSrc) {
+        lines.resize(dstWidth);
+        for (unsigned x = 0; x < dstWidth; ++x)
+            lines[x] = {dstBits + x * bpp, srcBits + x * bpp};
+        doLine = [&](const Line &column) {
             uint8_t *buffer = scratch(size_t(dstHeight) * bpp).data();
             filterLine(bpp, column.second, srcPitch, buffer, bpp, weights);
             for (unsigned y = 0; y < dstHeight; ++y)
                 std::memcpy(column.first + y * dstPitch, buffer + y * bpp, bpp);
-        } else {
-            filterLine(bpp, column.second, srcPitch, column.first, dstPitch, weights);
-        }
-    };
-
-    std::vector<Line> columns(dstWidth);
-    for (unsigned x = 0; x < dstWidth; ++x)
-        columns[x] = {FreeImage_GetBits(dst) + x * bpp, FreeImage_GetBits(src) + x * bpp};
+        };
+    } else {
+        lines.resize(dstHeight);
+        for (unsigned y = 0; y < dstHeight; ++y)
+            lines[y] = {dstBits + y * dstPitch, srcBits};
+        doLine = [&](const Line &row) {
+            const size_t y = size_t(row.first - dstBits) / size_t(dstPitch);
+            filterRow(row.second, srcPitch, row.first, rowBytes, weights[y]);
+        };
+    }
 
     if (!LineRunner::run(
-            columns, parallel, doColumn, [this](int x) { return reportStep(x); },
+            lines, parallel, doLine, [this](int i) { return reportStep(i); },
             [this] { return !canceled(); })) {
         if (parallel)
             qCDebug(lcUtils) << "caaaaaaaaaancel v";
