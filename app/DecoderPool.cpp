@@ -204,7 +204,9 @@ struct DecoderPool::Private
     std::condition_variable freed;
     std::vector<Process> idle;
     std::set<pid_t> alive;
-    int count = 0; // alive or starting
+    int count = 0;    // alive or starting
+    int starting = 0; // asked of the starter thread, not settled yet
+    int waiting = 0;  // acquire calls waiting for an idle decoder
 
     // Decoders are started from this one thread: the parent death signal follows the thread
     // that started a process, and pool threads come and go.
@@ -305,6 +307,7 @@ struct DecoderPool::Private
     void settle(const Process &p)
     {
         std::lock_guard<std::mutex> lock(mutex);
+        --starting;
         if (p.pid > 0) {
             alive.insert(p.pid);
             idle.push_back(p);
@@ -317,6 +320,7 @@ struct DecoderPool::Private
 
     void startOne()
     {
+        ++starting;
         post([this] { settle(spawn()); });
     }
 
@@ -339,11 +343,15 @@ struct DecoderPool::Private
                 alive.erase(out.pid);
                 --count;
             }
-            if (count < maxCount) {
+            // One start for each waiting call: a woken call that finds the decoder taken waits
+            // for the start already asked, rather than asking another.
+            ++waiting;
+            if (count < maxCount && starting < waiting) {
                 ++count;
                 startOne();
             }
             freed.wait(lock);
+            --waiting;
         }
     }
 

@@ -12,8 +12,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest/QtTest>
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,7 @@ class TestDecoderPool : public QObject
 private slots:
     void initTestCase();
     void decodesInADecoderProcess();
+    void waitingCallsShareTheStarts();
     void abortingDecoderGivesNullAndIsReplaced();
     void hangingDecoderIsKilledAtTheTimeLimit();
     void stopKillsTheDecoderAtOnce();
@@ -104,6 +109,32 @@ void TestDecoderPool::decodesInADecoderProcess()
     QVERIFY(image.bitmap());
     QCOMPARE(FreeImage_GetWidth(image.bitmap()), 64u);
     QVERIFY(!DecoderPool::instance().processIds().isEmpty());
+}
+
+// Calls that come while every decoder is busy start one decoder each, not one more at every
+// wake-up that finds the freed decoder taken by another.
+void TestDecoderPool::waitingCallsShareTheStarts()
+{
+    constexpr int calls = 6;
+    const int before = DecoderPool::instance().processIds().size();
+    for (int round = 0; round < 3; ++round) {
+        std::array<bool, calls> decoded{};
+        std::vector<std::thread> threads;
+        for (bool &ok : decoded) {
+            threads.emplace_back([this, &ok] {
+                const TestSupport::Bitmap image(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+                ok = image != nullptr;
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY(std::all_of(decoded.begin(), decoded.end(), [](bool ok) { return ok; }));
+    }
+    QTest::qWait(500); // the starts asked meanwhile come up
+    QVERIFY2(DecoderPool::instance().processIds().size() <= before + calls,
+             qPrintable(QStringLiteral("%1 decoders after %2")
+                            .arg(DecoderPool::instance().processIds().size())
+                            .arg(before)));
 }
 
 void TestDecoderPool::abortingDecoderGivesNullAndIsReplaced()
