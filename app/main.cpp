@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "items/IconFactory.h"
 #include "items/TooltipText.h"
+#include "loading/EarlyLook.h"
 #include "loading/ImageProvider.h"
 #include "options/FileAssociations.h"
 #include "view/SceneView.h"
@@ -17,6 +18,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QPalette>
+#include <QScreen>
 
 #include <type_traits>
 
@@ -123,6 +125,8 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     StartTrace::mark("arguments parsed");
     DecoderPool::start();
     provider->loadPath(path);
+    // The window covers at most the screen.
+    const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
     StartTrace::mark("model asked to load");
     setLook();
     StartTrace::mark("look set");
@@ -135,6 +139,7 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     QObject::connect(bgAction, &QAction::triggered, view, &SceneView::showBgOptions);
     view->setSpawner(Startup::spawnInstances);
     view->setAssociations(desktopAssociations());
+    view->setEarlyLook(look);
     StartTrace::mark("window constructed");
     view->show();
     glDriver.wait();

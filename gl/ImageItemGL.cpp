@@ -261,6 +261,7 @@ void ImageItemGL::releaseTiles()
 
 void ImageItemGL::resetShown()
 {
+    earlyLook = FImage();
     drawnWhole = FImage();
     fittedPixels = FImage();
     previewShown = false;
@@ -283,15 +284,21 @@ void ImageItemGL::clear()
 
 void ImageItemGL::setImage(FImage image)
 {
+    // The early look's copy for the screen, of the same file, stands for the picture's own.
+    const bool early = !std::exchange(earlyLook, FImage()).isNull() && !image.isNull();
     drawnWhole = FImage();
-    fittedPixels = FImage();
+    if (!early)
+        fittedPixels = FImage();
     uploadTimer.stop();
     fill.cancel();
     pendingFull = FImage();
-    dropAhead();
+    if (early && !ahead.isCanceled())
+        aheadSource = image;
+    else
+        dropAhead();
     tileSource = FImage();
     fittingSource = FImage();
-    if (fittedTexture.id && scene && scene->makeCurrent())
+    if (!early && fittedTexture.id && scene && scene->makeCurrent())
         fittedTexture.release();
     if (preparedTexture.id && !image.isNull() && image.bitmap() == preparedSource.bitmap()) {
         // Prepared while the previous image was shown: the step only swaps textures.
@@ -323,6 +330,13 @@ void ImageItemGL::setImage(FImage image)
     } else {
         showImage(image, imageSize);
     }
+    if (early && pendingFull.isNull()) {
+        // Drawn from its own texture after all.
+        fittedPixels = FImage();
+        dropAhead();
+        if (fittedTexture.id && scene && scene->makeCurrent())
+            fittedTexture.release();
+    }
     if (!fileName.isEmpty()) {
         if (_pendingEnsureLevel < 0)
             chooseEnsureLevel();
@@ -346,20 +360,33 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
             drawnWhole = image;
     }
     setSize(shown);
-    if (!pendingFull.isNull())
+    if (!pendingFull.isNull() && !fittedCoversView())
         resampleAhead();
 }
 
 void ImageItemGL::resampleAhead()
 {
+    const FImage &source = fitSource();
     const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
-    if (target.width() < 1 || target.height() < 1 || target.width() >= int(pendingFull.width()) ||
-        target.height() >= int(pendingFull.height()))
+    if (target.width() < 1 || target.height() < 1 || target.width() >= int(source.width()) ||
+        target.height() >= int(source.height()))
+        return;
+    if (aheadSource.bitmap() == source.bitmap() && aheadTarget == target)
         return;
     // Made while the window draws its frame before the picture; its first draw takes it.
-    aheadSource = pendingFull;
+    aheadSource = source;
     aheadTarget = target;
-    ahead = QtConcurrent::run([source = pendingFull, target]() { return screenCopy(source, target); });
+    ahead = QtConcurrent::run([source, target]() { return screenCopy(source, target); });
+}
+
+void ImageItemGL::setEarlyLook(const FImage &picture, QSize fullSize)
+{
+    if (imageShown || !fitFirst || picture.isNull() || fullSize.isEmpty())
+        return;
+    earlyLook = picture;
+    setSize(fullSize);
+    resampleAhead();
+    update();
 }
 
 void ImageItemGL::onFittingCopy()
@@ -400,13 +427,14 @@ bool ImageItemGL::fittedCoversView() const
 
 bool ImageItemGL::fitToScreen()
 {
+    const FImage &source = fitSource();
     const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
-    if (target.width() < 1 || target.height() < 1 || target.width() >= int(pendingFull.width()) ||
-        target.height() >= int(pendingFull.height()))
+    if (target.width() < 1 || target.height() < 1 || target.width() >= int(source.width()) ||
+        target.height() >= int(source.height()))
         return false;
-    const bool madeAhead = aheadSource.bitmap() == pendingFull.bitmap() && aheadTarget == target;
+    const bool madeAhead = aheadSource.bitmap() == source.bitmap() && aheadTarget == target;
     StartTrace::mark("resampling for the screen", madeAhead ? "made ahead" : "");
-    const FImage fitted = madeAhead ? ahead.result() : screenCopy(pendingFull, target);
+    const FImage fitted = madeAhead ? ahead.result() : screenCopy(source, target);
     dropAhead();
     if (fitted.isNull())
         return false;
@@ -543,7 +571,11 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
 {
     if (!scene)
         return;
-    if (imageShown && !isMovieFrame && (!pendingFull.isNull() || fittedCoversView())) {
+    const bool early = !imageShown && !earlyLook.isNull();
+    if (early && !fittedCoversView())
+        fitToScreen();
+    if ((imageShown && !isMovieFrame && (!pendingFull.isNull() || fittedCoversView())) ||
+        (early && fittedCoversView())) {
         // A new size on screen while the fill runs needs the full texture now.
         if (!pendingFull.isNull() && !fittedCoversView() && (fill.isRunning() || !fitToScreen()))
             uploadPendingFull();
@@ -623,7 +655,8 @@ bool ImageItemGL::uprightCorner(QPointF *corner) const
 FImage ImageItemGL::exactPixels(QPoint *at)
 {
     QPointF corner;
-    if (!imageShown || isMovieFrame || tiled || !visible || opacity < 1 || !uprightCorner(&corner))
+    if ((!imageShown && earlyLook.isNull()) || isMovieFrame || tiled || !visible || opacity < 1 ||
+        !uprightCorner(&corner))
         return FImage();
     FImage pixels;
     QPoint place;
@@ -631,11 +664,10 @@ FImage ImageItemGL::exactPixels(QPoint *at)
     if (fittedCoversView()) {
         pixels = fittedPixels;
         place = screenCopyCorner(corner);
-    } else if (!pendingFull.isNull()) {
+    } else if (!fitSource().isNull()) {
         // The copy its first draw takes, made again when the scale changed since; waits for it.
-        if (aheadSource.bitmap() != pendingFull.bitmap() || aheadTarget != target)
-            resampleAhead();
-        if (aheadSource.bitmap() == pendingFull.bitmap() && aheadTarget == target)
+        resampleAhead();
+        if (aheadSource.bitmap() == fitSource().bitmap() && aheadTarget == target)
             pixels = ahead.result();
         place = screenCopyCorner(corner);
     } else if (texture.id && !drawnWhole.isNull() && texture.size == size && std::abs(scale - 1) < 1e-9) {

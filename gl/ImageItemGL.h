@@ -92,6 +92,11 @@ public:
     // image unscaled, or its copy resampled for the screen) one texel per pixel: that image and,
     // in at, its top-left corner in the viewport. Null otherwise.
     FImage exactPixels(QPoint *at);
+    // A smaller decode of the picture to come (loading/EarlyLook), of its full size: until the
+    // picture comes it is drawn, and put on the window, from its copy for the screen, which then
+    // stands for the picture's own copy.
+    void setEarlyLook(const FImage &picture, QSize fullSize);
+    bool hasEarlyLook() const { return !earlyLook.isNull(); }
     // The preloaded neighbour's resampled copy, ready for its step; empty until made.
     const GLTools::Texture &neighbourTexture() const { return preparedTexture; }
 
@@ -138,7 +143,9 @@ private:
     void continueFill();
     void resampleNeighbourWhenIdle();
     void onNeighbourResampled();
-    // Starts the copy of pendingFull for the current scale on the thread pool.
+    // What the copy for the screen is made from: pendingFull, else the early look.
+    const FImage &fitSource() const { return pendingFull.isNull() ? earlyLook : pendingFull; }
+    // Starts the copy of fitSource() for the current scale on the thread pool, unless made.
     void resampleAhead();
     void dropAhead();
     void warmUp(const QMatrix4x4 &projection);
@@ -187,6 +194,7 @@ private:
     GLTools::Texture fittedTexture;
     // The image whose full-resolution upload follows the first frame of its resampled copy.
     FImage pendingFull;
+    FImage earlyLook;
     QBasicTimer uploadTimer;
     TextureFill fill;
     FImage neighbour;
@@ -194,7 +202,7 @@ private:
     GLTools::Texture preparedTexture;
     FImage resampled;      // the neighbour neighbourResample works on
     FImage preparedSource; // the neighbour whose copy preparedTexture holds
-    // The copy of pendingFull at aheadTarget being made, for the first draw of it.
+    // The copy of fitSource() at aheadTarget being made, for the first draw of it.
     QFuture<FImage> ahead;
     FImage aheadSource;
     QSize aheadTarget;

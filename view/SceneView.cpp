@@ -231,7 +231,7 @@ bool SceneView::viewportEvent(QEvent *e)
     }
     if (e->type() == QEvent::Paint && !std::exchange(firstFramePainted, true)) {
         renewDrawable();
-        if (imageItem && (imageItem->hasImage() || imageItem->hasPreview())) {
+        if (imageItem && (imageItem->hasImage() || imageItem->hasPreview() || imageItem->hasEarlyLook())) {
             if (!putPictureOnWindow())
                 paintPictureAlone();
             return true;
@@ -327,6 +327,26 @@ bool SceneView::holdForPicture()
             viewport()->update();
     });
     return true;
+}
+
+void SceneView::setEarlyLook(const QFuture<EarlyLook> &look)
+{
+    connect(&earlyLook, &QFutureWatcherBase::finished, this, &SceneView::onEarlyLook, Qt::UniqueConnection);
+    earlyLook.setFuture(look);
+}
+
+void SceneView::onEarlyLook()
+{
+    const EarlyLook look = earlyLook.result();
+    // Lets go of the picture; the empty future's own finish comes to nobody.
+    earlyLook.disconnect(this);
+    earlyLook.setFuture(QFuture<EarlyLook>());
+    if (look.picture.isNull() || !imageItem || imageItem->hasImage() || !provider->isLoading() ||
+        QFileInfo(look.path).absoluteFilePath() != QFileInfo(provider->filepath()).absoluteFilePath())
+        return;
+    imageItem->setEarlyLook(look.picture, look.fullSize);
+    if (!holdingForPicture || !putPictureOnWindow())
+        viewport()->update();
 }
 
 bool SceneView::cropContextMenu(QContextMenuEvent *e)

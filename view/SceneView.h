@@ -8,6 +8,7 @@
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
 #include "background/BgOpts.h"
+#include "loading/EarlyLook.h"
 #include "view/BgPanelPlacement.h"
 #include "view/DefaultViewerCheck.h"
 #include "view/ICropView.h"
@@ -16,6 +17,7 @@
 #include "items/WheelSteps.h"
 
 #include <QBasicTimer>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QGraphicsView>
 #include <QPalette>
@@ -107,6 +109,8 @@ public:
     QPoint windowPosition() const { return windowPos; }
     // Frames put on the window straight from the picture's pixels, not drawn with GL.
     int framesPutOnWindow() const { return framesPut; }
+    // The first look at the picture the start opens, shown until the picture comes.
+    void setEarlyLook(const QFuture<EarlyLook> &look);
 
     // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
     void layoutPanels();
@@ -230,6 +234,7 @@ private:
     bool canPutOnWindow() const;
     bool putOnWindow(const FImage &picture, QPoint at);
     bool holdForPicture();
+    void onEarlyLook();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
     void placeWindow(int width, int height, int screenIndex, bool centre, bool keepAspect, int margin,
                      int padW, int padH);
@@ -437,6 +442,7 @@ private:
     bool traceNextFrame = true;
     int framesPut = 0;
     bool holdingForPicture = false;
+    QFutureWatcher<EarlyLook> earlyLook;
     bool firstFramePainted = false;
     bool firstLoadPending = true;
     // The first count change with more than one image flashes the previous/next pair.

@@ -6,10 +6,12 @@
 // keeps running.
 #include "app/Settings.h"
 #include "gl/GraphicsScene.h"
+#include "loading/EarlyLook.h"
 #include "loading/ImageProvider.h"
 #include "loading/ImageWorker.h"
 #include "loading/ListLoader.h"
 #include "tests/support/DecodeGate.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
 
@@ -212,6 +214,7 @@ private slots:
     void firstFrame();
     void firstFramePutOnWindow_data();
     void firstFramePutOnWindow();
+    void earlyLookStandsForThePicture();
     void idleAfterThePicture();
 };
 
@@ -418,6 +421,49 @@ void TestSceneViewStart::firstFramePutOnWindow()
         const QPoint beside(inside.left() / 2, centre.y());
         QCOMPARE(QColor(put.frame.pixel(beside)), QColor(later.pixel(beside)));
     }
+}
+
+// A large JPEG's reduced decode is on the window while its own decode still runs, and the frames
+// once the picture has come show the very same pixels.
+void TestSceneViewStart::earlyLookStandsForThePicture()
+{
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = QDir(folder).filePath(QStringLiteral("a.jpg"));
+    QVERIFY(ExifJpeg::write(a, TestSupport::makeNoise(2400, 1800, 24).release(), -1, JPEG_QUALITYGOOD));
+
+    Start s(QStringLiteral("a.jpg"));
+    QVERIFY(s.loadBeforeWindow(a, false));
+    s.makeWindow();
+    s.view->setEarlyLook(EarlyLook::start(a, QSize(800, 600)));
+    auto *probe = new PaintProbe;
+    static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
+    QVERIFY(s.show());
+    // The background, then the early look, before the picture's own decode has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(s.view->framesPutOnWindow(), 2, Patience);
+    QVERIFY(s.provider->isLoading());
+    const QImage early = onScreen(s.view->viewport());
+    QCOMPARE(probe->paints, 0);
+
+    s.gate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading() && probe->paints > 0, Patience);
+    QTest::qWait(300);
+    const QImage later = onScreen(s.view->viewport());
+    QCOMPARE(early.size(), later.size());
+    const QPoint centre = later.rect().center();
+    const QRect inside = later.rect().adjusted(70, 70, -70, -70);
+    const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!mark.contains(x, y) && early.pixel(x, y) != later.pixel(x, y))
+                ++differing;
+        }
+    }
+    QCOMPARE(differing, 0);
+    // The picture's noise, not the background.
+    QVERIFY(early.pixel(inside.topLeft()) != early.pixel(inside.topLeft() + QPoint(1, 0)));
+    // The model decoded the file once: the early look is not one of its decodes.
+    QCOMPARE(s.gate->decodesOf("a.jpg"), 1);
 }
 
 void TestSceneViewStart::idleAfterThePicture()
