@@ -124,9 +124,10 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
 
     StartTrace::mark("arguments parsed");
     DecoderPool::start();
-    provider->loadPath(path);
-    // The window covers at most the screen.
+    // First, so that it takes the decoder process already starting; the window covers at most
+    // the screen.
     const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
+    provider->loadPath(path);
     StartTrace::mark("model asked to load");
     setLook();
     StartTrace::mark("look set");

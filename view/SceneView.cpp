@@ -231,7 +231,7 @@ bool SceneView::viewportEvent(QEvent *e)
     }
     if (e->type() == QEvent::Paint && !std::exchange(firstFramePainted, true)) {
         renewDrawable();
-        if (imageItem && (imageItem->hasImage() || imageItem->hasPreview() || imageItem->hasEarlyLook())) {
+        if (imageItem && (imageItem->hasImage() || imageItem->hasPreview())) {
             if (!putPictureOnWindow())
                 paintPictureAlone();
             return true;
@@ -246,6 +246,8 @@ bool SceneView::viewportEvent(QEvent *e)
             return true;
     }
     const bool handled = QGraphicsView::viewportEvent(e);
+    if (e->type() == QEvent::Paint)
+        windowFrame = QImage(); // the GL frames draw from here on
     // The viewport's painter swaps the buffers when it ends, within the paint event.
     if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))
         StartTrace::mark("frame swapped");
@@ -298,11 +300,14 @@ bool SceneView::putPictureOnWindow()
 // The background with picture over it (none when null) at at.
 bool SceneView::putOnWindow(const FImage &picture, QPoint at)
 {
-    QImage frame(viewport()->size(), QImage::Format_RGB32);
-    frame.fill(scene->plainBackground().rgb());
+    // The background's frame, put while the picture decodes, is filled again for the picture:
+    // a new frame of the window's size would cost its page faults on the way to the picture.
+    if (windowFrame.size() != viewport()->size())
+        windowFrame = QImage(viewport()->size(), QImage::Format_RGB32);
+    windowFrame.fill(scene->plainBackground().rgb());
     // 24-bit pictures only: the GL frames blend others' alpha over the background.
-    if ((!picture.isNull() && !FImage::copy24Into(picture, &frame, at)) ||
-        !WindowPut::put(viewport()->winId(), frame))
+    if ((!picture.isNull() && !FImage::copy24Into(picture, &windowFrame, at)) ||
+        !WindowPut::put(viewport()->winId(), windowFrame))
         return false;
     ++framesPut;
     return true;
@@ -316,10 +321,14 @@ bool SceneView::canPutOnWindow() const
 
 // The HUD's first frame takes a software driver a fifth of a second of program compiles, and a
 // picture that comes meanwhile waits for it: while the picture decodes, the window shows its
-// background put straight on it, and the picture the same way once it comes.
+// early look or its background put straight on it, and the picture the same way once it comes.
 bool SceneView::holdForPicture()
 {
-    if (!provider->isLoading() || !canPutOnWindow() || !putOnWindow(FImage(), QPoint()))
+    if (!provider->isLoading() || !canPutOnWindow())
+        return false;
+    QPoint at;
+    const FImage look = imageItem->hasEarlyLook() ? imageItem->exactPixels(&at) : FImage();
+    if (!putOnWindow(look, at))
         return false;
     holdingForPicture = true;
     QTimer::singleShot(pictureHoldMs, this, [this] {

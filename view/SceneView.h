@@ -19,6 +19,7 @@
 #include <QBasicTimer>
 #include <QFutureWatcher>
 #include <QIcon>
+#include <QImage>
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
@@ -441,6 +442,7 @@ private:
     // The start-up trace marks the first frame, and the first after each new picture.
     bool traceNextFrame = true;
     int framesPut = 0;
+    QImage windowFrame; // the last frame put on the window
     bool holdingForPicture = false;
     QFutureWatcher<EarlyLook> earlyLook;
     bool firstFramePainted = false;

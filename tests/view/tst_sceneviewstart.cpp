@@ -214,6 +214,7 @@ private slots:
     void firstFrame();
     void firstFramePutOnWindow_data();
     void firstFramePutOnWindow();
+    void earlyLookStandsForThePicture_data();
     void earlyLookStandsForThePicture();
     void idleAfterThePicture();
 };
@@ -423,10 +424,18 @@ void TestSceneViewStart::firstFramePutOnWindow()
     }
 }
 
+void TestSceneViewStart::earlyLookStandsForThePicture_data()
+{
+    QTest::addColumn<bool>("beforeWindow");
+    QTest::newRow("ready when the window is shown: put at once") << true;
+    QTest::newRow("ready while the window waits, its background put: put then") << false;
+}
+
 // A large JPEG's reduced decode is on the window while its own decode still runs, and the frames
 // once the picture has come show the very same pixels.
 void TestSceneViewStart::earlyLookStandsForThePicture()
 {
+    QFETCH(bool, beforeWindow);
     const QString folder = TestSupport::makeTempDir("Photos");
     const QString a = QDir(folder).filePath(QStringLiteral("a.jpg"));
     QVERIFY(ExifJpeg::write(a, TestSupport::makeNoise(2400, 1800, 24).release(), -1, JPEG_QUALITYGOOD));
@@ -434,14 +443,27 @@ void TestSceneViewStart::earlyLookStandsForThePicture()
     Start s(QStringLiteral("a.jpg"));
     QVERIFY(s.loadBeforeWindow(a, false));
     s.makeWindow();
-    s.view->setEarlyLook(EarlyLook::start(a, QSize(800, 600)));
+    // Ready before it is handed over, so that it comes before the window's wait for the picture
+    // could end, however slow the machine.
+    QFuture<EarlyLook> look = EarlyLook::start(a, QSize(800, 600));
+    look.waitForFinished();
+    if (beforeWindow)
+        s.view->setEarlyLook(look);
     auto *probe = new PaintProbe;
     static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
     QVERIFY(s.show());
-    // The background, then the early look, before the picture's own decode has ended.
-    QTRY_COMPARE_WITH_TIMEOUT(s.view->framesPutOnWindow(), 2, Patience);
+    const QColor background = s.view->graphicsScene()->plainBackground();
+    if (!beforeWindow) {
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->framesPutOnWindow(), 1, Patience);
+        QCOMPARE(QColor(onScreen(s.view->viewport()).pixel(400, 300)), background);
+        s.view->setEarlyLook(look);
+    }
+    // On the window while the picture's own decode waits.
+    QImage early;
+    QTRY_VERIFY_WITH_TIMEOUT(s.view->framesPutOnWindow() > 0 &&
+                                 QColor((early = onScreen(s.view->viewport())).pixel(400, 300)) != background,
+                             Patience);
     QVERIFY(s.provider->isLoading());
-    const QImage early = onScreen(s.view->viewport());
     QCOMPARE(probe->paints, 0);
 
     s.gate->open();
