@@ -60,7 +60,15 @@ bool isSingleInstance(int argc, char **argv)
     return single;
 }
 
-QString pathFromArguments(const QStringList &arguments, const QString &workingDir)
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QStringList pathsFromArguments(const QStringList &arguments, const QString &workingDir)
 {
     QStringList paths;
     const QDir dir(workingDir);
@@ -85,6 +93,12 @@ QString pathFromArguments(const QStringList &arguments, const QString &workingDi
         if (url.scheme() == QLatin1String("file"))
             paths << QDir::cleanPath(url.toLocalFile());
     }
+    return paths;
+}
+
+QString pathFromArguments(const QStringList &arguments, const QString &workingDir)
+{
+    QStringList paths = pathsFromArguments(arguments, workingDir);
     if (paths.isEmpty())
         return QString();
     const QString first = paths.takeFirst();

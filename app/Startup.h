@@ -12,10 +12,13 @@ namespace Startup {
 
 // reuseWindow is 1 and the first argument is not "-spawn".
 bool isSingleInstance(int argc, char **argv);
+// The program's arguments as the application object decodes them.
+QStringList argumentsOf(int argc, char **argv);
 // arguments[0] is the program and is dropped. Relative paths resolve against workingDir;
 // only local files stay. Arguments after "--" are paths, and so is one starting with '-' that
-// names an existing file; other such arguments are switches. Paths beyond the first go to
-// spawnInstances.
+// names an existing file; other such arguments are switches.
+QStringList pathsFromArguments(const QStringList &arguments, const QString &workingDir);
+// The first of them; the paths beyond it go to spawnInstances.
 QString pathFromArguments(const QStringList &arguments, const QString &workingDir);
 // Whether an argument's bytes do not survive decoding (a name that is not valid UTF-8): the
 // decoded path names another file of the folder or none, so it must not be opened.

@@ -8,6 +8,7 @@
 #include "items/TooltipText.h"
 #include "loading/EarlyLook.h"
 #include "loading/ImageProvider.h"
+#include "loading/StartDecode.h"
 #include "options/FileAssociations.h"
 #include "view/SceneView.h"
 
@@ -160,11 +161,18 @@ int main(int argc, char **argv)
 {
     StartTrace::mark("main");
     Startup::SoftwareGLTuning glTuning;
-    Startup::GLDriverPreload glDriver;
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
     const bool single = Startup::isSingleInstance(argc, argv);
     const bool undecodable = Startup::hasUndecodableArgument(argc, argv);
     StartTrace::mark("settings read");
+    // A window of its own decodes its file meanwhile (a path handed to a running one is not).
+    // Before the driver's thread: a thread started while the driver loads waits for the loader.
+    if (!single && !undecodable) {
+        DecoderPool::start();
+        StartDecode::begin(
+            Startup::pathsFromArguments(Startup::argumentsOf(argc, argv), QDir::currentPath()).value(0));
+    }
+    Startup::GLDriverPreload glDriver;
     if (single) {
         SingleApp app(argc, argv);
         return run(&app, undecodable, glTuning, glDriver);

@@ -5,6 +5,7 @@
 #include "app/FreeImageCB.h"
 #include "bits/FIresize.h"
 #include "bits/FIutils.h"
+#include "loading/StartDecode.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -387,8 +388,10 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
 
     beginDecode(path);
     FreeImageCB cb = record();
-    const int flags = format == FIF_ICO ? ICO_MAKEALPHA : format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
-    res.img = FImage(FI::load(format, path, &cb, flags));
+    FIBITMAP *bitmap = nullptr;
+    if (!StartDecode::take(path, &cb, &bitmap))
+        bitmap = FI::load(format, path, &cb, StartDecode::flagsFor(format));
+    res.img = FImage(bitmap);
 
     if (aborted())
         return res;
