@@ -125,8 +125,7 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
 
     StartTrace::mark("arguments parsed");
     DecoderPool::start();
-    // First, so that it takes the decoder process already starting; the window covers at most
-    // the screen.
+    // The window covers at most the screen.
     const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
     provider->loadPath(path);
     StartTrace::mark("model asked to load");

@@ -5,9 +5,8 @@
 #include "app/PixelBudget.h"
 #include "bits/FIutils.h"
 
+#include <QFileInfo>
 #include <QtConcurrent>
-
-#include <utility>
 
 namespace {
 
@@ -20,7 +19,8 @@ EarlyLook decode(const QString &path, QSize window)
 {
     EarlyLook look;
     look.path = path;
-    if (FI::fileFormat(path) != FIF_JPEG)
+    // A missing file would take its format from its name.
+    if (!QFileInfo(path).isFile() || FI::fileFormat(path) != FIF_JPEG)
         return look;
     FreeImageCB quiet;
     FIBITMAP *header = FreeImage_LoadCBU(FIF_JPEG, path, &quiet, FIF_LOAD_NOPIXELS);

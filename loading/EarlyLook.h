@@ -1,8 +1,9 @@
 #pragma once
 // The first look at the picture a start opens: a JPEG much larger than the window is decoded a
 // second time beside its full decode, reduced by the JPEG reader to the least size that still
-// covers its place in the window, which takes a fraction of the full decode. The window shows it
-// until the full picture comes. Started by the start-up; the future may be read on any thread.
+// covers its place in the window, a fraction of the pixels to carry across and resample. The
+// window shows it until the full picture comes. Started by the start-up; the future may be read
+// on any thread.
 #include "app/FImage.h"
 
 #include <QFuture>

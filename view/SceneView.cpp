@@ -340,6 +340,8 @@ bool SceneView::holdForPicture()
 
 void SceneView::setEarlyLook(const QFuture<EarlyLook> &look)
 {
+    if (look.isCanceled())
+        return; // none was started
     connect(&earlyLook, &QFutureWatcherBase::finished, this, &SceneView::onEarlyLook, Qt::UniqueConnection);
     earlyLook.setFuture(look);
 }
