@@ -63,7 +63,7 @@ void run(Decode *decode, FREE_IMAGE_FORMAT format)
     FIBITMAP *bitmap = FI::load(format, decode->path, &cb, StartDecode::flagsFor(format));
     StartTrace::mark("start decode end");
     std::lock_guard<std::mutex> lock(decode->mutex);
-    if (decode->taken && decode->dropped.load()) {
+    if (decode->dropped.load()) {
         if (bitmap)
             FreeImage_Unload(bitmap);
         bitmap = nullptr;
