@@ -750,8 +750,13 @@ void TestSceneViewEdit::failedSaveShowsItsMessage()
         TestSupport::writeImage(TestSupport::makeTempDir(QStringLiteral("failing")), "fails.png", 400, 300);
     Window w;
     QVERIFY(w.open(path));
+    // The folder's first listing is in, so none of it comes while the file is away.
+    QTRY_COMPARE_WITH_TIMEOUT(w.provider->count(), 1, Patience);
     QVERIFY(w.startEdited());
     w.answer(1);
+    // A listing of the folder while a folder stands in for the file would take the file from
+    // the window (or announce it rewritten); a slow save can outlast the watcher's quiet time.
+    const QSignalBlocker holdListing(DbManager2::instance());
     // Nothing can be written where the file was: a folder took its place.
     const QString kept = path + QStringLiteral(".kept");
     QVERIFY(QFile::rename(path, kept));
