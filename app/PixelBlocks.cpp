@@ -49,7 +49,7 @@ Registry &registry()
 
 // Zeroed, so that rows a copy never reaches hold no earlier picture's bytes; the pages the
 // zeroing faults in are the ones the copy would have faulted.
-void *allocate(size_t bytes)
+void *allocateBlock(size_t bytes)
 {
     if (bytes < HugePage)
         return std::calloc(1, bytes ? bytes : 1);
@@ -74,7 +74,7 @@ FIBITMAP *make(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned re
     const unsigned line = unsigned((uint64_t(width) * unsigned(bpp) + 7) / 8);
     if (pitch != ((line + 3) & ~3u))
         return nullptr;
-    void *block = allocate(size_t(pitch) * size_t(height));
+    void *block = allocateBlock(size_t(pitch) * size_t(height));
     if (!block)
         return nullptr;
     // Without a copy the bitmap wraps the block, which it never frees itself.
@@ -88,6 +88,20 @@ FIBITMAP *make(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned re
     }
     registry().adopt(dib, block);
     return dib;
+}
+
+FIBITMAP *allocate(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red, unsigned green,
+                   unsigned blue)
+{
+    if (width > 0 && height > 0 && bpp > 0 && bpp <= 128) {
+        const uint64_t line = (uint64_t(width) * unsigned(bpp) + 7) / 8;
+        const uint64_t pitch = (line + 3) & ~uint64_t(3);
+        if (pitch * uint64_t(height) >= HugePage && pitch <= UINT32_MAX) {
+            if (FIBITMAP *dib = make(type, width, height, bpp, red, green, blue, unsigned(pitch)))
+                return dib;
+        }
+    }
+    return FreeImage_AllocateT(type, width, height, bpp, red, green, blue);
 }
 
 } // namespace PixelBlocks

@@ -13,4 +13,9 @@ namespace PixelBlocks {
 FIBITMAP *make(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red, unsigned green,
                unsigned blue, unsigned pitch);
 
+// FreeImage_AllocateT's bitmap; pixels that fill a huge page lie in such a block, so that a
+// fresh picture's first writes fault a few pages instead of thousands.
+FIBITMAP *allocate(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned red = 0, unsigned green = 0,
+                   unsigned blue = 0);
+
 } // namespace PixelBlocks

@@ -1,6 +1,7 @@
 #include "bits/FIresize.h"
 
 #include "app/FreeImageCB.h"
+#include "app/PixelBlocks.h"
 #include "utils/LineRunner.h"
 #include "utils/Resize.h"
 
@@ -91,8 +92,8 @@ unsigned floorLog2(unsigned v)
 
 FIBITMAP *allocateLike(FIBITMAP *src, unsigned width, unsigned height)
 {
-    return FreeImage_AllocateT(FreeImage_GetImageType(src), int(width), int(height),
-                               int(FreeImage_GetBPP(src)));
+    return PixelBlocks::allocate(FreeImage_GetImageType(src), int(width), int(height),
+                                 int(FreeImage_GetBPP(src)));
 }
 
 bool sizeIs(FIBITMAP *dib, unsigned width, unsigned height)

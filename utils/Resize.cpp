@@ -3,6 +3,7 @@
 #include "app/LogCategories.h"
 
 #include "app/FreeImageCB.h"
+#include "app/PixelBlocks.h"
 #include "utils/LineRunner.h"
 
 #include <FreeImage.h>
@@ -322,8 +323,8 @@ FIBITMAP *CResizeEngine::rescale(FIBITMAP *src, unsigned width, unsigned height,
     const unsigned srcHeight = FreeImage_GetHeight(src);
     const unsigned bpp = FreeImage_GetBPP(src);
     auto allocate = [&](unsigned w, unsigned h) {
-        return FreeImage_AllocateT(type, int(w), int(h), int(bpp), FreeImage_GetRedMask(src),
-                                   FreeImage_GetGreenMask(src), FreeImage_GetBlueMask(src));
+        return PixelBlocks::allocate(type, int(w), int(h), int(bpp), FreeImage_GetRedMask(src),
+                                     FreeImage_GetGreenMask(src), FreeImage_GetBlueMask(src));
     };
 
     FIBITMAP *result = allocate(width, height);

@@ -1,6 +1,7 @@
 // Bitmaps around pixel memory of our own: only FreeImage's standard layouts are made, the whole
 // block is usable, and FreeImage_Unload frees it (the leak checker of the test build watches)
-// while bitmaps FreeImage made itself unload as before.
+// while bitmaps FreeImage made itself unload as before; a picture allocated so is FreeImage's own
+// but for where its pixels lie.
 #include "app/PixelBlocks.h"
 
 #include <FreeImage.h>
@@ -19,6 +20,8 @@ private slots:
     void newBlocksStartZeroed_data();
     void newBlocksStartZeroed();
     void ownBitmapsUnloadAsBefore();
+    void allocatesFreeImagesBitmap_data();
+    void allocatesFreeImagesBitmap();
 };
 
 void TestPixelBlocks::makesOnlyStandardLayouts_data()
@@ -116,6 +119,58 @@ void TestPixelBlocks::ownBitmapsUnloadAsBefore()
     FreeImage_Unload(theirs);
     FreeImage_Unload(ours);
     FreeImage_Unload(nullptr);
+}
+
+void TestPixelBlocks::allocatesFreeImagesBitmap_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bpp");
+    QTest::addColumn<bool>("hugePages");
+    QTest::newRow("a small 24-bit picture stays FreeImage's") << int(FIT_BITMAP) << 40 << 30 << 24 << false;
+    QTest::newRow("a 24-bit photo of odd width") << int(FIT_BITMAP) << 1615 << 1077 << 24 << true;
+    QTest::newRow("32-bit") << int(FIT_BITMAP) << 1024 << 1024 << 32 << true;
+    QTest::newRow("8-bit with its grey palette") << int(FIT_BITMAP) << 2049 << 1100 << 8 << true;
+    QTest::newRow("16-bit RGB") << int(FIT_RGB16) << 700 << 600 << 48 << true;
+    QTest::newRow("just under a huge page") << int(FIT_BITMAP) << 1024 << 511 << 32 << false;
+}
+
+void TestPixelBlocks::allocatesFreeImagesBitmap()
+{
+    // Every reader of the bitmap sees what FreeImage_AllocateT would have made.
+    QFETCH(int, type);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bpp);
+    QFETCH(bool, hugePages);
+    const FREE_IMAGE_TYPE t = FREE_IMAGE_TYPE(type);
+    const unsigned red = bpp == 24 ? FI_RGBA_RED_MASK : 0;
+    const unsigned green = bpp == 24 ? FI_RGBA_GREEN_MASK : 0;
+    const unsigned blue = bpp == 24 ? FI_RGBA_BLUE_MASK : 0;
+    FIBITMAP *ours = PixelBlocks::allocate(t, width, height, bpp, red, green, blue);
+    FIBITMAP *theirs = FreeImage_AllocateT(t, width, height, bpp, red, green, blue);
+    QVERIFY(ours && theirs);
+    QCOMPARE(int(FreeImage_GetImageType(ours)), type);
+    QCOMPARE(FreeImage_GetWidth(ours), FreeImage_GetWidth(theirs));
+    QCOMPARE(FreeImage_GetHeight(ours), FreeImage_GetHeight(theirs));
+    QCOMPARE(FreeImage_GetBPP(ours), FreeImage_GetBPP(theirs));
+    QCOMPARE(FreeImage_GetPitch(ours), FreeImage_GetPitch(theirs));
+    QCOMPARE(int(FreeImage_GetColorType(ours)), int(FreeImage_GetColorType(theirs)));
+    QCOMPARE(FreeImage_GetRedMask(ours), FreeImage_GetRedMask(theirs));
+    QCOMPARE(FreeImage_GetBlueMask(ours), FreeImage_GetBlueMask(theirs));
+    QCOMPARE(FreeImage_GetColorsUsed(ours), FreeImage_GetColorsUsed(theirs));
+    const unsigned colours = FreeImage_GetColorsUsed(ours);
+    if (colours)
+        QVERIFY(std::memcmp(FreeImage_GetPalette(ours), FreeImage_GetPalette(theirs),
+                            colours * sizeof(RGBQUAD)) == 0);
+    const BYTE *bits = FreeImage_GetBits(ours);
+    const size_t bytes = size_t(FreeImage_GetPitch(ours)) * size_t(height);
+    QVERIFY(std::all_of(bits, bits + bytes, [](BYTE b) { return b == 0; }));
+    // A block of huge pages starts on one.
+    QCOMPARE(reinterpret_cast<quintptr>(bits) % (quintptr(2) << 20) == 0, hugePages);
+    FreeImage_Unload(theirs);
+    FreeImage_Unload(ours);
 }
 
 QTEST_GUILESS_MAIN(TestPixelBlocks)
