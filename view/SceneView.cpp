@@ -303,7 +303,7 @@ bool SceneView::putOnWindow(const FImage &picture, QPoint at)
     // The background's frame, put while the picture decodes, is filled again for the picture:
     // a new frame of the window's size would cost its page faults on the way to the picture.
     if (windowFrame.size() != viewport()->size())
-        windowFrame = QImage(viewport()->size(), QImage::Format_RGB32);
+        windowFrame = WindowPut::frame(viewport()->size());
     windowFrame.fill(scene->plainBackground().rgb());
     // 24-bit pictures only: the GL frames blend others' alpha over the background.
     if ((!picture.isNull() && !FImage::copy24Into(picture, &windowFrame, at)) ||

@@ -4,10 +4,14 @@
 
 #include <QX11Info>
 
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,17 +59,124 @@ bool takesRGB32(xcb_connection_t *c, xcb_window_t window, QSize size)
     return false;
 }
 
+// The application's own connection: a put comes after the driver's last swap on it.
+xcb_connection_t *connection()
+{
+    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+}
+
+// A block of memory the server has attached too; frames live in them on the GUI thread only.
+struct Segment
+{
+    xcb_shm_seg_t id = 0;
+    uchar *pixels = nullptr;
+};
+
+std::vector<Segment> &segments()
+{
+    static std::vector<Segment> list;
+    return list;
+}
+
+void release(void *info)
+{
+    auto *pixels = static_cast<uchar *>(info);
+    std::vector<Segment> &list = segments();
+    const auto it =
+        std::find_if(list.begin(), list.end(), [pixels](const Segment &s) { return s.pixels == pixels; });
+    if (it == list.end())
+        return;
+    if (xcb_connection_t *c = connection())
+        xcb_shm_detach(c, it->id);
+    shmdt(pixels);
+    list.erase(it);
+}
+
+bool serverSharesMemory(xcb_connection_t *c)
+{
+    static const bool shares = [c] {
+        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_shm_id);
+        return extension && extension->present;
+    }();
+    return shares;
+}
+
+// Memory of bytes attached by the server, null where it attaches none (a server on another
+// machine). Marked for removal at once, so that it goes with the last of the two to let go.
+uchar *sharedBlock(xcb_connection_t *c, size_t bytes, xcb_shm_seg_t *id)
+{
+    const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shmId < 0)
+        return nullptr;
+    void *address = shmat(shmId, nullptr, 0);
+    uchar *pixels = address == reinterpret_cast<void *>(-1) ? nullptr : static_cast<uchar *>(address);
+    if (pixels) {
+        *id = xcb_generate_id(c);
+        const Reply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_shm_attach_checked(c, *id, uint32_t(shmId), 1)));
+        if (error) {
+            qCDebug(lcGl) << "The X server attaches no shared memory, X error" << error->error_code;
+            shmdt(pixels);
+            pixels = nullptr;
+        }
+    }
+    shmctl(shmId, IPC_RMID, nullptr);
+    return pixels;
+}
+
+// The segment holding frame's pixels from their start, if any.
+const Segment *segmentOf(const QImage &frame)
+{
+    const uchar *bits = frame.constBits();
+    for (const Segment &s : segments()) {
+        if (s.pixels == bits)
+            return &s;
+    }
+    return nullptr;
+}
+
+bool check(xcb_connection_t *c, xcb_void_cookie_t cookie)
+{
+    const Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    if (error)
+        qCDebug(lcGl) << "Putting the first frame on the window failed, X error" << error->error_code;
+    return !error;
+}
+
 } // namespace
+
+QImage WindowPut::frame(QSize size)
+{
+    xcb_connection_t *c = connection();
+    if (size.isEmpty() || !c || !serverSharesMemory(c))
+        return QImage(size, QImage::Format_RGB32);
+    xcb_shm_seg_t id = 0;
+    uchar *pixels = sharedBlock(c, size_t(size.width()) * 4 * size_t(size.height()), &id);
+    if (!pixels)
+        return QImage(size, QImage::Format_RGB32);
+    segments().push_back({id, pixels});
+    return QImage(pixels, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, &release,
+                  pixels);
+}
 
 bool WindowPut::put(WId window, const QImage &frame)
 {
-    // The application's own connection: the put comes after the driver's last swap on it.
-    xcb_connection_t *c = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+    xcb_connection_t *c = connection();
     const auto id = xcb_window_t(window);
     if (!c || frame.format() != QImage::Format_RGB32 || !takesRGB32(c, id, frame.size()))
         return false;
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, id, 0, nullptr);
+    // The server has read the pixels when the check returns: the frame may change after it.
+    if (const Segment *shared = segmentOf(frame); shared && frame.bytesPerLine() == frame.width() * 4) {
+        const auto w = uint16_t(frame.width());
+        const auto h = uint16_t(frame.height());
+        const bool ok = check(c, xcb_shm_put_image_checked(c, id, gc, w, h, 0, 0, w, h, 0, 0, 24,
+                                                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0));
+        xcb_free_gc(c, gc);
+        xcb_flush(c);
+        return ok;
+    }
     // A request holds at most the server's maximum length (in 4-byte units), its header included.
     const quint64 rowBytes = quint64(frame.width()) * 4;
     const quint64 room = quint64(xcb_get_maximum_request_length(c)) * 4 - 64;
@@ -73,14 +184,9 @@ bool WindowPut::put(WId window, const QImage &frame)
     bool ok = true;
     for (int y = 0; y < frame.height() && ok; y += band) {
         const int rows = qMin(band, frame.height() - y);
-        const xcb_void_cookie_t cookie = xcb_put_image_checked(
-            c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, uint16_t(frame.width()), uint16_t(rows), 0, int16_t(y), 0,
-            24, uint32_t(rowBytes * quint64(rows)), frame.constScanLine(y));
-        const Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-        if (error) {
-            qCDebug(lcGl) << "Putting the first frame on the window failed, X error" << error->error_code;
-            ok = false;
-        }
+        ok = check(c, xcb_put_image_checked(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, gc, uint16_t(frame.width()),
+                                            uint16_t(rows), 0, int16_t(y), 0, 24,
+                                            uint32_t(rowBytes * quint64(rows)), frame.constScanLine(y)));
     }
     xcb_free_gc(c, gc);
     xcb_flush(c);

@@ -1,11 +1,16 @@
 #pragma once
-// Pixels put straight on a native X11 window with core requests, on the application's connection.
+// Pixels put straight on a native X11 window, on the application's connection: from memory
+// shared with the server where it shares some, else in core requests.
 // Before a software GL driver has compiled the programs of a frame (a tenth of a second and more
 // per program), the window can show that frame's pixels this way.
 #include <QImage>
 #include <QWidget>
 
 namespace WindowPut {
+
+// A Format_RGB32 frame of that size for put(): in memory shared with the X server where it shares
+// some (the server then reads the pixels in place instead of from the socket), else a plain image.
+QImage frame(QSize size);
 
 // Puts frame (Format_RGB32) at the window's origin and returns once the server has it. False
 // without an X11 display, for a window of another size or of a visual other than 24-bit true
