@@ -106,10 +106,26 @@ FIBITMAP *allocate(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigne
 
 } // namespace PixelBlocks
 
+namespace {
+
+using Unload = void(DLL_CALLCONV *)(FIBITMAP *);
+
+Unload libraryUnload()
+{
+    return reinterpret_cast<Unload>(dlsym(RTLD_NEXT, "FreeImage_Unload"));
+}
+
+// Looked up as the program loads: dlsym waits for the dynamic loader's lock, which the start's
+// thread loading the GL driver holds for tens of milliseconds, and the start's decode waited
+// there at its first unload.
+const Unload g_libraryUnload = libraryUnload();
+
+} // namespace
+
 extern "C" void DLL_CALLCONV FreeImage_Unload(FIBITMAP *dib)
 {
-    using Unload = void(DLL_CALLCONV *)(FIBITMAP *);
-    static const auto real = reinterpret_cast<Unload>(dlsym(RTLD_NEXT, "FreeImage_Unload"));
+    // Null only for an unload in another file's static initialiser, before this file's ran.
+    const Unload real = g_libraryUnload ? g_libraryUnload : libraryUnload();
     void *block = dib ? registry().take(dib) : nullptr;
     real(dib);
     std::free(block);
