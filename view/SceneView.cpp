@@ -35,8 +35,10 @@
 #include <QPainter>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QtConcurrent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -129,6 +131,7 @@ SceneView::~SceneView()
     delete cropHelper;
     cropHelper = nullptr;
     stopBackgroundWork();
+    windowFrameFill.waitForFinished();
     provider->detachWindow(this);
     if (CurrentFile::installed() == simpleProvider.get())
         CurrentFile::install(nullptr);
@@ -246,8 +249,10 @@ bool SceneView::viewportEvent(QEvent *e)
             return true;
     }
     const bool handled = QGraphicsView::viewportEvent(e);
-    if (e->type() == QEvent::Paint)
+    if (e->type() == QEvent::Paint) {
+        windowFrameFill.waitForFinished();
         windowFrame = QImage(); // the GL frames draw from here on
+    }
     // The viewport's painter swaps the buffers when it ends, within the paint event.
     if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))
         StartTrace::mark("frame swapped");
@@ -302,6 +307,7 @@ bool SceneView::putOnWindow(const FImage &picture, QPoint at)
 {
     // The background's frame, put while the picture decodes, is filled again for the picture:
     // a new frame of the window's size would cost its page faults on the way to the picture.
+    windowFrameFill.waitForFinished();
     if (windowFrame.size() != viewport()->size())
         windowFrame = WindowPut::frame(viewport()->size());
     windowFrame.fill(scene->plainBackground().rgb());
@@ -311,6 +317,21 @@ bool SceneView::putOnWindow(const FImage &picture, QPoint at)
         return false;
     ++framesPut;
     return true;
+}
+
+// A fresh frame of the window's size costs its first put 15 ms of page faults, in this process as
+// it fills the frame and in the server as it reads it: both happen while the window is built.
+void SceneView::prepareWindowFrame()
+{
+    if (!canPutOnWindow() || !windowFrame.isNull())
+        return;
+    windowFrame = WindowPut::frame(size());
+    auto *pixels = reinterpret_cast<QRgb *>(windowFrame.bits());
+    const qsizetype count = windowFrame.sizeInBytes() / qsizetype(sizeof(QRgb));
+    const QRgb background = scene->plainBackground().rgb();
+    windowFrameFill =
+        QtConcurrent::run([pixels, count, background] { std::fill_n(pixels, count, background); });
+    WindowPut::warm(windowFrame);
 }
 
 bool SceneView::canPutOnWindow() const
@@ -470,6 +491,7 @@ void SceneView::polish()
     buildInfoBox();
     StartTrace::mark("polish: panels built");
     layoutPanels();
+    prepareWindowFrame();
 
     // Last, so that the window first shows in full screen with everything built.
     if (WindowSettings::read(settings).fullscreen)

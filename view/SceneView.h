@@ -234,6 +234,7 @@ private:
     bool putPictureOnWindow();
     bool canPutOnWindow() const;
     bool putOnWindow(const FImage &picture, QPoint at);
+    void prepareWindowFrame();
     bool holdForPicture();
     void onEarlyLook();
     // Sizes and moves the window for content of width x height on a screen (-1 the primary).
@@ -442,7 +443,8 @@ private:
     // The start-up trace marks the first frame, and the first after each new picture.
     bool traceNextFrame = true;
     int framesPut = 0;
-    QImage windowFrame; // the last frame put on the window
+    QImage windowFrame;            // the last frame put on the window
+    QFuture<void> windowFrameFill; // writes windowFrame's pixels while the window is built
     bool holdingForPicture = false;
     QFutureWatcher<EarlyLook> earlyLook;
     bool firstFramePainted = false;

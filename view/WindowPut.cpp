@@ -159,6 +159,27 @@ QImage WindowPut::frame(QSize size)
                   pixels);
 }
 
+void WindowPut::warm(const QImage &frame)
+{
+    xcb_connection_t *c = connection();
+    const Segment *shared = c ? segmentOf(frame) : nullptr;
+    if (!shared || frame.bytesPerLine() != frame.width() * 4)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    const auto w = uint16_t(frame.width());
+    const auto h = uint16_t(frame.height());
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, 24, pixmap, screen->root, w, h);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    xcb_shm_put_image(c, pixmap, gc, w, h, 0, 0, w, h, 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+}
+
 bool WindowPut::put(WId window, const QImage &frame)
 {
     xcb_connection_t *c = connection();

@@ -12,6 +12,11 @@ namespace WindowPut {
 // some (the server then reads the pixels in place instead of from the socket), else a plain image.
 QImage frame(QSize size);
 
+// Has the server read a shared frame's memory once, into a pixmap it drops at once, so that the
+// first put of the frame does not wait for the server to fault it in. Returns at once: the server
+// reads meanwhile; the pixels need not be ready. Nothing happens for other frames.
+void warm(const QImage &frame);
+
 // Puts frame (Format_RGB32) at the window's origin and returns once the server has it. False
 // without an X11 display, for a window of another size or of a visual other than 24-bit true
 // colour in the usual byte order, or when a request fails.

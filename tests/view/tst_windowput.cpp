@@ -1,6 +1,6 @@
 // Pixels put straight on a native window land as they are, from a plain image and from a frame in
-// memory shared with the server alike, and a frame the window cannot take exactly is refused
-// rather than put wrong.
+// memory shared with the server alike (warmed first or not), and a frame the window cannot take
+// exactly is refused rather than put wrong.
 #include "view/WindowPut.h"
 
 #include <QGuiApplication>
@@ -59,6 +59,11 @@ void TestWindowPut::putsThePixelsOrRefuses()
     QCOMPARE(frame.size(), window.size());
     QCOMPARE(frame.format(), QImage::Format_RGB32);
 
+    // Warmed before its first put, as the window does while it is built: the server reads the
+    // frame into a pixmap of its own, and nothing reaches the window.
+    const QImage before = shownOn(window);
+    WindowPut::warm(frame);
+    QCOMPARE(shownOn(window), before);
     // The same frame filled again and put again: the first put was read in full before it returned.
     for (int seed = 0; seed < 2; ++seed) {
         paint(frame, seed * 101);
