@@ -62,6 +62,12 @@ void *allocateBlock(size_t bytes)
     return block;
 }
 
+// The pitch FreeImage gives rows of width pixels of bpp bits: whole bytes, padded to four.
+uint64_t standardPitch(int width, int bpp)
+{
+    return ((uint64_t(width) * unsigned(bpp) + 7) / 8 + 3) & ~uint64_t(3);
+}
+
 } // namespace
 
 namespace PixelBlocks {
@@ -71,8 +77,7 @@ FIBITMAP *make(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigned re
 {
     if (width <= 0 || height <= 0 || bpp <= 0 || width > (1 << 20) || height > (1 << 20) || bpp > 128)
         return nullptr;
-    const unsigned line = unsigned((uint64_t(width) * unsigned(bpp) + 7) / 8);
-    if (pitch != ((line + 3) & ~3u))
+    if (pitch != standardPitch(width, bpp))
         return nullptr;
     void *block = allocateBlock(size_t(pitch) * size_t(height));
     if (!block)
@@ -94,8 +99,7 @@ FIBITMAP *allocate(FREE_IMAGE_TYPE type, int width, int height, int bpp, unsigne
                    unsigned blue)
 {
     if (width > 0 && height > 0 && bpp > 0 && bpp <= 128) {
-        const uint64_t line = (uint64_t(width) * unsigned(bpp) + 7) / 8;
-        const uint64_t pitch = (line + 3) & ~uint64_t(3);
+        const uint64_t pitch = standardPitch(width, bpp);
         if (pitch * uint64_t(height) >= HugePage && pitch <= UINT32_MAX) {
             if (FIBITMAP *dib = make(type, width, height, bpp, red, green, blue, unsigned(pitch)))
                 return dib;

@@ -124,9 +124,11 @@ uchar *sharedBlock(xcb_connection_t *c, size_t bytes, xcb_shm_seg_t *id)
     return pixels;
 }
 
-// The segment holding frame's pixels from their start, if any.
+// The segment holding frame's pixels from their start, its rows packed, if any.
 const Segment *segmentOf(const QImage &frame)
 {
+    if (frame.bytesPerLine() != frame.width() * 4)
+        return nullptr;
     const uchar *bits = frame.constBits();
     for (const Segment &s : segments()) {
         if (s.pixels == bits)
@@ -163,7 +165,7 @@ void WindowPut::warm(const QImage &frame)
 {
     xcb_connection_t *c = connection();
     const Segment *shared = c ? segmentOf(frame) : nullptr;
-    if (!shared || frame.bytesPerLine() != frame.width() * 4)
+    if (!shared)
         return;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen)
@@ -189,7 +191,7 @@ bool WindowPut::put(WId window, const QImage &frame)
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, id, 0, nullptr);
     // The server has read the pixels when the check returns: the frame may change after it.
-    if (const Segment *shared = segmentOf(frame); shared && frame.bytesPerLine() == frame.width() * 4) {
+    if (const Segment *shared = segmentOf(frame)) {
         const auto w = uint16_t(frame.width());
         const auto h = uint16_t(frame.height());
         const bool ok = check(c, xcb_shm_put_image_checked(c, id, gc, w, h, 0, 0, w, h, 0, 0, 24,
