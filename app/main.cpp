@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QPalette>
 #include <QScreen>
+#include <QtConcurrent>
 
 #include <type_traits>
 
@@ -56,14 +57,21 @@ void setTextSelectionColours()
     QApplication::setPalette(palette, "QWidgetTextControl");
 }
 
-void setLook()
+// The program's font is read on a thread of its own (the font database is thread-safe) while the
+// start goes on: its registration takes several milliseconds.
+QFuture<void> addFont()
+{
+    return QtConcurrent::run([] { QFontDatabase::addApplicationFont(QStringLiteral(":/DejaVuSans.ttf")); });
+}
+
+void setLook(QFuture<void> &fontAdded)
 {
     QIcon icon;
     icon.addFile(QStringLiteral(":/lu16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/lu32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
 
-    QFontDatabase::addApplicationFont(QStringLiteral(":/DejaVuSans.ttf"));
+    fontAdded.waitForFinished();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(15);
     QApplication::setFont(font);
@@ -124,12 +132,13 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     }
 
     StartTrace::mark("arguments parsed");
+    QFuture<void> fontAdded = addFont();
     DecoderPool::start();
     // The window covers at most the screen.
     const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
     provider->loadPath(path);
     StartTrace::mark("model asked to load");
-    setLook();
+    setLook(fontAdded);
     StartTrace::mark("look set");
     const QSize size = Startup::firstWindowSize(path);
     qCDebug(lcApp) << "First window size" << size;
