@@ -13,6 +13,7 @@
 #include "view/SceneView.h"
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
@@ -62,6 +63,13 @@ void setTextSelectionColours()
 QFuture<void> addFont()
 {
     return QtConcurrent::run([] { QFontDatabase::addApplicationFont(QStringLiteral(":/DejaVuSans.ttf")); });
+}
+
+// The window's first show connects Qt's accessibility bridge to the session bus and waits for it
+// (10 ms where no bus answers); connected here on a thread of its own, the show finds it made.
+void connectSessionBus()
+{
+    QtConcurrent::run([] { QDBusConnection::sessionBus(); });
 }
 
 void setLook(QFuture<void> &fontAdded)
@@ -133,6 +141,7 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
 
     StartTrace::mark("arguments parsed");
     QFuture<void> fontAdded = addFont();
+    connectSessionBus();
     DecoderPool::start();
     // The window covers at most the screen.
     const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
