@@ -115,6 +115,11 @@ FREE_IMAGE_FORMAT fileFormat(const QString &path)
     return byContent != FIF_UNKNOWN ? byContent : fileTypeFromName(path);
 }
 
+FREE_IMAGE_FORMAT existingFileFormat(const QString &path)
+{
+    return QFileInfo(path).isFile() ? fileFormat(path) : FIF_UNKNOWN;
+}
+
 FREE_IMAGE_FORMAT readableFormat(const QString &path)
 {
     const FREE_IMAGE_FORMAT format = fileFormat(path);

@@ -26,6 +26,9 @@ FREE_IMAGE_FORMAT fileTypeFromName(const QString &path);
 // By content, else by name: a misnamed file still opens, and a file FreeImage cannot sniff
 // still gets the format its name says.
 FREE_IMAGE_FORMAT fileFormat(const QString &path);
+// fileFormat of a file that exists; FIF_UNKNOWN for a missing one or a folder, which would
+// otherwise take the format its name says.
+FREE_IMAGE_FORMAT existingFileFormat(const QString &path);
 // fileFormat when FreeImage can read that format, else FIF_UNKNOWN.
 FREE_IMAGE_FORMAT readableFormat(const QString &path);
 

@@ -5,7 +5,6 @@
 #include "app/PixelBudget.h"
 #include "bits/FIutils.h"
 
-#include <QFileInfo>
 #include <QtConcurrent>
 
 namespace {
@@ -19,8 +18,7 @@ EarlyLook decode(const QString &path, QSize window)
 {
     EarlyLook look;
     look.path = path;
-    // A missing file would take its format from its name.
-    if (!QFileInfo(path).isFile() || FI::fileFormat(path) != FIF_JPEG)
+    if (FI::existingFileFormat(path) != FIF_JPEG)
         return look;
     FreeImageCB quiet;
     FIBITMAP *header = FreeImage_LoadCBU(FIF_JPEG, path, &quiet, FIF_LOAD_NOPIXELS);

@@ -6,7 +6,6 @@
 
 #include <FreeImage.h>
 #include <QByteArray>
-#include <QFileInfo>
 #include <QVector>
 
 #include <atomic>
@@ -84,8 +83,7 @@ int flagsFor(int format)
 
 void begin(const QString &path)
 {
-    // A missing file would take its format from its name.
-    const FREE_IMAGE_FORMAT format = QFileInfo(path).isFile() ? FI::fileFormat(path) : FIF_UNKNOWN;
+    const FREE_IMAGE_FORMAT format = FI::existingFileFormat(path);
     // A GIF is read with Qt's reader, which wants the application object.
     if (format == FIF_UNKNOWN || format == FIF_GIF)
         return;

@@ -285,6 +285,14 @@ void TestFIutils::fileTypes()
     QCOMPARE(FI::fileFormat(unsniffable), FIF_TARGA);
     QCOMPARE(FI::readableFormat(unsniffable), FIF_TARGA);
     QCOMPARE(FI::readableFormat(QDir(dir).filePath("missing.xyz")), FIF_UNKNOWN);
+
+    // Only a file that is there has a format: not a missing one, nor a folder, by their names.
+    QCOMPARE(FI::existingFileFormat(misnamed), FIF_PNG);
+    QCOMPARE(FI::existingFileFormat(unsniffable), FIF_TARGA);
+    QCOMPARE(FI::fileFormat(QDir(dir).filePath("missing.jpg")), FIF_JPEG);
+    QCOMPARE(FI::existingFileFormat(QDir(dir).filePath("missing.jpg")), FIF_UNKNOWN);
+    QVERIFY(QDir(dir).mkdir(QStringLiteral("album.png")));
+    QCOMPARE(FI::existingFileFormat(QDir(dir).filePath("album.png")), FIF_UNKNOWN);
 }
 
 void TestFIutils::exifOrientation_data()
