@@ -2,6 +2,7 @@
 #include "app/DecoderPool.h"
 #include "app/ExitDeadline.h"
 #include "app/LogCategories.h"
+#include "app/ResourcePng.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "items/IconFactory.h"
@@ -75,8 +76,8 @@ void connectSessionBus()
 void setLook(QFuture<void> &fontAdded)
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/lu16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/lu32.png"), QSize(32, 32));
+    icon.addPixmap(QPixmap::fromImage(ResourcePng::read(QStringLiteral(":/lu16.png"))));
+    icon.addPixmap(QPixmap::fromImage(ResourcePng::read(QStringLiteral(":/lu32.png"))));
     QApplication::setWindowIcon(icon);
 
     fontAdded.waitForFinished();

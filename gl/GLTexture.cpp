@@ -46,6 +46,25 @@ void clearErrors()
     }
 }
 
+// GLU names them too, but would be loaded at every start for this one message.
+const char *errorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "invalid enumerant";
+    case GL_INVALID_VALUE:
+        return "invalid value";
+    case GL_INVALID_OPERATION:
+        return "invalid operation";
+    case GL_OUT_OF_MEMORY:
+        return "out of memory";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "invalid framebuffer operation";
+    default:
+        return "unknown error";
+    }
+}
+
 // GL reads outside the source when the region at its skip does not fit; refuse that.
 bool regionFits(int width, int height, QSize target, QPoint skip)
 {
@@ -277,8 +296,7 @@ bool initializeTexture(QSize size, bool mipmaps, GLenum format, GLenum type, con
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         ok = false;
         qCDebug(lcGl) << "initializeTexture"
-                      << "error"
-                      << QString::fromLatin1(reinterpret_cast<const char *>(gluErrorString(error)));
+                      << "error" << errorName(error);
     }
 
     if (GLEW_APPLE_texture_range)

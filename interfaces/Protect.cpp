@@ -9,12 +9,54 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <dlfcn.h>
 
 // libsecret's headers use "signals" as a name.
 #undef signals
 #include <libsecret/secret.h>
 
 namespace Protect {
+
+namespace {
+
+// libsecret brings GIO and libgcrypt with it: loaded at the first secret, not at every start.
+struct SecretLibrary
+{
+    decltype(&secret_password_store_sync) store = nullptr;
+    decltype(&secret_password_lookup_sync) lookup = nullptr;
+    decltype(&secret_password_free) freePassword = nullptr;
+    decltype(&g_error_free) freeError = nullptr;
+    QString failure; // why there is none
+
+    bool loaded() const { return store && lookup && freePassword && freeError; }
+
+    static const SecretLibrary &instance()
+    {
+        static const SecretLibrary library = load();
+        return library;
+    }
+
+private:
+    static SecretLibrary load()
+    {
+        SecretLibrary library;
+        void *handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            library.failure = QString::fromLocal8Bit(dlerror());
+            return library;
+        }
+        library.store = reinterpret_cast<decltype(store)>(dlsym(handle, "secret_password_store_sync"));
+        library.lookup = reinterpret_cast<decltype(lookup)>(dlsym(handle, "secret_password_lookup_sync"));
+        library.freePassword =
+            reinterpret_cast<decltype(freePassword)>(dlsym(handle, "secret_password_free"));
+        library.freeError = reinterpret_cast<decltype(freeError)>(dlsym(handle, "g_error_free"));
+        if (!library.loaded())
+            library.failure = QStringLiteral("libsecret-1.so.0 lacks the password calls");
+        return library;
+    }
+};
+
+} // namespace
 
 static const QString keyringMarker = QStringLiteral("lvp1:keyring");
 static const QString fileMarker = QStringLiteral("lvp1:file");
@@ -45,32 +87,42 @@ QString secretFilePath(const QString &item)
 
 static bool storeInKeyring(const QString &item, const QByteArray &secret, QString *failure)
 {
+    const SecretLibrary &library = SecretLibrary::instance();
+    if (!library.loaded()) {
+        *failure = library.failure;
+        return false;
+    }
     GError *error = nullptr;
     const QByteArray label = "Lumovira " + item.toUtf8();
     // The Secret Service keeps text: the bytes travel as Base64.
-    const gboolean stored = secret_password_store_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.toBase64().constData(), nullptr,
-        &error, "application", "Lumovira", "item", item.toUtf8().constData(), nullptr);
+    const gboolean stored =
+        library.store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.toBase64().constData(),
+                      nullptr, &error, "application", "Lumovira", "item", item.toUtf8().constData(), nullptr);
     if (error) {
         *failure = QString::fromUtf8(error->message);
-        g_error_free(error);
+        library.freeError(error);
     }
     return stored;
 }
 
 static QByteArray readFromKeyring(const QString &item)
 {
+    const SecretLibrary &library = SecretLibrary::instance();
+    if (!library.loaded()) {
+        qCWarning(lcNetwork).noquote() << "Secret Service: cannot read" << item << ":" << library.failure;
+        return QByteArray();
+    }
     GError *error = nullptr;
-    gchar *password = secret_password_lookup_sync(schema(), nullptr, &error, "application", "Lumovira",
-                                                  "item", item.toUtf8().constData(), nullptr);
+    gchar *password = library.lookup(schema(), nullptr, &error, "application", "Lumovira", "item",
+                                     item.toUtf8().constData(), nullptr);
     if (error) {
         qCWarning(lcNetwork).noquote() << "Secret Service: cannot read" << item << ":" << error->message;
-        g_error_free(error);
+        library.freeError(error);
     }
     if (!password)
         return QByteArray();
     const QByteArray secret = QByteArray::fromBase64(password);
-    secret_password_free(password);
+    library.freePassword(password);
     return secret;
 }
 

@@ -1,5 +1,7 @@
 #include "items/AlphaIconEngine.h"
 
+#include "app/ResourcePng.h"
+
 #include <QFileInfo>
 #include <QPainter>
 
@@ -61,7 +63,7 @@ QImage AlphaIconEngine::maskImage(const QString &path)
         return QImage();
     auto it = cache.constFind(path);
     if (it == cache.constEnd())
-        it = cache.insert(path, QImage(path));
+        it = cache.insert(path, ResourcePng::read(path));
     return *it;
 }
 

@@ -1,5 +1,6 @@
 #include "items/IconFactory.h"
 
+#include "app/ResourcePng.h"
 #include "items/AlphaIconEngine.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ QIcon readyImages(const StateImages &f)
 {
     QIcon icon;
     auto add = [&icon](const char *file, QIcon::Mode mode, QIcon::State state) {
-        icon.addFile(QString::fromLatin1(file), QSize(), mode, state);
+        icon.addPixmap(QPixmap::fromImage(ResourcePng::read(QString::fromLatin1(file))), mode, state);
     };
     add(f.offNormal, QIcon::Normal, QIcon::Off);
     add(f.offHover, QIcon::Active, QIcon::Off);
@@ -36,9 +37,10 @@ QIcon readyImages(const StateImages &f)
 QIcon sameFileEverywhere(const char *file)
 {
     QIcon icon;
+    const QPixmap pixmap = QPixmap::fromImage(ResourcePng::read(QString::fromLatin1(file)));
     for (QIcon::Mode mode : allModes) {
-        icon.addFile(QString::fromLatin1(file), QSize(), mode, QIcon::Off);
-        icon.addFile(QString::fromLatin1(file), QSize(), mode, QIcon::On);
+        icon.addPixmap(pixmap, mode, QIcon::Off);
+        icon.addPixmap(pixmap, mode, QIcon::On);
     }
     return icon;
 }

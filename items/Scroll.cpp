@@ -1,5 +1,6 @@
 #include "items/Scroll.h"
 
+#include "app/ResourcePng.h"
 #include "items/AlphaIconEngine.h"
 #include "items/Sprite.h"
 
@@ -159,7 +160,7 @@ void Scroll::moveSliderTo(int x)
 void Scroll::applyPalette(const QPalette &p)
 {
     palette = p;
-    const QImage mask = QImage(QStringLiteral(":/alphas/split.png"))
+    const QImage mask = ResourcePng::read(QStringLiteral(":/alphas/split.png"))
                             .transformed(QTransform().rotate(90, Qt::ZAxis), Qt::FastTransformation);
     grip->icon = QIcon(AlphaIconEngine::fromImage(mask, p.brush(QPalette::Window).color()));
     grip->invalidate();

@@ -1,0 +1,14 @@
+#include "app/ResourcePng.h"
+
+#include <QImageReader>
+
+namespace ResourcePng {
+
+QImage read(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace ResourcePng
