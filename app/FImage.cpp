@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QVector>
+#include <QtConcurrent>
 #include <new>
 
 namespace {
@@ -210,6 +211,19 @@ FImage FImage::toRGBTopDown(FImage image)
     return copy;
 }
 
+namespace {
+
+// One row of 24-bit pixels, red at byte R and blue at byte B, as opaque 32-bit ones: with the
+// order fixed the compiler moves several pixels a step.
+template <int R, int B>
+void rowTo32(const BYTE *from, QRgb *to, int width)
+{
+    for (int x = 0; x < width; ++x, from += 3)
+        to[x] = 0xff000000u | (uint(from[R]) << 16) | (uint(from[1]) << 8) | uint(from[B]);
+}
+
+} // namespace
+
 bool FImage::copy24Into(const FImage &image, QImage *target, QPoint at)
 {
     FIBITMAP *bitmap = image.bitmap();
@@ -219,17 +233,32 @@ bool FImage::copy24Into(const FImage &image, QImage *target, QPoint at)
     const int w = int(FreeImage_GetWidth(bitmap));
     const int h = int(FreeImage_GetHeight(bitmap));
     const QRect place = QRect(at, QSize(w, h)).intersected(target->rect());
+    if (place.isEmpty())
+        return true;
     const bool topDown = image.d->converted; // then red first, else FreeImage's own order
-    const int r = topDown ? 0 : FI_RGBA_RED;
-    const int b = topDown ? 2 : FI_RGBA_BLUE;
-    for (int y = place.top(); y <= place.bottom(); ++y) {
-        const int row = y - at.y();
-        const BYTE *from =
-            FreeImage_GetScanLine(bitmap, topDown ? row : h - 1 - row) + 3 * (place.left() - at.x());
-        auto *to = reinterpret_cast<QRgb *>(target->scanLine(y)) + place.left();
-        for (int x = 0; x < place.width(); ++x, from += 3)
-            to[x] = qRgb(from[r], from[1], from[b]);
+    const auto copyRow = topDown ? rowTo32<0, 2> : rowTo32<FI_RGBA_RED, FI_RGBA_BLUE>;
+    // Taken once: a scan line asked of a shared image detaches it, which no two threads may do.
+    uchar *const bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    const auto copyRows = [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const int row = y - at.y();
+            const BYTE *from =
+                FreeImage_GetScanLine(bitmap, topDown ? row : h - 1 - row) + 3 * (place.left() - at.x());
+            copyRow(from, reinterpret_cast<QRgb *>(bits + y * stride) + place.left(), place.width());
+        }
+    };
+    // A window's worth goes on the window on the way to the picture: spread over the pool.
+    constexpr int BandRows = 64;
+    if (qint64(place.width()) * place.height() < 256 * 1024) {
+        copyRows(place.top(), place.bottom() + 1);
+        return true;
     }
+    QVector<int> bands;
+    for (int y = place.top(); y <= place.bottom(); y += BandRows)
+        bands.append(y);
+    QtConcurrent::blockingMap(
+        bands, [&](int first) { copyRows(first, qMin(first + BandRows, place.bottom() + 1)); });
     return true;
 }
 

@@ -72,6 +72,8 @@ private slots:
     void toRGBTopDownOfConvertedSource();
     void paletteSwapsForUpload();
     void travelsThroughQueuedSignals();
+    void copy24Into_data();
+    void copy24Into();
 };
 
 void TestFImage::qimageFormat_data()
@@ -302,6 +304,60 @@ void TestFImage::travelsThroughQueuedSignals()
     const QVariant value = QVariant::fromValue(FImage(dib));
     QCOMPARE(value.value<FImage>().bitmap(), dib);
     QVERIFY(QMetaType::type("FImage") != QMetaType::UnknownType);
+}
+
+void TestFImage::copy24Into_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("topDown");
+    // Small pictures are copied in order, large ones in bands of rows across the pool.
+    QTest::newRow("small, FreeImage's order") << QSize(7, 5) << QPoint(2, 3) << false;
+    QTest::newRow("small, converted") << QSize(7, 5) << QPoint(2, 3) << true;
+    QTest::newRow("large, FreeImage's order") << QSize(1001, 700) << QPoint(13, 9) << false;
+    QTest::newRow("large, converted") << QSize(1001, 700) << QPoint(13, 9) << true;
+    QTest::newRow("large, out over the top left") << QSize(1001, 700) << QPoint(-30, -65) << false;
+    QTest::newRow("large, out over the bottom right") << QSize(1001, 700) << QPoint(300, 200) << true;
+}
+
+void TestFImage::copy24Into()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QFETCH(bool, topDown);
+    // Every pixel its own colour, from its place in the picture (top row first).
+    FIBITMAP *dib = FreeImage_Allocate(size.width(), size.height(), 24);
+    const auto colourAt = [](int x, int y) { return qRgb(x % 251, y % 241, (x * 7 + y * 3) % 256); };
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb c = colourAt(x, y);
+            RGBQUAD q = {BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c)), 255};
+            FreeImage_SetPixelColor(dib, unsigned(x), unsigned(size.height() - 1 - y), &q);
+        }
+    }
+    FImage image(dib);
+    if (topDown)
+        image.ensureRGBTopDown();
+    const QRgb background = qRgb(1, 2, 3);
+    QImage target(size.width() + 40, size.height() + 30, QImage::Format_RGB32);
+    target.fill(background);
+    QVERIFY(FImage::copy24Into(image, &target, at));
+    const QRect place = QRect(at, size).intersected(target.rect());
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QRgb expected = place.contains(x, y) ? colourAt(x - at.x(), y - at.y()) : background;
+            if (target.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(target.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
+    // Only 24-bit pictures into 32-bit frames.
+    QImage argb(8, 8, QImage::Format_ARGB32);
+    QVERIFY(!FImage::copy24Into(image, &argb, QPoint()));
+    QVERIFY(!FImage::copy24Into(FImage(FreeImage_Allocate(4, 4, 32)), &target, QPoint()));
 }
 
 QTEST_GUILESS_MAIN(TestFImage)
