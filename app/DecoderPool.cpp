@@ -5,6 +5,7 @@
 #include "app/PixelBudget.h"
 #include "app/Settings.h"
 #include "decoder/DecodeWire.h"
+#include "decoder/DecoderStart.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,15 +15,16 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <poll.h>
 #include <set>
 #include <string>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -30,11 +32,8 @@
 #include <thread>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
-constexpr int ChildChannel = 3; // where the decoder finds its end of the socket pair
 constexpr int StartTimeoutMs = 10000;
 constexpr int TickMs = 10; // the continue test is asked this often while no message comes
 
@@ -48,15 +47,6 @@ qint64 nowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-QString programPath()
-{
-    const QByteArray dir = qgetenv("LUMO_BIN_DIR");
-    if (!dir.isEmpty())
-        return QString::fromLocal8Bit(dir) + QStringLiteral("/lumo_decoder");
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath() +
-           QStringLiteral("/lumo_decoder");
 }
 
 QString stopReason(int status)
@@ -171,34 +161,17 @@ bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPo
                    : readBlock(memfd, bits, bytes, done.pixelOffset);
 }
 
-// The decoder's environment: ours, with glibc's malloc asked for transparent huge pages, which
-// makes a large picture's page faults several times cheaper.
-std::vector<QByteArray> decoderEnvironment()
-{
-    std::vector<QByteArray> env;
-    QByteArray tunables = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-    for (char **e = environ; *e; ++e) {
-        const QByteArray entry(*e);
-        if (entry.startsWith("GLIBC_TUNABLES="))
-            tunables = entry + ":glibc.malloc.hugetlb=1";
-        else
-            env.push_back(entry);
-    }
-    env.push_back(tunables);
-    return env;
-}
-
 } // namespace
 
 struct DecoderPool::Private
 {
-    QString program = programPath();
+    QString program = QFile::decodeName(DecoderStart::programPath().c_str());
     int timeLimitMs = 30 * 1000;
     unsigned long memoryLimitMb = 4096;
     int maxCount = qMax(2, QThreadPool::globalInstance()->maxThreadCount());
     std::atomic<int> state{0};   // 0 not known yet, 1 decoder processes, -1 in-process
     std::atomic<int> inPlace{0}; // 0 not known yet, 1 the pixels are read across, -1 by memfd
-    const std::vector<QByteArray> environment = decoderEnvironment();
+    const std::vector<std::string> environment = DecoderStart::environment();
 
     mutable std::mutex mutex;
     std::condition_variable freed;
@@ -258,24 +231,24 @@ struct DecoderPool::Private
     // On the starter thread: a decoder process that is up and sandboxed, or pid -1.
     Process spawn()
     {
-        Process p;
-        int pair[2];
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
-            return p;
-        const QByteArray path = QFile::encodeName(program);
-        const QByteArray limit = QByteArray::number(qulonglong(memoryLimitMb));
-        char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>(limit.constData()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], ChildChannel);
-        std::vector<char *> envp;
-        for (const QByteArray &entry : environment)
-            envp.push_back(const_cast<char *>(entry.constData()));
-        envp.push_back(nullptr);
-        const int error = posix_spawn(&p.pid, path.constData(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(pair[1]);
-        p.sock = pair[0];
+        const DecoderStart::Started started =
+            DecoderStart::spawn(QFile::encodeName(program).toStdString(), memoryLimitMb, environment);
+        return ready({started.pid, started.sock}, started.error, false);
+    }
+
+    // The decoder the launcher started, once it said Ready; else one started here.
+    Process adopt(const Process &handedOver)
+    {
+        const Process p = ready(handedOver, 0, true);
+        if (p.pid > 0)
+            qCDebug(lcCore) << "took the decoder the launcher started";
+        return p.pid > 0 ? p : spawn();
+    }
+
+    // Waits for a started decoder's Ready. A decoder the launcher handed over that does not
+    // answer is let go quietly: one started here may still do.
+    Process ready(Process p, int error, bool handedOver)
+    {
         DecodeWire::Message ready;
         int fd = -1;
         if (error == 0 && receiveBy(p.sock, nowMs() + StartTimeoutMs, ready, &fd) == 1 &&
@@ -295,9 +268,11 @@ struct DecoderPool::Private
             int status = 0;
             if (waitpid(p.pid, &status, 0) == p.pid)
                 why = stopReason(status);
+            close(p.sock);
         }
-        close(p.sock);
-        if (state.exchange(-1) != -1)
+        if (handedOver)
+            qCWarning(lcCore).noquote() << "the decoder the launcher started did not answer:" << why;
+        else if (state.exchange(-1) != -1)
             qCWarning(lcCore).noquote()
                 << "cannot start the decoder program" << program << ":" << why << "- decoding in-process";
         return Process();
@@ -415,14 +390,84 @@ DecoderPool &DecoderPool::instance()
     return *pool;
 }
 
+namespace {
+
+// The decoder the launcher handed over, until start() takes it.
+struct HandedOver
+{
+    Process process;
+    unsigned long limitMb = 0;
+};
+
+std::mutex handedOverMutex;
+HandedOver handedOver;
+
+// The socket is one this process made (the launcher, before its exec, is this process).
+bool isOwnSocket(int sock)
+{
+    struct stat info = {};
+    ucred peer = {};
+    socklen_t length = sizeof peer;
+    return fstat(sock, &info) == 0 && S_ISSOCK(info.st_mode) &&
+           getsockopt(sock, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == getpid();
+}
+
+void letGo(const Process &p)
+{
+    if (p.pid <= 0)
+        return;
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+    close(p.sock);
+}
+
+} // namespace
+
+void DecoderPool::takeHandedOver()
+{
+    const char *text = std::getenv(DecoderStart::HandOverVariable);
+    if (!text)
+        return;
+    DecoderStart::Started started;
+    unsigned long limitMb = 0;
+    const bool parsed = DecoderStart::parseHandOver(text, &started, &limitMb);
+    unsetenv(DecoderStart::HandOverVariable); // no child of this process takes it for its own
+    if (!parsed || !isOwnSocket(started.sock))
+        return;
+    fcntl(started.sock, F_SETFD, FD_CLOEXEC);
+    // Alive and this process's child; one that died meanwhile is reaped here.
+    if (waitpid(started.pid, nullptr, WNOHANG) != 0) {
+        close(started.sock);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(handedOverMutex);
+    letGo(handedOver.process);
+    handedOver = {{started.pid, started.sock}, limitMb};
+}
+
 void DecoderPool::start()
 {
     Private &p = *instance().d;
+    HandedOver taken;
+    {
+        std::lock_guard<std::mutex> lock(handedOverMutex);
+        taken = std::exchange(handedOver, HandedOver());
+    }
     std::lock_guard<std::mutex> lock(p.mutex);
+    // Started with another limit than the settings', or not wanted: it goes.
+    if (p.state.load() < 0 || p.count > 0 || taken.limitMb != p.memoryLimitMb) {
+        letGo(taken.process);
+        taken = HandedOver();
+    }
     if (p.state.load() < 0 || p.count > 0)
         return;
     ++p.count;
-    p.startOne();
+    if (taken.process.pid <= 0) {
+        p.startOne();
+        return;
+    }
+    ++p.starting;
+    p.post([&p, process = taken.process] { p.settle(p.adopt(process)); });
 }
 
 bool DecoderPool::available()

@@ -41,7 +41,12 @@ public:
     };
 
     static DecoderPool &instance();
-    // Starts the first decoder process in the background.
+    // Takes the decoder the launcher started while this program loaded, named in the
+    // environment, for start() to use; removes the variable. First thing in main, before any
+    // thread. A decoder not this process's own (no child of it, no socket made by it) is left
+    // alone.
+    static void takeHandedOver();
+    // Starts the first decoder process in the background, or readies the one taken over.
     static void start();
 
     // False when decoding runs in-process: turned off, LUMO_DECODE_INPROCESS=1, or the program

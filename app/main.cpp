@@ -178,6 +178,7 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
 int main(int argc, char **argv)
 {
     StartTrace::mark("main");
+    DecoderPool::takeHandedOver();
     Startup::SoftwareGLTuning glTuning;
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
     const bool single = Startup::isSingleInstance(argc, argv);

@@ -1,0 +1,36 @@
+#pragma once
+// Starting a decoder process: the program beside the viewer, its end of a socket pair on
+// descriptor 3, the viewer's environment with glibc's malloc on huge pages. Shared by the
+// viewer's decoder pool and the program's launcher, which starts the first decoder while the
+// viewer itself still loads and hands it over (no Qt here).
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace DecoderStart {
+
+constexpr int ChildChannel = 3;                // where the decoder finds its end of the socket pair
+constexpr unsigned long DefaultLimitMb = 4096; // its address-space limit unless the settings say
+// The environment variable in which the launcher names the decoder it started.
+constexpr const char *HandOverVariable = "LUMO_STARTED_DECODER";
+
+struct Started
+{
+    pid_t pid = -1;
+    int sock = -1; // this side's end, close-on-exec
+    int error = 0; // errno of a failed start
+};
+
+// The decoder program: $LUMO_BIN_DIR/lumo_decoder, else the one beside this program.
+std::string programPath();
+// This process's environment for a decoder: all of it but the hand-over, and malloc's arenas on
+// huge pages. Taken once, before other threads may change it.
+std::vector<std::string> environment();
+// Starts program with the address-space limit limitMb; it says Ready on sock when it is up.
+Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment);
+
+// "pid:sock:limitMb", as the launcher writes the variable and the viewer reads it.
+std::string handOverText(const Started &started, unsigned long limitMb);
+bool parseHandOver(const char *text, Started *started, unsigned long *limitMb);
+
+} // namespace DecoderStart
