@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGLWidget>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPalette>
@@ -148,6 +149,9 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
     provider->loadPath(path);
     StartTrace::mark("model asked to load");
+    // Made while the font is registered: the wait for it is spent on the window's GL context.
+    QGLWidget *viewport = SceneView::makeViewport();
+    StartTrace::mark("viewport made");
     setLook(fontAdded);
     StartTrace::mark("look set");
     const QSize size = Startup::firstWindowSize(path);
@@ -155,7 +159,7 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
 
     QAction *optionsAction = makeOptionsAction(app);
     QAction *bgAction = makeBackgroundAction(app);
-    auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction);
+    auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction, viewport);
     QObject::connect(bgAction, &QAction::triggered, view, &SceneView::showBgOptions);
     view->setSpawner(Startup::spawnInstances);
     view->setAssociations(desktopAssociations());

@@ -64,6 +64,16 @@ qint64 monotonicNs()
 
 SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
                      QAction *bgAction, QWidget *parent)
+    : SceneView(provider, width, height, optionsAction, bgAction, makeViewport(), parent)
+{}
+
+QGLWidget *SceneView::makeViewport()
+{
+    return new QGLWidget(QGLFormat(QGL::NoDepthBuffer));
+}
+
+SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
+                     QAction *bgAction, QGLWidget *glViewport, QWidget *parent)
     : QGraphicsView(parent)
     , provider(provider)
     , simpleProvider(std::make_unique<SimpleProvider>(provider))
@@ -93,7 +103,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     clock = monotonicNs;
     rotate90Action->setData(false);
 
-    setViewport(new QGLWidget(QGLFormat(QGL::NoDepthBuffer)));
+    setViewport(glViewport);
     setStyleSheet(QStringLiteral("QGraphicsView{background-color: black;}"));
     setFrameStyle(0);
     setWindowTitle(QCoreApplication::applicationName());

@@ -68,6 +68,7 @@ class QWheelEvent;
 class RotButton;
 class SimpleItemGL;
 class ZoomButton;
+class QGLWidget;
 
 class SceneView : public QGraphicsView, public ICropView
 {
@@ -76,6 +77,11 @@ class SceneView : public QGraphicsView, public ICropView
 public:
     SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction, QAction *bgAction,
               QWidget *parent = nullptr);
+    // With a viewport from makeViewport, made ahead: its window and GL context take a software
+    // driver some 25 ms, which the start spends while the font database fills on a pool thread.
+    SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction, QAction *bgAction,
+              QGLWidget *glViewport, QWidget *parent = nullptr);
+    static QGLWidget *makeViewport();
     ~SceneView() override;
 
     ISimpleProvider *imageSource() const { return simpleProvider.get(); }
