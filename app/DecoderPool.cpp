@@ -445,7 +445,7 @@ void DecoderPool::takeHandedOver()
     handedOver = {{started.pid, started.sock}, limitMb};
 }
 
-void DecoderPool::start()
+void DecoderPool::start(int count)
 {
     Private &p = *instance().d;
     HandedOver taken;
@@ -461,13 +461,15 @@ void DecoderPool::start()
     }
     if (p.state.load() < 0 || p.count > 0)
         return;
-    ++p.count;
-    if (taken.process.pid <= 0) {
-        p.startOne();
-        return;
+    for (int i = 0; i < qBound(1, count, p.maxCount); ++i) {
+        ++p.count;
+        if (i == 0 && taken.process.pid > 0) {
+            ++p.starting;
+            p.post([&p, process = taken.process] { p.settle(p.adopt(process)); });
+        } else {
+            p.startOne();
+        }
     }
-    ++p.starting;
-    p.post([&p, process = taken.process] { p.settle(p.adopt(process)); });
 }
 
 bool DecoderPool::available()

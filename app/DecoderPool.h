@@ -1,7 +1,7 @@
 #pragma once
 // The decoder processes (the lumo_decoder program beside the viewer) that run FreeImage's readers
 // on user files for the FreeImage layer, so that a hostile file crashes, hangs or exhausts one
-// sandboxed process instead of the viewer. One is started at program start, more on demand up
+// sandboxed process instead of the viewer. Some are started at program start, more on demand up
 // to the thread pool's size; each serves many requests. A decoder that dies, overruns the time
 // limit ("decoderTimeLimit", seconds, default 30) or is stopped is killed and replaced.
 // "decodeSandbox=false" in the settings, or LUMO_DECODE_INPROCESS=1, decodes in-process. The
@@ -46,8 +46,9 @@ public:
     // thread. A decoder not this process's own (no child of it, no socket made by it) is left
     // alone.
     static void takeHandedOver();
-    // Starts the first decoder process in the background, or readies the one taken over.
-    static void start();
+    // Starts count decoder processes in the background, the first the one taken over when there
+    // is one; nothing once any was started.
+    static void start(int count = 1);
 
     // False when decoding runs in-process: turned off, LUMO_DECODE_INPROCESS=1, or the program
     // is missing or cannot be started (logged once).

@@ -191,7 +191,9 @@ int main(int argc, char **argv)
     // A window of its own decodes its file meanwhile (a path handed to a running one is not).
     // Before the driver's thread: a thread started while the driver loads waits for the loader.
     if (!single && !undecodable) {
-        DecoderPool::start();
+        // One for this decode; the early look and the window's read of the picture's size each
+        // want one at once, and a decoder takes 5-6 ms to start.
+        DecoderPool::start(3);
         StartDecode::begin(
             Startup::pathsFromArguments(Startup::argumentsOf(argc, argv), QDir::currentPath()).value(0));
     }
