@@ -10,7 +10,9 @@ GLCheck::Result realCheck(QGLWidget *viewport)
 {
     if (viewport)
         viewport->makeCurrent();
-    glewExperimental = GL_TRUE;
+    // The entry points of the extensions the driver names only: asking for every one GLEW knows
+    // took a software driver's start 5 ms.
+    glewExperimental = GL_FALSE;
     const GLenum code = glewInit();
     if (code != GLEW_OK) {
         return {GLCheck::Result::GlewFailed,
