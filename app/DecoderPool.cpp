@@ -246,7 +246,8 @@ struct DecoderPool::Private
     }
 
     // Waits for a started decoder's Ready. A decoder the launcher handed over that does not
-    // answer is let go quietly: one started here may still do.
+    // answer is let go with a warning, decoding staying with the processes: one started here may
+    // still answer.
     Process ready(Process p, int error, bool handedOver)
     {
         DecodeWire::Message ready;
