@@ -11,4 +11,9 @@ QImage read(const QString &path)
     return reader.read();
 }
 
+QPixmap pixmap(const QString &path)
+{
+    return QPixmap::fromImage(read(path));
+}
+
 } // namespace ResourcePng

@@ -14,10 +14,7 @@
 
 int main(int, char **argv)
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path = n > 0 ? std::string(self, size_t(n)) : std::string();
-    const std::string viewer = path.substr(0, path.rfind('/') + 1) + "lumo_viewer";
+    const std::string viewer = DecoderStart::besideThisProgram("lumo_viewer");
 
     // A viewer that decodes in-process has no use for it.
     const char *inProcess = std::getenv("LUMO_DECODE_INPROCESS");

@@ -77,8 +77,8 @@ void connectSessionBus()
 void setLook(QFuture<void> &fontAdded)
 {
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(ResourcePng::read(QStringLiteral(":/lu16.png"))));
-    icon.addPixmap(QPixmap::fromImage(ResourcePng::read(QStringLiteral(":/lu32.png"))));
+    icon.addPixmap(ResourcePng::pixmap(QStringLiteral(":/lu16.png")));
+    icon.addPixmap(ResourcePng::pixmap(QStringLiteral(":/lu32.png")));
     QApplication::setWindowIcon(icon);
 
     fontAdded.waitForFinished();

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,16 +27,21 @@ std::vector<std::string> environment()
     return env;
 }
 
+std::string besideThisProgram(const std::string &name)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return name;
+    const std::string path(self, size_t(n));
+    return path.substr(0, path.rfind('/') + 1) + name;
+}
+
 std::string programPath()
 {
     if (const char *dir = std::getenv("LUMO_BIN_DIR"); dir && *dir)
         return std::string(dir) + "/lumo_decoder";
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return "lumo_decoder";
-    const std::string path(self, size_t(n));
-    return path.substr(0, path.rfind('/') + 1) + "lumo_decoder";
+    return besideThisProgram("lumo_decoder");
 }
 
 Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment)

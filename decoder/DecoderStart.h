@@ -21,6 +21,8 @@ struct Started
     int error = 0; // errno of a failed start
 };
 
+// The file name in this program's own folder.
+std::string besideThisProgram(const std::string &name);
 // The decoder program: $LUMO_BIN_DIR/lumo_decoder, else the one beside this program.
 std::string programPath();
 // This process's environment for a decoder: all of it but the hand-over, and malloc's arenas on

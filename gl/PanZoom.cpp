@@ -48,7 +48,7 @@ PanZoom::PanZoom(SimpleItemGL *content, QGraphicsItem *parent)
     connect(m_yAnimation, &QAbstractAnimation::stateChanged, this, &PanZoom::onAnimationStateChanged);
     connect(this, &PanZoom::fitChanged, this, &PanZoom::onFitChanged);
 
-    m_centerMark = QPixmap::fromImage(ResourcePng::read(QStringLiteral(":/center.png")));
+    m_centerMark = ResourcePng::pixmap(QStringLiteral(":/center.png"));
     m_boundsAnimation->setStartValue(1.0);
     m_boundsAnimation->setEndValue(0.0);
     m_boundsAnimation->start();

@@ -21,7 +21,7 @@ QIcon readyImages(const StateImages &f)
 {
     QIcon icon;
     auto add = [&icon](const char *file, QIcon::Mode mode, QIcon::State state) {
-        icon.addPixmap(QPixmap::fromImage(ResourcePng::read(QString::fromLatin1(file))), mode, state);
+        icon.addPixmap(ResourcePng::pixmap(QString::fromLatin1(file)), mode, state);
     };
     add(f.offNormal, QIcon::Normal, QIcon::Off);
     add(f.offHover, QIcon::Active, QIcon::Off);
@@ -37,7 +37,7 @@ QIcon readyImages(const StateImages &f)
 QIcon sameFileEverywhere(const char *file)
 {
     QIcon icon;
-    const QPixmap pixmap = QPixmap::fromImage(ResourcePng::read(QString::fromLatin1(file)));
+    const QPixmap pixmap = ResourcePng::pixmap(QString::fromLatin1(file));
     for (QIcon::Mode mode : allModes) {
         icon.addPixmap(pixmap, mode, QIcon::Off);
         icon.addPixmap(pixmap, mode, QIcon::On);
