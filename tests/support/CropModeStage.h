@@ -95,17 +95,19 @@ struct Stage : TestSupport::WindowStage
         view = std::make_unique<SceneView>(provider, 1024, 768, &options, &background);
         view->setFixedSize(1024, 768);
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()) || !load(path))
-            return false;
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return refused("the window was not exposed");
+        if (!load(path))
+            return refused("the model does not hold the file");
         for (QGraphicsItem *item : view->graphicsScene()->items()) {
             if (auto *p = dynamic_cast<PanZoom *>(item->toGraphicsObject()))
                 panZoom = p;
         }
         if (!panZoom)
-            return false;
+            return refused("no pan-and-zoom controller");
         image = qobject_cast<ImageItemGL *>(panZoom->content());
         if (!image || !QTest::qWaitFor([this] { return image->hasImage(); }, Patience))
-            return false;
+            return refused("no picture in the image item");
         exif.clock.start();
         helper = std::make_unique<CropHelper>(view.get(), view->imageSource(), image, panZoom, &cropButton,
                                               &rotButton, exif, edit, action("saveAction"));
@@ -124,6 +126,12 @@ struct Stage : TestSupport::WindowStage
     }
 
     void flashed() { ++flashes; }
+    // Says which step of the stage failed, and where the model stands, in the test's output.
+    bool refused(const char *step) const
+    {
+        qWarning().nospace() << "stage: " << step << " (the model holds " << provider->filepath() << ")";
+        return false;
+    }
 
     QStringList states() const
     {

@@ -41,7 +41,7 @@ struct SaveStage : Stage
             return warningAnswers.isEmpty() ? 0 : warningAnswers.takeFirst();
         };
         helper->activate(true);
-        return helper->isRunning();
+        return helper->isRunning() || refused("the edit mode did not start");
     }
     SavingQueue *queue() const
     {
@@ -86,7 +86,7 @@ class TestCropSave : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
     void cleanupTestCase() { DbManager2::instance()->shutDown(); }
 
     void proposals();
@@ -107,9 +107,13 @@ private:
     QString dir;
 };
 
-void TestCropSave::initTestCase()
+// A folder of each test's own: a listing of the folder of the test before, where its saves
+// wrote, cannot reach this test's window.
+void TestCropSave::init()
 {
-    dir = TestSupport::makeTempDir(QStringLiteral("cropsave"));
+    dir = TestSupport::makeTempDir(QStringLiteral("cropsave/%1-%2")
+                                       .arg(QString::fromUtf8(QTest::currentTestFunction()),
+                                            QString::fromUtf8(QTest::currentDataTag())));
 }
 
 QString TestCropSave::fresh(const QString &name) const

@@ -190,7 +190,7 @@ class TestCropSaveFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
     void cleanupTestCase() { DbManager2::instance()->shutDown(); }
 
     void targetFormats_data();
@@ -214,9 +214,13 @@ private:
     QString dir;
 };
 
-void TestCropSaveFiles::initTestCase()
+// A folder of each test's own: a listing of the folder of the test before, where its saves
+// wrote, cannot reach this test's window.
+void TestCropSaveFiles::init()
 {
-    dir = TestSupport::makeTempDir(QStringLiteral("cropsavefiles"));
+    dir = TestSupport::makeTempDir(QStringLiteral("cropsavefiles/%1-%2")
+                                       .arg(QString::fromUtf8(QTest::currentTestFunction()),
+                                            QString::fromUtf8(QTest::currentDataTag())));
 }
 
 QString TestCropSaveFiles::fresh(const QString &name, int flags) const
