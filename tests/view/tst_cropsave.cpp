@@ -299,6 +299,11 @@ void TestCropSave::aFailedSaveStaysAndAsksAgain()
     QVERIFY(s.start(photo));
     QSignalSpy failed(s.helper.get(), &CropHelper::saveFailed);
     s.edit();
+    // The folder's first listing is in, and none comes while a folder stands in for the file:
+    // it would take the file from the window (or announce it rewritten, with a notice no one
+    // answers here).
+    QTRY_COMPARE_WITH_TIMEOUT(s.provider->count(), 1, Patience);
+    const QSignalBlocker holdListing(DbManager2::instance());
     // Nothing can be written where the file was: a folder took its place.
     const QString kept = photo + QStringLiteral(".kept");
     QVERIFY(QFile::rename(photo, kept));
