@@ -41,6 +41,7 @@ struct Process
 {
     pid_t pid = -1;
     int sock = -1;
+    DecoderStart::Asked asked; // the launcher's request, its answer not read yet
 };
 
 qint64 nowMs()
@@ -180,6 +181,10 @@ struct DecoderPool::Private
     int count = 0;    // alive or starting
     int starting = 0; // asked of the starter thread, not settled yet
     int waiting = 0;  // acquire calls waiting for an idle decoder
+    // The decoder the launcher asked for the command line's picture, kept out of the idle ones
+    // until the first decode takes its answer or lets it go.
+    enum AskedState { NoneAsked, AskedStarting, AskedReady } askedState = NoneAsked;
+    Process asked;
 
     // Decoders are started from this one thread: the parent death signal follows the thread
     // that started a process, and pool threads come and go.
@@ -233,7 +238,7 @@ struct DecoderPool::Private
     {
         const DecoderStart::Started started =
             DecoderStart::spawn(QFile::encodeName(program).toStdString(), memoryLimitMb, environment);
-        return ready({started.pid, started.sock}, started.error, false);
+        return ready({started.pid, started.sock, DecoderStart::Asked()}, started.error, false);
     }
 
     // The decoder the launcher started, once it said Ready; else one started here.
@@ -292,6 +297,55 @@ struct DecoderPool::Private
             --count;
         }
         freed.notify_all();
+    }
+
+    // The launcher's decoder, once ready, waits for the first decode when it was asked one; one
+    // asked nothing, or started in its place, is settled as any other.
+    void settleAsked(const Process &p)
+    {
+        if (p.asked.format < 0) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                askedState = NoneAsked;
+            }
+            settle(p);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        --starting;
+        alive.insert(p.pid);
+        asked = p;
+        askedState = AskedReady;
+        state.store(1);
+        freed.notify_all();
+    }
+
+    // The first decode of pixels: the launcher's decoder when it was asked the same (its answer
+    // then is this decode's); else it goes, replaced, and the decode takes another. Later decodes
+    // find none.
+    bool takeAsked(DecoderStart::Asked request, Process &out)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        freed.wait(lock, [this] { return askedState != AskedStarting; });
+        if (askedState == NoneAsked)
+            return false;
+        // Header reads (the pixel budget's, the window's size) may come first; a decode decides.
+        if (request.flags & FIF_LOAD_NOPIXELS)
+            return false;
+        // Known once a decoder said Ready.
+        request.options = inPlace.load() > 0 ? uint32_t(DecodeWire::InPlace) : 0u;
+        askedState = NoneAsked;
+        const Process p = std::exchange(asked, Process());
+        if (DecoderStart::sameRequest(p.asked, request)) {
+            out = p;
+            out.asked = DecoderStart::Asked();
+            qCDebug(lcCore) << "the decode the launcher asked is this one";
+            return true;
+        }
+        lock.unlock();
+        qCDebug(lcCore) << "the launcher asked its decoder for another picture; it is replaced";
+        replace(p, false);
+        return false;
     }
 
     void startOne()
@@ -431,7 +485,8 @@ void DecoderPool::takeHandedOver()
         return;
     DecoderStart::Started started;
     unsigned long limitMb = 0;
-    const bool parsed = DecoderStart::parseHandOver(text, &started, &limitMb);
+    DecoderStart::Asked asked;
+    const bool parsed = DecoderStart::parseHandOver(text, &started, &limitMb, &asked);
     unsetenv(DecoderStart::HandOverVariable); // no child of this process takes it for its own
     if (!parsed || !isOwnSocket(started.sock))
         return;
@@ -443,7 +498,7 @@ void DecoderPool::takeHandedOver()
     }
     std::lock_guard<std::mutex> lock(handedOverMutex);
     letGo(handedOver.process);
-    handedOver = {{started.pid, started.sock}, limitMb};
+    handedOver = {{started.pid, started.sock, asked}, limitMb};
 }
 
 void DecoderPool::start(int count)
@@ -466,7 +521,9 @@ void DecoderPool::start(int count)
         ++p.count;
         if (i == 0 && taken.process.pid > 0) {
             ++p.starting;
-            p.post([&p, process = taken.process] { p.settle(p.adopt(process)); });
+            if (taken.process.asked.format >= 0)
+                p.askedState = Private::AskedStarting;
+            p.post([&p, process = taken.process] { p.settleAsked(p.adopt(process)); });
         } else {
             p.startOne();
         }
@@ -483,18 +540,25 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
 {
     Answer answer;
     Process p;
-    if (!d->acquire(p))
-        return answer; // Unavailable
-
     DecodeWire::Message request;
     request.kind = DecodeWire::Request;
     request.format = format;
     request.flags = flags;
     request.value = quint64(qMax<qint64>(0, size));
+
+    // The launcher's request, already sent, when it is this one.
+    DecoderStart::Asked asking;
+    if (DecoderStart::identify(fd, &asking) && asking.size == request.value)
+        asking.format = format;
+    asking.flags = flags;
+    const bool answered = d->takeAsked(asking, p);
+    if (!answered && !d->acquire(p))
+        return answer; // Unavailable
+
     const bool inPlace = d->inPlace.load() > 0;
     request.options = inPlace ? uint32_t(DecodeWire::InPlace) : 0u;
     const qint64 deadline = nowMs() + d->timeLimitMs;
-    bool sent = DecodeWire::send(p.sock, request, fd);
+    bool sent = answered || DecodeWire::send(p.sock, request, fd);
     for (;;) {
         DecodeWire::Message message;
         int memfd = -1;

@@ -1,10 +1,15 @@
 #include "decoder/DecoderStart.h"
 
+#include "decoder/DecodeWire.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -73,22 +78,94 @@ Started spawn(const std::string &program, unsigned long limitMb, const std::vect
     return started;
 }
 
-std::string handOverText(const Started &started, unsigned long limitMb)
+int loadFlagsFor(int format)
 {
-    return std::to_string(started.pid) + ":" + std::to_string(started.sock) + ":" + std::to_string(limitMb);
+    return format == FIF_ICO ? ICO_MAKEALPHA : format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
 }
 
-bool parseHandOver(const char *text, Started *started, unsigned long *limitMb)
+bool identify(int fd, Asked *file)
+{
+    struct stat info = {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    file->device = info.st_dev;
+    file->inode = info.st_ino;
+    file->size = (unsigned long long)info.st_size;
+    file->modifiedNs = (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    return true;
+}
+
+bool sameRequest(const Asked &a, const Asked &b)
+{
+    return a.format >= 0 && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modifiedNs == b.modifiedNs && a.format == b.format && a.flags == b.flags &&
+           a.options == b.options;
+}
+
+Asked ask(const Started &started, const char *path, unsigned options)
+{
+    Asked asked;
+    // Non-blocking: a FIFO named on the command line must not hold the start.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return asked;
+    unsigned char head[8] = {};
+    Asked file;
+    if (identify(fd, &file) && pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)) {
+        static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        file.format = std::memcmp(head, png, sizeof png) == 0                 ? FIF_PNG
+                      : head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff ? FIF_JPEG
+                                                                              : -1;
+    }
+    if (file.format >= 0) {
+        file.flags = loadFlagsFor(file.format);
+        file.options = options;
+        DecodeWire::Message request;
+        request.kind = DecodeWire::Request;
+        request.format = file.format;
+        request.flags = file.flags;
+        request.options = options;
+        request.value = file.size;
+        if (DecodeWire::send(started.sock, request, fd))
+            asked = file;
+    }
+    close(fd);
+    return asked;
+}
+
+std::string handOverText(const Started &started, unsigned long limitMb, const Asked &asked)
+{
+    std::string text =
+        std::to_string(started.pid) + ":" + std::to_string(started.sock) + ":" + std::to_string(limitMb);
+    if (asked.format >= 0) {
+        char fields[160];
+        std::snprintf(fields, sizeof fields, ":%llu:%llu:%llu:%lld:%d:%d:%u", asked.device, asked.inode,
+                      asked.size, asked.modifiedNs, asked.format, asked.flags, asked.options);
+        text += fields;
+    }
+    return text;
+}
+
+bool parseHandOver(const char *text, Started *started, unsigned long *limitMb, Asked *asked)
 {
     long pid = 0;
     int sock = -1;
     unsigned long limit = 0;
-    char end = 0;
-    if (!text || std::sscanf(text, "%ld:%d:%lu%c", &pid, &sock, &limit, &end) != 3 || pid <= 0 || sock < 0)
+    int used = 0;
+    if (!text || std::sscanf(text, "%ld:%d:%lu%n", &pid, &sock, &limit, &used) != 3 || pid <= 0 || sock < 0)
+        return false;
+    Asked fields;
+    int more = 0;
+    const char *rest = text + used;
+    if (*rest &&
+        (std::sscanf(rest, ":%llu:%llu:%llu:%lld:%d:%d:%u%n", &fields.device, &fields.inode, &fields.size,
+                     &fields.modifiedNs, &fields.format, &fields.flags, &fields.options, &more) != 7 ||
+         rest[more] != 0 || fields.format < 0))
         return false;
     started->pid = pid_t(pid);
     started->sock = sock;
     *limitMb = limit;
+    *asked = fields;
     return true;
 }
 

@@ -2,7 +2,8 @@
 // Starting a decoder process: the program beside the viewer, its end of a socket pair on
 // descriptor 3, the viewer's environment with glibc's malloc on huge pages. Shared by the
 // viewer's decoder pool and the program's launcher, which starts the first decoder while the
-// viewer itself still loads and hands it over (no Qt here).
+// viewer itself still loads, asks it for the picture of the command line and hands it over (no
+// Qt here).
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -31,8 +32,32 @@ std::vector<std::string> environment();
 // Starts program with the address-space limit limitMb; it says Ready on sock when it is up.
 Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment);
 
-// "pid:sock:limitMb", as the launcher writes the variable and the viewer reads it.
-std::string handOverText(const Started &started, unsigned long limitMb);
-bool parseHandOver(const char *text, Started *started, unsigned long *limitMb);
+// A decode asked of a decoder before the viewer ran: the file as it was then and the request as
+// sent. The viewer takes its answer for a decode of that file that would send the same request.
+struct Asked
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    unsigned long long size = 0;
+    long long modifiedNs = 0;
+    int format = -1; // none asked
+    int flags = 0;
+    unsigned options = 0;
+};
+
+// The load flags the first decode of a picture of that FreeImage format uses.
+int loadFlagsFor(int format);
+// The file of fd as Asked names it (device, inode, size, modification time); false unless a
+// regular file.
+bool identify(int fd, Asked *file);
+bool sameRequest(const Asked &a, const Asked &b);
+// Asks started's decoder for the picture at path when its first bytes say PNG or JPEG, with the
+// request options given; an Asked of format -1 when nothing was asked.
+Asked ask(const Started &started, const char *path, unsigned options);
+
+// "pid:sock:limitMb", and the asked decode's fields after it when there is one, as the launcher
+// writes the variable and the viewer reads it.
+std::string handOverText(const Started &started, unsigned long limitMb, const Asked &asked = Asked());
+bool parseHandOver(const char *text, Started *started, unsigned long *limitMb, Asked *asked);
 
 } // namespace DecoderStart

@@ -3,6 +3,7 @@
 #include "app/FreeImageCB.h"
 #include "app/LogCategories.h"
 #include "bits/FIutils.h"
+#include "decoder/DecoderStart.h"
 
 #include <FreeImage.h>
 #include <QByteArray>
@@ -78,7 +79,7 @@ namespace StartDecode {
 
 int flagsFor(int format)
 {
-    return format == FIF_ICO ? ICO_MAKEALPHA : format == FIF_JPEG ? JPEG_EXIFROTATE : 0;
+    return DecoderStart::loadFlagsFor(format);
 }
 
 void begin(const QString &path)

@@ -1,22 +1,27 @@
 // The first decoder started by the launcher and taken over by the viewer's pool: taken only
 // when it is this process's own child on a socket this process made, with the settings' limit;
-// else let go (or left alone) and one started as before. Each pool case runs in a child process
-// of its own, the pool being one per process. The launcher itself runs with a stand-in viewer.
+// else let go (or left alone) and one started as before. The decode the launcher asked of it is
+// the first decode's when that is the same, else the decoder is replaced; no answer is read twice
+// or left behind. Each pool case runs in a child process of its own, the pool being one per
+// process. The launcher itself runs with a stand-in viewer.
 #include "app/DecoderPool.h"
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
+#include "decoder/DecodeWire.h"
 #include "decoder/DecoderStart.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QtTest>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,23 +29,75 @@ namespace {
 
 constexpr const char *ChildSwitch = "--pool-case";
 
-DecoderStart::Started startForHandOver(unsigned long limitMb)
+// A picture of that width, in a folder of its own: a PNG or, by suffix, a JPEG.
+QString picture(int width, const QString &suffix = QStringLiteral("png"))
+{
+    return TestSupport::writeImage(TestSupport::makeTempDir(), QStringLiteral("picture.") + suffix, width,
+                                   48);
+}
+
+// Started as the launcher starts it; asks it for the picture at path as the launcher does.
+DecoderStart::Started startForHandOver(unsigned long limitMb, const QString &path = QString())
 {
     const DecoderStart::Started started =
         DecoderStart::spawn(DecoderStart::programPath(), limitMb, DecoderStart::environment());
     if (started.pid > 0) {
         fcntl(started.sock, F_SETFD, 0);
-        setenv(DecoderStart::HandOverVariable, DecoderStart::handOverText(started, limitMb).c_str(), 1);
+        const DecoderStart::Asked asked =
+            path.isEmpty()
+                ? DecoderStart::Asked()
+                : DecoderStart::ask(started, QFile::encodeName(path).constData(), DecodeWire::InPlace);
+        setenv(DecoderStart::HandOverVariable, DecoderStart::handOverText(started, limitMb, asked).c_str(),
+               1);
     }
     return started;
 }
 
-bool decodes()
+// Decoded with the flags of the start's decode, which the launcher asks; null when it fails.
+QImage decoded(const QString &path)
 {
-    const QString dir = TestSupport::makeTempDir();
-    const QString picture = TestSupport::writeImage(dir, QStringLiteral("picture.png"), 64, 48);
-    FImage image(FreeImage_LoadCBU(FIF_PNG, picture, nullptr, 0));
-    return image.bitmap() && FreeImage_GetWidth(image.bitmap()) == 64;
+    const FREE_IMAGE_FORMAT format = path.endsWith(QLatin1String(".jpg")) ? FIF_JPEG : FIF_PNG;
+    const FImage image(FreeImage_LoadCBU(format, path, nullptr, DecoderStart::loadFlagsFor(format)));
+    return image.qimage().copy();
+}
+
+bool decodes(const QString &path, int width)
+{
+    return decoded(path).width() == width;
+}
+
+// A gradient, or its inverse, as a PNG without compression: both are of one size.
+QByteArray storedPng(bool inverted)
+{
+    FIBITMAP *dib = TestSupport::makeGradient(64, 48, 24);
+    if (inverted)
+        FreeImage_Invert(dib);
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    QByteArray bytes;
+    BYTE *data = nullptr;
+    DWORD size = 0;
+    if (FreeImage_SaveToMemory(FIF_PNG, dib, memory, PNG_Z_NO_COMPRESSION) &&
+        FreeImage_AcquireMemory(memory, &data, &size))
+        bytes = QByteArray(reinterpret_cast<const char *>(data), int(size));
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(dib);
+    return bytes;
+}
+
+// Writes the inverse over the picture in place, its size and modification time kept: to the
+// pool it is still the file the launcher asked for, so that only that answer shows the first
+// pixels.
+bool rewriteKeepingIdentity(const QString &path)
+{
+    struct stat before = {};
+    const QByteArray inverse = storedPng(true);
+    QFile file(path);
+    if (stat(QFile::encodeName(path).constData(), &before) != 0 || inverse.size() != before.st_size ||
+        !file.open(QIODevice::WriteOnly) || file.write(inverse) != inverse.size())
+        return false;
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 bool isGone(pid_t pid)
@@ -48,12 +105,46 @@ bool isGone(pid_t pid)
     return ::kill(pid, 0) != 0;
 }
 
+// Killed, whether it is still dying, is dead and not reaped yet, or is gone.
+bool isKilled(pid_t pid)
+{
+    const QByteArray status = TestSupport::readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.isEmpty())
+        return true;
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith("State:") && line.contains("zombie"))
+            return true;
+        if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")) &&
+            (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGKILL - 1))))
+            return true;
+    }
+    return false;
+}
+
 // One pool case; prints what the parent checks and returns the exit code.
 int poolCase(const QByteArray &name)
 {
     pid_t handed = -1;
     int fd = -1;
-    if (name == "taken" || name == "otherLimit" || name == "dead") {
+    const QString suffix = name == "askedJpeg" ? QStringLiteral("jpg") : QStringLiteral("png");
+    const QString first = picture(64, suffix);
+    const QString second = picture(32, suffix);
+    if (name == "asked" && TestSupport::writeFile(first, storedPng(false)).isEmpty())
+        return 5;
+    if (name == "asked" || name == "askedJpeg" || name == "askedAnother") {
+        // Asked for the first picture, or for the second while the first is decoded first.
+        const DecoderStart::Started started =
+            startForHandOver(DecoderStart::DefaultLimitMb, name == "askedAnother" ? second : first);
+        if (started.pid <= 0)
+            return 2;
+        handed = started.pid;
+        if (name == "asked") {
+            // The asked decode is over well before this (a picture of a few kilobytes).
+            QThread::msleep(1000);
+            if (!rewriteKeepingIdentity(first))
+                return 6;
+        }
+    } else if (name == "taken" || name == "otherLimit" || name == "dead") {
         const DecoderStart::Started started =
             startForHandOver(name == "otherLimit" ? 1234 : DecoderStart::DefaultLimitMb);
         if (started.pid <= 0)
@@ -74,8 +165,22 @@ int poolCase(const QByteArray &name)
     if (std::getenv(DecoderStart::HandOverVariable))
         return 3;
     DecoderPool::start();
-    if (!decodes())
+    // The first decode is the launcher's: its pixels are the picture's before it was rewritten.
+    const QImage firstDecoded = decoded(first);
+    if (name == "asked" && firstDecoded.pixel(0, 0) == decoded(first).pixel(0, 0))
+        return 7;
+    // Each decode gets its own picture: an answer read twice, or one left unread, would give
+    // the next decode on that decoder the picture before.
+    if (firstDecoded.width() != 64 || !decodes(second, 32) || !decodes(first, 64))
         return 4;
+    // An asked decoder the first decode let go is reaped, forgotten and replaced on the pool's
+    // starter thread, shortly after (the header reads' decoder is the other one).
+    const auto replacing = [handed] {
+        const QList<qint64> ids = DecoderPool::instance().processIds();
+        return isKilled(handed) && (ids.contains(handed) || ids.size() < 2);
+    };
+    for (int i = 0; i < 1000 && name.startsWith("asked") && replacing(); ++i)
+        QThread::msleep(10);
     const QList<qint64> ids = DecoderPool::instance().processIds();
     const bool took = ids.contains(handed);
     std::printf("took=%d gone=%d fd=%d count=%d\n", took, handed > 0 && isGone(handed),
@@ -110,6 +215,13 @@ private slots:
             << "otherLimit" << QByteArray("took=0 gone=1 fd=0 count=1");
         QTest::newRow("dead before the pool asked") << "dead" << QByteArray("took=0 gone=1 fd=0 count=1");
         QTest::newRow("not this process's own") << "notOurs" << QByteArray("took=0 gone=0 fd=1 count=1");
+        // The first decode's header read goes to a second decoder meanwhile.
+        QTest::newRow("asked for the first decode") << "asked" << QByteArray("took=1 gone=0 fd=0 count=2");
+        // Its header read comes as a stand-in from a memory file.
+        QTest::newRow("asked for the first decode, a JPEG")
+            << "askedJpeg" << QByteArray("took=1 gone=0 fd=0 count=2");
+        QTest::newRow("asked for another picture")
+            << "askedAnother" << QByteArray("took=0 gone=1 fd=0 count=2");
     }
 
     void pool()
@@ -117,6 +229,36 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, expected);
         QCOMPARE(runPoolCase(name), expected);
+    }
+
+    // What the launcher writes the viewer reads back; anything else in the variable is refused.
+    void handOverText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<int>("format");
+        QTest::newRow("a decoder") << QByteArray("12:5:4096") << true << -1;
+        QTest::newRow("a decoder asked a decode")
+            << QByteArray("12:5:4096:64769:131:2000:1700000000123456789:2:4096:1") << true << 2;
+        QTest::newRow("half an asked decode") << QByteArray("12:5:4096:64769:131") << false << -1;
+        QTest::newRow("no format") << QByteArray("12:5:4096:1:2:3:4:-1:0:1") << false << -1;
+        QTest::newRow("something after it") << QByteArray("12:5:4096:1:2:3:4:13:0:1x") << false << -1;
+        QTest::newRow("no limit") << QByteArray("12:5") << false << -1;
+    }
+
+    void handOverText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, parsed);
+        QFETCH(int, format);
+        DecoderStart::Started started;
+        unsigned long limitMb = 0;
+        DecoderStart::Asked asked;
+        QCOMPARE(DecoderStart::parseHandOver(text.constData(), &started, &limitMb, &asked), parsed);
+        if (!parsed)
+            return;
+        QCOMPARE(asked.format, format);
+        QCOMPARE(QByteArray::fromStdString(DecoderStart::handOverText(started, limitMb, asked)), text);
     }
 
     // The launcher starts the decoder, names it and becomes the program beside it, with the
@@ -153,6 +295,26 @@ private slots:
         QCOMPARE(lines[2], QByteArray("socket:"));
         QCOMPARE(lines[3], QByteArray("4096"));
         QCOMPARE(lines.mid(4), QList<QByteArray>({"a b.jpg", "--x"}));
+
+        // The first path that names a PNG or a JPEG is asked of the decoder: the file and the
+        // request travel along, the pixels read across unless they are to come by memfd.
+        const QString png = picture(40);
+        for (const bool byMemfd : {false, true}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (byMemfd)
+                env.insert(QStringLiteral("LUMO_DECODE_BY_MEMFD"), QStringLiteral("1"));
+            run.setProcessEnvironment(env);
+            run.start(launcher, {QStringLiteral("--x"), png, QStringLiteral("a b.jpg")});
+            QVERIFY(run.waitForFinished(30000));
+            const QList<QByteArray> shown = run.readAllStandardOutput().trimmed().split('\n');
+            QCOMPARE(shown.size(), 7);
+            const QList<QByteArray> fields = shown[3].split(':');
+            QCOMPARE(fields.size(), 8);
+            QCOMPARE(fields[0], QByteArray("4096"));
+            QCOMPARE(fields[3], QByteArray::number(QFileInfo(png).size()));
+            QCOMPARE(fields.mid(5), QList<QByteArray>({"13", "0", byMemfd ? "0" : "1"}));
+        }
+        run.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
 
         // Decoding in-process, there is none to start.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
