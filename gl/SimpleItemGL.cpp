@@ -135,7 +135,8 @@ QRectF SimpleItemGL::mapRectToScene(const QRectF &r) const
 bool SimpleItemGL::isUnderMouse() const
 {
     QGraphicsView *view = firstView(scene);
-    if (!view)
+    // No pointer is over a window not shown yet; asked, the server would first finish its work.
+    if (!view || !view->isVisible())
         return false;
     const QPointF scenePos = view->mapToScene(view->mapFromGlobal(QCursor::pos()));
     return contains(mapFromScene(scenePos));

@@ -34,8 +34,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
-#include <QTimerEvent>
 #include <QtConcurrent>
+#include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -329,25 +329,39 @@ bool SceneView::putOnWindow(const FImage &picture, QPoint at)
     return true;
 }
 
-// A fresh frame of the window's size costs its first put 15 ms of page faults, in this process as
-// it fills the frame and in the server as it reads it: both happen while the window is built.
-void SceneView::prepareWindowFrame()
+// A fresh frame of the window's size costs its first put 15 ms of page faults, in the server as it
+// reads the frame and in this process as it fills it. Both happen while the window is built, from
+// the polish's start: the server writes the frame, then a pool thread fills it.
+void SceneView::allocateWindowFrame()
 {
-    if (!canPutOnWindow() || !windowFrame.isNull())
+    if (!drawsInSoftware() || !windowFrame.isNull())
         return;
     windowFrame = WindowPut::frame(size());
+    const unsigned warming = WindowPut::warm(windowFrame);
     auto *pixels = reinterpret_cast<QRgb *>(windowFrame.bits());
     const qsizetype count = windowFrame.sizeInBytes() / qsizetype(sizeof(QRgb));
-    const QRgb background = scene->plainBackground().rgb();
-    windowFrameFill =
-        QtConcurrent::run([pixels, count, background] { std::fill_n(pixels, count, background); });
-    WindowPut::warm(windowFrame);
+    windowFrameFill = QtConcurrent::run([warming, pixels, count] {
+        WindowPut::warmed(warming);
+        std::fill_n(pixels, count, qRgb(0, 0, 0));
+    });
+}
+
+void SceneView::prepareWindowFrame()
+{
+    if (canPutOnWindow())
+        return;
+    windowFrameFill.waitForFinished();
+    windowFrame = QImage(); // no put will come
+}
+
+bool SceneView::drawsInSoftware() const
+{
+    return GLTools::isSoftwareRenderer() && viewport()->devicePixelRatioF() == 1;
 }
 
 bool SceneView::canPutOnWindow() const
 {
-    return imageItem && GLTools::isSoftwareRenderer() && viewport()->devicePixelRatioF() == 1 &&
-           scene->plainBackground().isValid();
+    return imageItem && drawsInSoftware() && scene->plainBackground().isValid();
 }
 
 // The HUD's first frame takes a software driver a fifth of a second of program compiles, and a
@@ -477,6 +491,7 @@ void SceneView::polish()
 {
     StartTrace::mark("polish: GL context and check");
     checkOpenGL();
+    allocateWindowFrame();
     StartTrace::mark("polish: GL checked");
     SettingsClass settings;
     scene->initGL(settings);

@@ -238,8 +238,10 @@ private:
     void renewDrawable();
     void paintPictureAlone();
     bool putPictureOnWindow();
+    bool drawsInSoftware() const;
     bool canPutOnWindow() const;
     bool putOnWindow(const FImage &picture, QPoint at);
+    void allocateWindowFrame();
     void prepareWindowFrame();
     bool holdForPicture();
     void onEarlyLook();

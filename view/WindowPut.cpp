@@ -161,25 +161,33 @@ QImage WindowPut::frame(QSize size)
                   pixels);
 }
 
-void WindowPut::warm(const QImage &frame)
+unsigned WindowPut::warm(const QImage &frame)
 {
     xcb_connection_t *c = connection();
     const Segment *shared = c ? segmentOf(frame) : nullptr;
     if (!shared)
-        return;
+        return 0;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return;
-    const auto w = uint16_t(frame.width());
-    const auto h = uint16_t(frame.height());
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, 24, pixmap, screen->root, w, h);
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    xcb_shm_put_image(c, pixmap, gc, w, h, 0, 0, w, h, 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0);
-    xcb_free_gc(c, gc);
-    xcb_free_pixmap(c, pixmap);
+    if (!screen || screen->width_in_pixels < frame.width() || screen->height_in_pixels < frame.height())
+        return 0;
+    // The screen's pixels, written into the frame: the server maps its pages without making a
+    // pixmap to read them into.
+    const unsigned sequence =
+        xcb_shm_get_image(c, screen->root, 0, 0, uint16_t(frame.width()), uint16_t(frame.height()), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, shared->id, 0)
+            .sequence;
     xcb_flush(c);
+    return sequence;
+}
+
+void WindowPut::warmed(unsigned warming)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !warming)
+        return;
+    xcb_generic_error_t *error = nullptr;
+    std::free(xcb_shm_get_image_reply(c, xcb_shm_get_image_cookie_t{warming}, &error));
+    std::free(error);
 }
 
 bool WindowPut::put(WId window, const QImage &frame)

@@ -12,10 +12,12 @@ namespace WindowPut {
 // some (the server then reads the pixels in place instead of from the socket), else a plain image.
 QImage frame(QSize size);
 
-// Has the server read a shared frame's memory once, into a pixmap it drops at once, so that the
-// first put of the frame does not wait for the server to fault it in. Returns at once: the server
-// reads meanwhile; the pixels need not be ready. Nothing happens for other frames.
-void warm(const QImage &frame);
+// Has the server write a shared frame's memory once (the screen's pixels at its top-left), so that
+// the first put of the frame does not wait for the server to make its pages. Returns at once,
+// with what warmed() takes to wait for the server, on any thread, before anything writes the
+// frame; 0 (nothing to wait for) for other frames or where the screen is smaller than the frame.
+unsigned warm(const QImage &frame);
+void warmed(unsigned warming);
 
 // Puts frame (Format_RGB32) at the window's origin and returns once the server has it. False
 // without an X11 display, for a window of another size or of a visual other than 24-bit true

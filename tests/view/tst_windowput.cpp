@@ -1,6 +1,6 @@
 // Pixels put straight on a native window land as they are, from a plain image and from a frame in
-// memory shared with the server alike (warmed first or not), and a frame the window cannot take
-// exactly is refused rather than put wrong.
+// memory shared with the server alike (warmed first or not), a frame the window cannot take
+// exactly is refused rather than put wrong, and the warm-up's write is over once waited for.
 #include "view/WindowPut.h"
 
 #include <QGuiApplication>
@@ -20,6 +20,7 @@ class TestWindowPut : public QObject
 private slots:
     void putsThePixelsOrRefuses_data();
     void putsThePixelsOrRefuses();
+    void noWarmBeyondTheScreen();
 };
 
 namespace {
@@ -42,14 +43,16 @@ QImage shownOn(QWindow &window)
 void TestWindowPut::putsThePixelsOrRefuses_data()
 {
     QTest::addColumn<MakeFrame>("make");
-    QTest::newRow("a plain image") << MakeFrame(
-        [](QSize size) { return QImage(size, QImage::Format_RGB32); });
-    QTest::newRow("a frame shared with the server") << MakeFrame(&WindowPut::frame);
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("a plain image") << MakeFrame([](QSize size) { return QImage(size, QImage::Format_RGB32); })
+                                   << false;
+    QTest::newRow("a frame shared with the server") << MakeFrame(&WindowPut::frame) << true;
 }
 
 void TestWindowPut::putsThePixelsOrRefuses()
 {
     QFETCH(MakeFrame, make);
+    QFETCH(bool, shared);
     // A window nothing else draws on.
     QWindow window;
     window.resize(300, 200);
@@ -59,10 +62,13 @@ void TestWindowPut::putsThePixelsOrRefuses()
     QCOMPARE(frame.size(), window.size());
     QCOMPARE(frame.format(), QImage::Format_RGB32);
 
-    // Warmed before its first put, as the window does while it is built: the server reads the
-    // frame into a pixmap of its own, and nothing reaches the window.
+    // Warmed before its first put, as the window does while it is built: the server writes the
+    // frame, nothing reaches the window, and once warmed() returns nothing the server does
+    // overwrites what is painted into the frame (the puts below would show the screen's pixels).
     const QImage before = shownOn(window);
-    WindowPut::warm(frame);
+    const unsigned warming = WindowPut::warm(frame);
+    QCOMPARE(warming != 0, shared);
+    WindowPut::warmed(warming);
     QCOMPARE(shownOn(window), before);
     // The same frame filled again and put again: the first put was read in full before it returned.
     for (int seed = 0; seed < 2; ++seed) {
@@ -79,6 +85,21 @@ void TestWindowPut::putsThePixelsOrRefuses()
     QVERIFY(!WindowPut::put(window.winId(), frame.copy(0, 0, 299, 200)));
     QVERIFY(!WindowPut::put(window.winId(), frame.convertToFormat(QImage::Format_ARGB32)));
     QVERIFY(!WindowPut::put(WId(0x7fffffff), frame)); // no such window
+}
+
+// The warm-up reads the screen into the frame: a frame larger than the screen is left as it is.
+void TestWindowPut::noWarmBeyondTheScreen()
+{
+    const QSize screen =
+        QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    QImage frame = WindowPut::frame(screen + QSize(1, 0));
+    frame.fill(qRgb(9, 8, 7));
+    QCOMPARE(WindowPut::warm(frame), 0u);
+    QCOMPARE(frame.pixel(0, 0), qRgb(9, 8, 7));
+    const QImage fits = WindowPut::frame(screen);
+    const unsigned warming = WindowPut::warm(fits);
+    QVERIFY(warming != 0);
+    WindowPut::warmed(warming);
 }
 
 QTEST_MAIN(TestWindowPut)
