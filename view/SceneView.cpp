@@ -261,6 +261,7 @@ bool SceneView::viewportEvent(QEvent *e)
     const bool handled = QGraphicsView::viewportEvent(e);
     if (e->type() == QEvent::Paint) {
         windowFrameFill.waitForFinished();
+        WindowPut::wait(std::exchange(windowFramePut, 0u));
         windowFrame = QImage(); // the GL frames draw from here on
     }
     // The viewport's painter swaps the buffers when it ends, within the paint event.
@@ -312,18 +313,20 @@ bool SceneView::putPictureOnWindow()
     return true;
 }
 
-// The background with picture over it (none when null) at at.
-bool SceneView::putOnWindow(const FImage &picture, QPoint at)
+// The background with picture over it (none when null) at at. A pending put returns before the
+// server has read the frame: the main thread goes on to the picture meanwhile.
+bool SceneView::putOnWindow(const FImage &picture, QPoint at, bool pending)
 {
     // The background's frame, put while the picture decodes, is filled again for the picture:
     // a new frame of the window's size would cost its page faults on the way to the picture.
     windowFrameFill.waitForFinished();
+    WindowPut::wait(std::exchange(windowFramePut, 0u));
     if (windowFrame.size() != viewport()->size())
         windowFrame = WindowPut::frame(viewport()->size());
     windowFrame.fill(scene->plainBackground().rgb());
     // 24-bit pictures only: the GL frames blend others' alpha over the background.
     if ((!picture.isNull() && !FImage::copy24Into(picture, &windowFrame, at)) ||
-        !WindowPut::put(viewport()->winId(), windowFrame))
+        !WindowPut::put(viewport()->winId(), windowFrame, pending ? &windowFramePut : nullptr))
         return false;
     ++framesPut;
     return true;
@@ -341,7 +344,7 @@ void SceneView::allocateWindowFrame()
     auto *pixels = reinterpret_cast<QRgb *>(windowFrame.bits());
     const qsizetype count = windowFrame.sizeInBytes() / qsizetype(sizeof(QRgb));
     windowFrameFill = QtConcurrent::run([warming, pixels, count] {
-        WindowPut::warmed(warming);
+        WindowPut::wait(warming);
         std::fill_n(pixels, count, qRgb(0, 0, 0));
     });
 }
@@ -373,7 +376,7 @@ bool SceneView::holdForPicture()
         return false;
     QPoint at;
     const FImage look = imageItem->hasEarlyLook() ? imageItem->exactPixels(&at) : FImage();
-    if (!putOnWindow(look, at))
+    if (!putOnWindow(look, at, true))
         return false;
     holdingForPicture = true;
     QTimer::singleShot(pictureHoldMs, this, [this] {

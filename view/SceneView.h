@@ -240,7 +240,7 @@ private:
     bool putPictureOnWindow();
     bool drawsInSoftware() const;
     bool canPutOnWindow() const;
-    bool putOnWindow(const FImage &picture, QPoint at);
+    bool putOnWindow(const FImage &picture, QPoint at, bool pending = false);
     void allocateWindowFrame();
     void prepareWindowFrame();
     bool holdForPicture();
@@ -453,6 +453,7 @@ private:
     int framesPut = 0;
     QImage windowFrame;            // the last frame put on the window
     QFuture<void> windowFrameFill; // writes windowFrame's pixels while the window is built
+    unsigned windowFramePut = 0;   // a put of windowFrame the server may still read
     bool holdingForPicture = false;
     QFutureWatcher<EarlyLook> earlyLook;
     bool firstFramePainted = false;

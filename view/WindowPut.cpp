@@ -6,6 +6,7 @@
 
 #include <sys/shm.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -180,18 +181,20 @@ unsigned WindowPut::warm(const QImage &frame)
     return sequence;
 }
 
-void WindowPut::warmed(unsigned warming)
+void WindowPut::wait(unsigned pending)
 {
     xcb_connection_t *c = connection();
-    if (!c || !warming)
+    if (!c || !pending)
         return;
     xcb_generic_error_t *error = nullptr;
-    std::free(xcb_shm_get_image_reply(c, xcb_shm_get_image_cookie_t{warming}, &error));
+    std::free(xcb_wait_for_reply(c, pending, &error));
     std::free(error);
 }
 
-bool WindowPut::put(WId window, const QImage &frame)
+bool WindowPut::put(WId window, const QImage &frame, unsigned *pending)
 {
+    if (pending)
+        *pending = 0;
     xcb_connection_t *c = connection();
     const auto id = xcb_window_t(window);
     if (!c || frame.format() != QImage::Format_RGB32 || !takesRGB32(c, id, frame.size()))
@@ -202,6 +205,15 @@ bool WindowPut::put(WId window, const QImage &frame)
     if (const Segment *shared = segmentOf(frame)) {
         const auto w = uint16_t(frame.width());
         const auto h = uint16_t(frame.height());
+        if (pending) {
+            // The server has read the pixels when it answers the request after the put.
+            xcb_shm_put_image(c, id, gc, w, h, 0, 0, w, h, 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id,
+                              0);
+            xcb_free_gc(c, gc);
+            *pending = xcb_get_input_focus(c).sequence;
+            xcb_flush(c);
+            return true;
+        }
         const bool ok = check(c, xcb_shm_put_image_checked(c, id, gc, w, h, 0, 0, w, h, 0, 0, 24,
                                                            XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0));
         xcb_free_gc(c, gc);

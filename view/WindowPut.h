@@ -14,14 +14,18 @@ QImage frame(QSize size);
 
 // Has the server write a shared frame's memory once (the screen's pixels at its top-left), so that
 // the first put of the frame does not wait for the server to make its pages. Returns at once,
-// with what warmed() takes to wait for the server, on any thread, before anything writes the
-// frame; 0 (nothing to wait for) for other frames or where the screen is smaller than the frame.
+// with what wait() takes, on any thread, before anything writes the frame; 0 (nothing to wait
+// for) for other frames or where the screen is smaller than the frame.
 unsigned warm(const QImage &frame);
-void warmed(unsigned warming);
 
 // Puts frame (Format_RGB32) at the window's origin and returns once the server has it. False
 // without an X11 display, for a window of another size or of a visual other than 24-bit true
-// colour in the usual byte order, or when a request fails.
-bool put(WId window, const QImage &frame);
+// colour in the usual byte order, or when a request fails. With pending, a shared frame's put is
+// not waited for: *pending is what wait() takes before the frame changes (0 when the put was
+// waited for), and an error of the put itself goes unreported.
+bool put(WId window, const QImage &frame, unsigned *pending = nullptr);
+
+// Waits until the server is done with the frame of warm() or of a put left pending.
+void wait(unsigned pending);
 
 } // namespace WindowPut

@@ -1,6 +1,7 @@
 // Pixels put straight on a native window land as they are, from a plain image and from a frame in
 // memory shared with the server alike (warmed first or not), a frame the window cannot take
-// exactly is refused rather than put wrong, and the warm-up's write is over once waited for.
+// exactly is refused rather than put wrong, and the warm-up's write and a put left pending are
+// over once waited for.
 #include "view/WindowPut.h"
 
 #include <QGuiApplication>
@@ -63,12 +64,12 @@ void TestWindowPut::putsThePixelsOrRefuses()
     QCOMPARE(frame.format(), QImage::Format_RGB32);
 
     // Warmed before its first put, as the window does while it is built: the server writes the
-    // frame, nothing reaches the window, and once warmed() returns nothing the server does
+    // frame, nothing reaches the window, and once wait() returns nothing the server does
     // overwrites what is painted into the frame (the puts below would show the screen's pixels).
     const QImage before = shownOn(window);
     const unsigned warming = WindowPut::warm(frame);
     QCOMPARE(warming != 0, shared);
-    WindowPut::warmed(warming);
+    WindowPut::wait(warming);
     QCOMPARE(shownOn(window), before);
     // The same frame filled again and put again: the first put was read in full before it returned.
     for (int seed = 0; seed < 2; ++seed) {
@@ -76,6 +77,16 @@ void TestWindowPut::putsThePixelsOrRefuses()
         QVERIFY(WindowPut::put(window.winId(), frame));
         QCOMPARE(shownOn(window), frame);
     }
+    // Left pending, as the window's frame is while the picture decodes: once waited for, the
+    // server has read all of it, and painting the frame again does not reach the window.
+    paint(frame, 7);
+    unsigned pending = 0;
+    QVERIFY(WindowPut::put(window.winId(), frame, &pending));
+    QCOMPARE(pending != 0, shared);
+    WindowPut::wait(pending);
+    const QImage put = frame.copy();
+    paint(frame, 55);
+    QCOMPARE(shownOn(window), put);
     // A copy that was written to has pixels of its own.
     QImage copy = frame;
     copy.setPixel(0, 0, qRgb(1, 2, 3));
@@ -99,7 +110,7 @@ void TestWindowPut::noWarmBeyondTheScreen()
     const QImage fits = WindowPut::frame(screen);
     const unsigned warming = WindowPut::warm(fits);
     QVERIFY(warming != 0);
-    WindowPut::warmed(warming);
+    WindowPut::wait(warming);
 }
 
 QTEST_MAIN(TestWindowPut)
