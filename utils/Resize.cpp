@@ -14,6 +14,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using LineRunner::Line;
@@ -49,6 +53,68 @@ void filterLine(unsigned bpp, const uint8_t *src, ptrdiff_t srcStep, uint8_t *ds
         filterLine<4>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
     else
         filterLine<3>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
+}
+
+#if defined(__SSE2__)
+// One pixel's bytes in the low four 16-bit lanes; a 24-bit pixel read as four bytes only where
+// the fourth still lies before end.
+template <int Bpp>
+__m128i pixelAt(const uint8_t *p, const uint8_t *end)
+{
+    uint32_t v = 0;
+    if (Bpp == 4 || p + 4 <= end)
+        std::memcpy(&v, p, 4);
+    else
+        std::memcpy(&v, p, 3);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+// filterLine along a row of pixels (both steps Bpp), two contributors at a time: each channel's
+// two products are summed in one multiply-add of 16-bit lanes. The same sums as filterLine's.
+template <int Bpp>
+void filterRowPixels(const uint8_t *src, const uint8_t *srcEnd, uint8_t *dst,
+                     const FixedContribution *weights, unsigned count)
+{
+    const __m128i half = _mm_set1_epi32(FixedContribution::fixedOne / 2);
+    for (unsigned u = 0; u < count; ++u, dst += Bpp) {
+        const FixedContribution &c = weights[u];
+        const uint8_t *p = src + ptrdiff_t(c.first) * Bpp;
+        const int16_t *w = c.weights.data();
+        const int n = c.end - c.first;
+        __m128i acc = half;
+        int i = 0;
+        for (; i + 1 < n; i += 2, p += 2 * Bpp) {
+            // r0 r1 g0 g1 b0 b1 a0 a1 against w0 w1 w0 w1 ...
+            const __m128i pair = _mm_unpacklo_epi16(pixelAt<Bpp>(p, srcEnd), pixelAt<Bpp>(p + Bpp, srcEnd));
+            const __m128i wPair =
+                _mm_set1_epi32(int(uint32_t(uint16_t(w[i])) | uint32_t(uint16_t(w[i + 1])) << 16));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pair, wPair));
+        }
+        if (i < n) {
+            const __m128i one = _mm_unpacklo_epi16(pixelAt<Bpp>(p, srcEnd), _mm_setzero_si128());
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(int(uint16_t(w[i])))));
+        }
+        const __m128i shifted = _mm_srai_epi32(acc, FixedContribution::fixedShift);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
+        const uint32_t out = uint32_t(_mm_cvtsi128_si32(bytes));
+        std::memcpy(dst, &out, Bpp);
+    }
+}
+#endif
+
+// One row of a horizontal pass: srcEnd is where the readable bytes of the source row end.
+void filterRowPixels(unsigned bpp, const uint8_t *src, const uint8_t *srcEnd, uint8_t *dst,
+                     const std::vector<FixedContribution> &weights)
+{
+#if defined(__SSE2__)
+    if (bpp == 4)
+        filterRowPixels<4>(src, srcEnd, dst, weights.data(), unsigned(weights.size()));
+    else
+        filterRowPixels<3>(src, srcEnd, dst, weights.data(), unsigned(weights.size()));
+#else
+    Q_UNUSED(srcEnd);
+    filterLine(bpp, src, bpp, dst, bpp, weights);
+#endif
 }
 
 // One row of a vertical pass's output, bytes long: the sums filterLine makes down each column,
@@ -238,12 +304,13 @@ void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned 
     const size_t lineBytes = size_t(dstWidth) * bpp;
 
     auto doRow = [&](const Line &line) {
+        const uint8_t *srcEnd = line.second + srcPitch;
         if (dstIsSrc) {
             uint8_t *buffer = scratch(lineBytes).data();
-            filterLine(bpp, line.second, bpp, buffer, bpp, weights);
+            filterRowPixels(bpp, line.second, srcEnd, buffer, weights);
             std::memcpy(line.first, buffer, lineBytes);
         } else {
-            filterLine(bpp, line.second, bpp, line.first, bpp, weights);
+            filterRowPixels(bpp, line.second, srcEnd, line.first, weights);
         }
     };
 
