@@ -90,8 +90,8 @@ bool identify(int fd, Asked *file)
         return false;
     file->device = info.st_dev;
     file->inode = info.st_ino;
-    file->size = (unsigned long long)info.st_size;
-    file->modifiedNs = (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    file->size = static_cast<unsigned long long>(info.st_size);
+    file->modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     return true;
 }
 
