@@ -41,7 +41,6 @@ struct Process
 {
     pid_t pid = -1;
     int sock = -1;
-    DecoderStart::Asked asked; // the launcher's request, its answer not read yet
 };
 
 qint64 nowMs()
@@ -185,6 +184,7 @@ struct DecoderPool::Private
     // until the first decode takes its answer or lets it go.
     enum AskedState { NoneAsked, AskedStarting, AskedReady } askedState = NoneAsked;
     Process asked;
+    DecoderStart::Asked askedRequest; // its answer not read yet
 
     // Decoders are started from this one thread: the parent death signal follows the thread
     // that started a process, and pool threads come and go.
@@ -238,7 +238,7 @@ struct DecoderPool::Private
     {
         const DecoderStart::Started started =
             DecoderStart::spawn(QFile::encodeName(program).toStdString(), memoryLimitMb, environment);
-        return ready({started.pid, started.sock, DecoderStart::Asked()}, started.error, false);
+        return ready({started.pid, started.sock}, started.error, false);
     }
 
     // The decoder the launcher started, once it said Ready; else one started here.
@@ -301,9 +301,9 @@ struct DecoderPool::Private
 
     // The launcher's decoder, once ready, waits for the first decode when it was asked one; one
     // asked nothing, or started in its place, is settled as any other.
-    void settleAsked(const Process &p)
+    void settleAsked(const Process &p, pid_t handed, const DecoderStart::Asked &request)
     {
-        if (p.asked.format < 0) {
+        if (request.format < 0 || p.pid != handed) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 askedState = NoneAsked;
@@ -315,6 +315,7 @@ struct DecoderPool::Private
         --starting;
         alive.insert(p.pid);
         asked = p;
+        askedRequest = request;
         askedState = AskedReady;
         state.store(1);
         freed.notify_all();
@@ -336,9 +337,8 @@ struct DecoderPool::Private
         request.options = inPlace.load() > 0 ? uint32_t(DecodeWire::InPlace) : 0u;
         askedState = NoneAsked;
         const Process p = std::exchange(asked, Process());
-        if (DecoderStart::sameRequest(p.asked, request)) {
+        if (DecoderStart::sameRequest(std::exchange(askedRequest, DecoderStart::Asked()), request)) {
             out = p;
-            out.asked = DecoderStart::Asked();
             qCDebug(lcCore) << "the decode the launcher asked is this one";
             return true;
         }
@@ -452,6 +452,7 @@ struct HandedOver
 {
     Process process;
     unsigned long limitMb = 0;
+    DecoderStart::Asked asked;
 };
 
 std::mutex handedOverMutex;
@@ -498,7 +499,7 @@ void DecoderPool::takeHandedOver()
     }
     std::lock_guard<std::mutex> lock(handedOverMutex);
     letGo(handedOver.process);
-    handedOver = {{started.pid, started.sock, asked}, limitMb};
+    handedOver = {{started.pid, started.sock}, limitMb, asked};
 }
 
 void DecoderPool::start(int count)
@@ -521,9 +522,11 @@ void DecoderPool::start(int count)
         ++p.count;
         if (i == 0 && taken.process.pid > 0) {
             ++p.starting;
-            if (taken.process.asked.format >= 0)
+            if (taken.asked.format >= 0)
                 p.askedState = Private::AskedStarting;
-            p.post([&p, process = taken.process] { p.settleAsked(p.adopt(process)); });
+            p.post([&p, process = taken.process, asked = taken.asked] {
+                p.settleAsked(p.adopt(process), process.pid, asked);
+            });
         } else {
             p.startOne();
         }
