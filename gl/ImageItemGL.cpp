@@ -263,6 +263,7 @@ void ImageItemGL::resetShown()
 {
     earlyLook = FImage();
     drawnWhole = FImage();
+    waitingWhole = FImage();
     fittedPixels = FImage();
     previewShown = false;
     imageShown = false;
@@ -287,6 +288,7 @@ void ImageItemGL::setImage(FImage image)
     // The early look's copy for the screen, of the same file, stands for the picture's own.
     const bool early = !std::exchange(earlyLook, FImage()).isNull() && !image.isNull();
     drawnWhole = FImage();
+    waitingWhole = FImage();
     if (!early)
         fittedPixels = FImage();
     uploadTimer.stop();
@@ -354,6 +356,9 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
     // for the scale it finds.
     if (fitFirst && scene && (imageSize.width() > view.width() || imageSize.height() > view.height())) {
         pendingFull = image;
+    } else if (uploadAtFirstDraw && shown == imageSize) {
+        waitingWhole = image;
+        drawnWhole = image;
     } else {
         uploadImage(image, true, shown);
         if (!tiled && texture.id)
@@ -362,6 +367,21 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
     setSize(shown);
     if (!pendingFull.isNull() && !fittedCoversView())
         resampleAhead();
+}
+
+void ImageItemGL::uploadWaitingWhole()
+{
+    const FImage image = std::exchange(waitingWhole, FImage());
+    uploadImage(image, true, QSize(int(image.width()), int(image.height())));
+    if (tiled || !texture.id)
+        drawnWhole = FImage();
+}
+
+QSize ImageItemGL::wholeSize() const
+{
+    if (!waitingWhole.isNull())
+        return QSize(int(waitingWhole.width()), int(waitingWhole.height()));
+    return texture.id ? texture.size : QSize();
 }
 
 void ImageItemGL::resampleAhead()
@@ -407,6 +427,7 @@ void ImageItemGL::renderFrame(FImage frame)
 {
     isMovieFrame = true;
     drawnWhole = FImage();
+    waitingWhole = FImage();
     fittedPixels = FImage();
     uploadTimer.stop();
     fill.cancel();
@@ -571,6 +592,8 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
 {
     if (!scene)
         return;
+    if (!waitingWhole.isNull())
+        uploadWaitingWhole();
     const bool early = !imageShown && !earlyLook.isNull();
     if (early && !fittedCoversView())
         fitToScreen();
@@ -670,7 +693,7 @@ FImage ImageItemGL::exactPixels(QPoint *at)
         if (aheadSource.bitmap() == fitSource().bitmap() && aheadTarget == target)
             pixels = ahead.result();
         place = screenCopyCorner(corner);
-    } else if (texture.id && !drawnWhole.isNull() && texture.size == size && std::abs(scale - 1) < 1e-9) {
+    } else if (!drawnWhole.isNull() && wholeSize() == size && std::abs(scale - 1) < 1e-9) {
         // Drawn whole and unscaled: a software driver copies the texels to the pixels from the
         // corner down, also from a corner on the middle of a pixel (a centred picture of odd
         // margins).

@@ -69,6 +69,9 @@ public:
     std::function<qreal(QSize)> scaleForSize;
     // Set by the window or a test: the texture memory one picture may take.
     qint64 textureBudget = TextureBudget::defaultBytes;
+    // Set by the window until its first GL frame, whose picture goes on the window from its
+    // pixels first: the texture of a picture shown unscaled is filled at its first draw.
+    bool uploadAtFirstDraw = false;
 
     bool isTiled() const { return tiled; }
     bool hasImage() const { return imageShown; }
@@ -86,7 +89,8 @@ public:
     // The full-resolution texture of the shown image still waits for its upload.
     bool hasPendingUpload() const
     {
-        return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull();
+        return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull() ||
+               !waitingWhole.isNull();
     }
     // The picture as its next draw puts it on screen, when that draw copies an opaque image (the
     // image unscaled, or its copy resampled for the screen) one texel per pixel: that image and,
@@ -126,6 +130,9 @@ private:
     // Uploads the next tiles of tileSource, about one slice of them.
     void uploadTileSlice();
     void showImage(const FImage &image, QSize shown);
+    void uploadWaitingWhole();
+    // The size of the picture drawn whole: its texture's or, until filled, the waiting picture's.
+    QSize wholeSize() const;
     void onFittingCopy();
     void releaseTiles();
     bool fastMipmaps() const;
@@ -176,6 +183,8 @@ private:
     bool tiled = false;
     // The pixels of texture and of fittedTexture, for exactPixels.
     FImage drawnWhole;
+    // The picture whose texture its first draw fills (uploadAtFirstDraw).
+    FImage waitingWhole;
     FImage fittedPixels;
     // The picture whose tiles are still uploading, from tile nextTile of tileGrid on.
     FImage tileSource;

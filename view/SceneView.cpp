@@ -251,6 +251,7 @@ bool SceneView::viewportEvent(QEvent *e)
         }
         if (holdForPicture())
             return true;
+        swapBlack();
     } else if (e->type() == QEvent::Paint && holdingForPicture) {
         if (imageItem && !imageItem->hasImage() && provider->isLoading())
             return true;
@@ -263,6 +264,8 @@ bool SceneView::viewportEvent(QEvent *e)
         windowFrameFill.waitForFinished();
         WindowPut::wait(std::exchange(windowFramePut, 0u));
         windowFrame = QImage(); // the GL frames draw from here on
+        if (imageItem)
+            imageItem->uploadAtFirstDraw = false;
     }
     // The viewport's painter swaps the buffers when it ends, within the paint event.
     if (e->type() == QEvent::Paint && std::exchange(traceNextFrame, false))
@@ -270,15 +273,25 @@ bool SceneView::viewportEvent(QEvent *e)
     return handled;
 }
 
-// Mesa's software drivers learn the window's size at the first swap: the first frame would be
-// drawn at the size the viewport had when its context was made (Qt's default 640 x 480), in a
-// corner of the window. A black frame swapped first, on a window still black, makes them look.
+// Mesa's software drivers read the window's size when a context is bound to it and at each swap:
+// the first frame would be drawn at the size the viewport had when its context was made (Qt's
+// default 640 x 480), in a corner of the window. Bound again, they read it at the next draw.
 void SceneView::renewDrawable()
 {
     auto *gl = qobject_cast<QGLWidget *>(viewport());
     if (!gl)
         return;
+    gl->doneCurrent();
     gl->makeCurrent();
+}
+
+// A window whose first frame waits for the HUD's programs shows black meanwhile, not whatever
+// was on the screen.
+void SceneView::swapBlack()
+{
+    auto *gl = qobject_cast<QGLWidget *>(viewport());
+    if (!gl)
+        return;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     gl->swapBuffers();
@@ -323,10 +336,15 @@ bool SceneView::putOnWindow(const FImage &picture, QPoint at, bool pending)
     WindowPut::wait(std::exchange(windowFramePut, 0u));
     if (windowFrame.size() != viewport()->size())
         windowFrame = WindowPut::frame(viewport()->size());
-    windowFrame.fill(scene->plainBackground().rgb());
+    const QRgb background = scene->plainBackground().rgb();
+    windowFrame.fill(background);
     // 24-bit pictures only: the GL frames blend others' alpha over the background.
-    if ((!picture.isNull() && !FImage::copy24Into(picture, &windowFrame, at)) ||
-        !WindowPut::put(viewport()->winId(), windowFrame, pending ? &windowFramePut : nullptr))
+    if (!picture.isNull() && !FImage::copy24Into(picture, &windowFrame, at))
+        return false;
+    const QRect placed =
+        picture.isNull() ? QRect() : QRect(at, QSize(int(picture.width()), int(picture.height())));
+    if (!WindowPut::putOver(viewport()->winId(), windowFrame, placed, background,
+                            pending ? &windowFramePut : nullptr))
         return false;
     ++framesPut;
     return true;

@@ -236,6 +236,7 @@ private:
     void polish();
     void checkOpenGL();
     void renewDrawable();
+    void swapBlack();
     void paintPictureAlone();
     bool putPictureOnWindow();
     bool drawsInSoftware() const;

@@ -185,6 +185,7 @@ void SceneView::buildImageItems(QSettings &settings)
 
     imageItem = new ImageItemGL;
     imageItem->fitFirst = true;
+    imageItem->uploadAtFirstDraw = drawsInSoftware();
     ownedItemsGL.emplace_back(imageItem);
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };

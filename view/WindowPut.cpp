@@ -138,6 +138,25 @@ const Segment *segmentOf(const QImage &frame)
     return nullptr;
 }
 
+// The parts of whole outside inside: the bands above and below it, and those beside it.
+std::vector<xcb_rectangle_t> bandsAround(const QRect &whole, const QRect &inside)
+{
+    if (inside.isEmpty())
+        return {{int16_t(whole.x()), int16_t(whole.y()), uint16_t(whole.width()), uint16_t(whole.height())}};
+    const QRect parts[] = {
+        QRect(QPoint(whole.left(), whole.top()), QPoint(whole.right(), inside.top() - 1)),
+        QRect(QPoint(whole.left(), inside.bottom() + 1), QPoint(whole.right(), whole.bottom())),
+        QRect(QPoint(whole.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())),
+        QRect(QPoint(inside.right() + 1, inside.top()), QPoint(whole.right(), inside.bottom())),
+    };
+    std::vector<xcb_rectangle_t> bands;
+    for (const QRect &r : parts) {
+        if (!r.isEmpty())
+            bands.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    }
+    return bands;
+}
+
 bool check(xcb_connection_t *c, xcb_void_cookie_t cookie)
 {
     const Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
@@ -193,6 +212,11 @@ void WindowPut::wait(unsigned pending)
 
 bool WindowPut::put(WId window, const QImage &frame, unsigned *pending)
 {
+    return putOver(window, frame, frame.rect(), 0, pending);
+}
+
+bool WindowPut::putOver(WId window, const QImage &frame, const QRect &picture, QRgb around, unsigned *pending)
+{
     if (pending)
         *pending = 0;
     xcb_connection_t *c = connection();
@@ -200,22 +224,42 @@ bool WindowPut::put(WId window, const QImage &frame, unsigned *pending)
     if (!c || frame.format() != QImage::Format_RGB32 || !takesRGB32(c, id, frame.size()))
         return false;
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, id, 0, nullptr);
-    // The server has read the pixels when the check returns: the frame may change after it.
-    if (const Segment *shared = segmentOf(frame)) {
+    const uint32_t pixel = around & 0xffffffu;
+    xcb_create_gc(c, gc, id, XCB_GC_FOREGROUND, &pixel);
+    const Segment *shared = segmentOf(frame);
+    // Frames the server does not share go whole, in bands of rows.
+    const QRect inside = shared ? picture & frame.rect() : frame.rect();
+    const std::vector<xcb_rectangle_t> bands = bandsAround(frame.rect(), inside);
+    const auto count = uint32_t(bands.size());
+    if (shared) {
         const auto w = uint16_t(frame.width());
         const auto h = uint16_t(frame.height());
+        const auto x = int16_t(inside.x());
+        const auto y = int16_t(inside.y());
+        const auto iw = uint16_t(inside.width());
+        const auto ih = uint16_t(inside.height());
         if (pending) {
-            // The server has read the pixels when it answers the request after the put.
-            xcb_shm_put_image(c, id, gc, w, h, 0, 0, w, h, 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id,
-                              0);
+            if (count)
+                xcb_poly_fill_rectangle(c, id, gc, count, bands.data());
+            if (!inside.isEmpty())
+                xcb_shm_put_image(c, id, gc, w, h, uint16_t(x), uint16_t(y), iw, ih, x, y, 24,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0);
             xcb_free_gc(c, gc);
+            // The server has read the pixels when it answers the request after the put.
             *pending = xcb_get_input_focus(c).sequence;
             xcb_flush(c);
             return true;
         }
-        const bool ok = check(c, xcb_shm_put_image_checked(c, id, gc, w, h, 0, 0, w, h, 0, 0, 24,
-                                                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0));
+        // The server has read the pixels when the checks return: the frame may change after them.
+        const xcb_void_cookie_t filled =
+            count ? xcb_poly_fill_rectangle_checked(c, id, gc, count, bands.data()) : xcb_void_cookie_t{0};
+        const xcb_void_cookie_t put =
+            inside.isEmpty() ? xcb_void_cookie_t{0}
+                             : xcb_shm_put_image_checked(c, id, gc, w, h, uint16_t(x), uint16_t(y), iw, ih, x,
+                                                         y, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared->id, 0);
+        // One round trip answers both.
+        const bool fillOk = !filled.sequence || check(c, filled);
+        const bool ok = (!put.sequence || check(c, put)) && fillOk;
         xcb_free_gc(c, gc);
         xcb_flush(c);
         return ok;

@@ -25,6 +25,10 @@ unsigned warm(const QImage &frame);
 // waited for), and an error of the put itself goes unreported.
 bool put(WId window, const QImage &frame, unsigned *pending = nullptr);
 
+// As put(), for a frame that is the colour around outside picture: the server fills the rest of
+// the window with it itself and reads only the frame's pixels inside picture (none when empty).
+bool putOver(WId window, const QImage &frame, const QRect &picture, QRgb around, unsigned *pending = nullptr);
+
 // Waits until the server is done with the frame of warm() or of a put left pending.
 void wait(unsigned pending);
 

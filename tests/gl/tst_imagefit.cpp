@@ -1,7 +1,8 @@
 // The picture item's resampled first picture on a real GL viewport: it reads back like the
 // full-resolution texture at the same scale and places (made ahead on the thread pool or in the
 // draw), nothing shows before the picture, textures are filled only when drawn and once after
-// that frame, a prepared neighbour shows without an upload, and nothing stays scheduled afterwards.
+// that frame (a small picture's at its first draw when the window asks), a prepared neighbour shows
+// without an upload, and nothing stays scheduled afterwards.
 #include "gl/ImageItemGL.h"
 #include "tests/gl/GLTestView.h"
 
@@ -170,6 +171,47 @@ private slots:
         view->graphicsScene->addItemGL(&item);
         item.setImage(FImage(makeBitmap(300, 200, gradient)));
         QCOMPARE(item.uploadCount(), 1);
+        QVERIFY(!item.hasPendingUpload());
+        view->graphicsScene->removeItemGL(&item);
+    }
+
+    // Asked by the window before its first frame, whose picture it puts on the screen from its
+    // pixels, a small picture's texture waits for its first draw, which then shows it as at once.
+    void aSmallImageCanWaitForItsFirstDraw()
+    {
+        view->makeCurrent();
+        const FImage small(makeBitmap(300, 200, gradient));
+        QImage reference;
+        QPoint referenceAt;
+        {
+            ImageItemGL item;
+            item.thumbRequests = nullptr;
+            item.fitFirst = true;
+            view->graphicsScene->addItemGL(&item);
+            item.setImage(small);
+            reference = view->grabFrame();
+            QCOMPARE(item.exactPixels(&referenceAt).bitmap(), small.bitmap());
+            view->graphicsScene->removeItemGL(&item);
+        }
+        ImageItemGL item;
+        item.thumbRequests = nullptr;
+        item.fitFirst = true;
+        item.uploadAtFirstDraw = true;
+        view->graphicsScene->addItemGL(&item);
+        item.setImage(small);
+        QCOMPARE(item.uploadCount(), 0);
+        QVERIFY(item.hasPendingUpload());
+        QPoint at;
+        QCOMPARE(item.exactPixels(&at).bitmap(), small.bitmap());
+        QCOMPARE(at, referenceAt);
+        QCOMPARE(view->grabFrame(), reference);
+        QCOMPARE(item.uploadCount(), 1);
+        QVERIFY(!item.hasPendingUpload());
+        QCOMPARE(item.exactPixels(&at).bitmap(), small.bitmap());
+        // The next picture, the same way; none is left waiting once the item is cleared.
+        item.setImage(FImage(makeBitmap(200, 100, gradient)));
+        QCOMPARE(item.uploadCount(), 1);
+        item.clear();
         QVERIFY(!item.hasPendingUpload());
         view->graphicsScene->removeItemGL(&item);
     }

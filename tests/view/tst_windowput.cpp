@@ -1,7 +1,7 @@
 // Pixels put straight on a native window land as they are, from a plain image and from a frame in
 // memory shared with the server alike (warmed first or not), a frame the window cannot take
-// exactly is refused rather than put wrong, and the warm-up's write and a put left pending are
-// over once waited for.
+// exactly is refused rather than put wrong, the warm-up's write and a put left pending are over
+// once waited for, and a picture put over a colour leaves nothing of the window's old pixels.
 #include "view/WindowPut.h"
 
 #include <QGuiApplication>
@@ -21,6 +21,8 @@ class TestWindowPut : public QObject
 private slots:
     void putsThePixelsOrRefuses_data();
     void putsThePixelsOrRefuses();
+    void putOverFillsAround_data();
+    void putOverFillsAround();
     void noWarmBeyondTheScreen();
 };
 
@@ -96,6 +98,52 @@ void TestWindowPut::putsThePixelsOrRefuses()
     QVERIFY(!WindowPut::put(window.winId(), frame.copy(0, 0, 299, 200)));
     QVERIFY(!WindowPut::put(window.winId(), frame.convertToFormat(QImage::Format_ARGB32)));
     QVERIFY(!WindowPut::put(WId(0x7fffffff), frame)); // no such window
+}
+
+void TestWindowPut::putOverFillsAround_data()
+{
+    QTest::addColumn<MakeFrame>("make");
+    QTest::addColumn<QRect>("picture");
+    QTest::addColumn<bool>("pending");
+    const MakeFrame plain = [](QSize size) { return QImage(size, QImage::Format_RGB32); };
+    const MakeFrame shared = &WindowPut::frame;
+    QTest::newRow("inside") << shared << QRect(40, 30, 121, 77) << false;
+    QTest::newRow("inside, left pending") << shared << QRect(40, 30, 121, 77) << true;
+    QTest::newRow("over the top left") << shared << QRect(-20, -10, 100, 60) << false;
+    QTest::newRow("over the bottom right") << shared << QRect(250, 150, 100, 90) << true;
+    QTest::newRow("touching every side") << shared << QRect(0, 0, 300, 200) << false;
+    QTest::newRow("no picture: the colour alone") << shared << QRect() << false;
+    QTest::newRow("no picture, left pending") << shared << QRect() << true;
+    QTest::newRow("a plain image, inside") << plain << QRect(40, 30, 121, 77) << false;
+}
+
+// The window shows the frame: its picture and the colour around it, none of what it showed before.
+void TestWindowPut::putOverFillsAround()
+{
+    QFETCH(MakeFrame, make);
+    QFETCH(QRect, picture);
+    QFETCH(bool, pending);
+    QWindow window;
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QImage frame = make(window.size());
+    paint(frame, 3);
+    QVERIFY(WindowPut::put(window.winId(), frame));
+
+    const QRgb around = qRgb(20, 90, 200);
+    QImage pattern(frame.size(), QImage::Format_RGB32);
+    paint(pattern, 77);
+    frame.fill(around);
+    const QRect inside = picture & frame.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            frame.setPixel(x, y, pattern.pixel(x, y));
+    }
+    unsigned waitFor = 0;
+    QVERIFY(WindowPut::putOver(window.winId(), frame, picture, around, pending ? &waitFor : nullptr));
+    WindowPut::wait(waitFor);
+    QCOMPARE(shownOn(window), frame);
 }
 
 // The warm-up reads the screen into the frame: a frame larger than the screen is left as it is.
