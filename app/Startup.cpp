@@ -13,6 +13,9 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QUrl>
+#include <QX11Info>
+
+#include <GL/glx.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -221,6 +224,19 @@ Startup::GLDriverPreload::GLDriverPreload()
         StartTrace::mark("GL driver loaded");
     })
 {}
+
+void Startup::GLDriverPreload::setUpDisplay()
+{
+    wait();
+    if (!QX11Info::isPlatformX11() || !QX11Info::display())
+        return;
+    m_loader = std::thread([display = QX11Info::display(), screen = QX11Info::appScreen()] {
+        // The first GLX call on a display sets up the driver's screen for it; Xlib's display
+        // takes calls from any thread (libX11 makes itself thread-safe when loaded).
+        glXQueryExtensionsString(display, screen);
+        StartTrace::mark("GL display set up");
+    });
+}
 
 void Startup::GLDriverPreload::wait()
 {

@@ -71,7 +71,12 @@ public:
     GLDriverPreload &operator=(const GLDriverPreload &) = delete;
     ~GLDriverPreload() { wait(); }
 
-    // Returns once the libraries are loaded (or found missing).
+    // Once the application object has its X display: the driver sets up its screen for that
+    // display (its configurations, some 20 ms on a software driver) on the same thread, while
+    // the window is built. Nothing happens off X11.
+    void setUpDisplay();
+
+    // Returns once the libraries are loaded (or found missing) and the display set up.
     void wait();
 
 private:

@@ -18,7 +18,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
-#include <QGLWidget>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPalette>
@@ -142,6 +141,9 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     }
 
     StartTrace::mark("arguments parsed");
+    // The driver sets up the display while the window is built, the font registered and the
+    // picture's size read; the window's GL viewport waits for it.
+    glDriver.setUpDisplay();
     QFuture<void> fontAdded = addFont();
     connectSessionBus();
     DecoderPool::start();
@@ -149,9 +151,6 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
     provider->loadPath(path);
     StartTrace::mark("model asked to load");
-    // Made while the font is registered: the wait for it is spent on the window's GL context.
-    QGLWidget *viewport = SceneView::makeViewport();
-    StartTrace::mark("viewport made");
     setLook(fontAdded);
     StartTrace::mark("look set");
     const QSize size = Startup::firstWindowSize(path);
@@ -159,14 +158,17 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
 
     QAction *optionsAction = makeOptionsAction(app);
     QAction *bgAction = makeBackgroundAction(app);
-    auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction, viewport);
+    auto *view = new SceneView(provider, size.width(), size.height(), optionsAction, bgAction,
+                               SceneView::ViewportLater{});
     QObject::connect(bgAction, &QAction::triggered, view, &SceneView::showBgOptions);
     view->setSpawner(Startup::spawnInstances);
     view->setAssociations(desktopAssociations());
     view->setEarlyLook(look);
     StartTrace::mark("window constructed");
-    view->show();
     glDriver.wait();
+    view->takeViewport(SceneView::makeViewport());
+    StartTrace::mark("viewport made");
+    view->show();
     glTuning.restore(); // read when the window made its GL context
     StartTrace::mark("window shown");
     if (!refusal.isEmpty())

@@ -64,16 +64,24 @@ qint64 monotonicNs()
 
 SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
                      QAction *bgAction, QWidget *parent)
-    : SceneView(provider, width, height, optionsAction, bgAction, makeViewport(), parent)
-{}
+    : SceneView(provider, width, height, optionsAction, bgAction, ViewportLater{}, parent)
+{
+    takeViewport(makeViewport());
+}
 
 QGLWidget *SceneView::makeViewport()
 {
     return new QGLWidget(QGLFormat(QGL::NoDepthBuffer));
 }
 
+void SceneView::takeViewport(QGLWidget *glViewport)
+{
+    setViewport(glViewport);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
 SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
-                     QAction *bgAction, QGLWidget *glViewport, QWidget *parent)
+                     QAction *bgAction, ViewportLater, QWidget *parent)
     : QGraphicsView(parent)
     , provider(provider)
     , simpleProvider(std::make_unique<SimpleProvider>(provider))
@@ -103,7 +111,6 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     clock = monotonicNs;
     rotate90Action->setData(false);
 
-    setViewport(glViewport);
     setStyleSheet(QStringLiteral("QGraphicsView{background-color: black;}"));
     setFrameStyle(0);
     setWindowTitle(QCoreApplication::applicationName());
@@ -113,7 +120,6 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
 
     // The file menus' rows and commands act on this window's current file.
     CurrentFile::install(simpleProvider.get());

@@ -77,11 +77,15 @@ class SceneView : public QGraphicsView, public ICropView
 public:
     SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction, QAction *bgAction,
               QWidget *parent = nullptr);
-    // With a viewport from makeViewport, made ahead: its window and GL context take a software
-    // driver some 25 ms, which the start spends while the font database fills on a pool thread.
+    // Without its GL viewport until takeViewport() gives it one, before the window is shown: the
+    // window is built while a software driver sets up the display for the viewport's GL context
+    // (some 20 ms).
+    struct ViewportLater
+    {};
     SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction, QAction *bgAction,
-              QGLWidget *glViewport, QWidget *parent = nullptr);
+              ViewportLater, QWidget *parent = nullptr);
     static QGLWidget *makeViewport();
+    void takeViewport(QGLWidget *glViewport);
     ~SceneView() override;
 
     ISimpleProvider *imageSource() const { return simpleProvider.get(); }
