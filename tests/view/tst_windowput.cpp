@@ -10,6 +10,7 @@
 #include <QtTest/QtTest>
 
 #include <functional>
+#include <memory>
 
 using MakeFrame = std::function<QImage(QSize)>;
 Q_DECLARE_METATYPE(MakeFrame)
@@ -18,7 +19,12 @@ class TestWindowPut : public QObject
 {
     Q_OBJECT
 
+    // A window nothing else draws on, shown for each test.
+    std::unique_ptr<QWindow> shown;
+
 private slots:
+    void init();
+    void cleanup() { shown.reset(); }
     void putsThePixelsOrRefuses_data();
     void putsThePixelsOrRefuses();
     void putOverFillsAround_data();
@@ -43,6 +49,14 @@ QImage shownOn(QWindow &window)
 
 } // namespace
 
+void TestWindowPut::init()
+{
+    shown = std::make_unique<QWindow>();
+    shown->resize(300, 200);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+}
+
 void TestWindowPut::putsThePixelsOrRefuses_data()
 {
     QTest::addColumn<MakeFrame>("make");
@@ -56,11 +70,7 @@ void TestWindowPut::putsThePixelsOrRefuses()
 {
     QFETCH(MakeFrame, make);
     QFETCH(bool, shared);
-    // A window nothing else draws on.
-    QWindow window;
-    window.resize(300, 200);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWindow &window = *shown;
     QImage frame = make(window.size());
     QCOMPARE(frame.size(), window.size());
     QCOMPARE(frame.format(), QImage::Format_RGB32);
@@ -123,10 +133,7 @@ void TestWindowPut::putOverFillsAround()
     QFETCH(MakeFrame, make);
     QFETCH(QRect, picture);
     QFETCH(bool, pending);
-    QWindow window;
-    window.resize(300, 200);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWindow &window = *shown;
     QImage frame = make(window.size());
     paint(frame, 3);
     QVERIFY(WindowPut::put(window.winId(), frame));
