@@ -71,7 +71,11 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
 QGLWidget *SceneView::makeViewport()
 {
-    return new QGLWidget(QGLFormat(QGL::NoDepthBuffer));
+    auto *gl = new QGLWidget(QGLFormat(QGL::NoDepthBuffer));
+    // Until the window lays it out: a software driver's first swap copies the viewport at the
+    // size its context first saw.
+    gl->resize(1, 1);
+    return gl;
 }
 
 void SceneView::takeViewport(QGLWidget *glViewport)
@@ -257,7 +261,6 @@ bool SceneView::viewportEvent(QEvent *e)
         }
         if (holdForPicture())
             return true;
-        swapBlack();
     } else if (e->type() == QEvent::Paint && holdingForPicture) {
         if (imageItem && !imageItem->hasImage() && provider->isLoading())
             return true;
@@ -279,25 +282,16 @@ bool SceneView::viewportEvent(QEvent *e)
     return handled;
 }
 
-// Mesa's software drivers read the window's size when a context is bound to it and at each swap:
-// the first frame would be drawn at the size the viewport had when its context was made (Qt's
-// default 640 x 480), in a corner of the window. Bound again, they read it at the next draw.
+// Mesa's software drivers learn the window's size at the first swap: the first frame would be
+// drawn at the size the viewport had when its context was first used, in a corner of the window.
+// A black frame swapped first, on a window still black, makes them look; at the one pixel the
+// viewport is made with, that swap copies a pixel.
 void SceneView::renewDrawable()
 {
     auto *gl = qobject_cast<QGLWidget *>(viewport());
     if (!gl)
         return;
-    gl->doneCurrent();
     gl->makeCurrent();
-}
-
-// A window whose first frame waits for the HUD's programs shows black meanwhile, not whatever
-// was on the screen.
-void SceneView::swapBlack()
-{
-    auto *gl = qobject_cast<QGLWidget *>(viewport());
-    if (!gl)
-        return;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     gl->swapBuffers();

@@ -240,7 +240,6 @@ private:
     void polish();
     void checkOpenGL();
     void renewDrawable();
-    void swapBlack();
     void paintPictureAlone();
     bool putPictureOnWindow();
     bool drawsInSoftware() const;

@@ -25,6 +25,7 @@
 #include <QPair>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -148,6 +149,8 @@ public:
     }
     int probePaints = -1;
     QImage frame;
+    // The first GL frame after the put, as that paint left the window.
+    QImage firstGLFrame;
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -159,6 +162,7 @@ protected:
                     probePaints = probe->paints;
             }
             frame = onScreen(view->viewport());
+            QTimer::singleShot(0, this, [this] { firstGLFrame = onScreen(view->viewport()); });
         }
         return false;
     }
@@ -395,10 +399,13 @@ void TestSceneViewStart::firstFramePutOnWindow()
     QCOMPARE(s.view->framesPutOnWindow(), puts);
     QCOMPARE(put.probePaints, 0);
 
-    // The GL frames after it show the same pixels: the picture does not move or change.
+    // The GL frames after it show the same pixels, the first of them too: the picture does not
+    // move or change (a driver that drew the first at a size of the window's past would).
+    QTRY_VERIFY_WITH_TIMEOUT(!put.firstGLFrame.isNull(), Patience);
     QTest::qWait(300);
     const QImage later = onScreen(s.view->viewport());
     QCOMPARE(put.frame.size(), later.size());
+    QCOMPARE(put.firstGLFrame.size(), later.size());
     const QPoint centre = later.rect().center();
     // Inside the picture, clear of the HUD along the window's sides.
     const QRect inside = QRect(centre - QPoint(shown.width() / 2, shown.height() / 2), shown)
@@ -406,14 +413,18 @@ void TestSceneViewStart::firstFramePutOnWindow()
                              .adjusted(4, 4, -4, -4);
     QVERIFY(inside.width() > 300 && inside.height() > 200);
     const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
-    int differing = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (!mark.contains(x, y) && put.frame.pixel(x, y) != later.pixel(x, y))
-                ++differing;
+    const auto differing = [&](const QImage &frame) {
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (!mark.contains(x, y) && put.frame.pixel(x, y) != frame.pixel(x, y))
+                    ++count;
+            }
         }
-    }
-    QCOMPARE(differing, 0);
+        return count;
+    };
+    QCOMPARE(differing(put.firstGLFrame), 0);
+    QCOMPARE(differing(later), 0);
     // Not the background: the picture's noise.
     QVERIFY(put.frame.pixel(inside.topLeft()) != put.frame.pixel(inside.topLeft() + QPoint(1, 0)) ||
             put.frame.pixel(inside.topLeft()) != put.frame.pixel(inside.topLeft() + QPoint(0, 1)));
