@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPalette>
@@ -84,6 +85,9 @@ void setLook(QFuture<void> &fontAdded)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(15);
     QApplication::setFont(font);
+    // The font's engine, made while the driver sets up the display: the window's first texts
+    // (the Browse bar's, as the window is polished) would make it, 2-3 ms.
+    QFontMetrics(font).horizontalAdvance(QLatin1Char('x'));
 }
 
 QAction *makeOptionsAction(QObject *app)

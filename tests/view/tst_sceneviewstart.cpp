@@ -344,7 +344,7 @@ void TestSceneViewStart::firstFrame()
                  s.view->graphicsScene()->plainBackground());
     }
     // The first frame fills the window: the software driver drew it at the viewport's size, not
-    // at the default size its context was made with (black beyond 640 x 480).
+    // at the size its context first saw (black beyond it).
     QVERIFY(first.frame.width() > 700 && first.frame.height() > 520);
     QVERIFY(QColor(first.frame.pixel(first.frame.width() - 30, first.frame.height() - 30)) !=
             QColor(Qt::black));
