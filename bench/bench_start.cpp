@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -387,13 +389,20 @@ int main(int argc, char **argv)
     };
     const std::vector<Case> cases{
         {"6028x3391 JPEG", first, true}, {"620x465 JPEG", small, false}, {"2268x1512 PNG", png, false}};
-    // [case][viewer] -> runs; the rounds interleave the viewers.
+    // [case][viewer] -> runs; the rounds interleave the viewers. A start's time depends on the
+    // run before it (the large JPEG's by 40 ms, whichever build of this viewer starts: slower as
+    // a case's first or after another program), so each case of each round takes the viewers in
+    // an order of its own, the same from one bench to the next.
     std::map<std::pair<size_t, size_t>, std::vector<Run>> runs;
     {
         ScreenReader screen(display);
+        std::mt19937 shuffler(20);
+        std::vector<size_t> order(viewers.size());
+        std::iota(order.begin(), order.end(), size_t(0));
         for (int round = 0; round < rounds; ++round) {
             for (size_t c = 0; c < cases.size(); ++c) {
-                for (size_t v = 0; v < viewers.size(); ++v)
+                std::shuffle(order.begin(), order.end(), shuffler);
+                for (const size_t v : order)
                     runs[{c, v}].push_back(
                         runOnce(display, screen, displayName, viewers[v], cases[c].file, cases[c].next));
             }
