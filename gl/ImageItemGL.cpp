@@ -263,7 +263,7 @@ void ImageItemGL::resetShown()
 {
     earlyLook = FImage();
     drawnWhole = FImage();
-    waitingWhole = FImage();
+    wholeWaits = false;
     fittedPixels = FImage();
     previewShown = false;
     imageShown = false;
@@ -288,7 +288,7 @@ void ImageItemGL::setImage(FImage image)
     // The early look's copy for the screen, of the same file, stands for the picture's own.
     const bool early = !std::exchange(earlyLook, FImage()).isNull() && !image.isNull();
     drawnWhole = FImage();
-    waitingWhole = FImage();
+    wholeWaits = false;
     if (!early)
         fittedPixels = FImage();
     uploadTimer.stop();
@@ -357,8 +357,8 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
     if (fitFirst && scene && (imageSize.width() > view.width() || imageSize.height() > view.height())) {
         pendingFull = image;
     } else if (uploadAtFirstDraw && shown == imageSize) {
-        waitingWhole = image;
         drawnWhole = image;
+        wholeWaits = true;
     } else {
         uploadImage(image, true, shown);
         if (!tiled && texture.id)
@@ -371,7 +371,8 @@ void ImageItemGL::showImage(const FImage &image, QSize shown)
 
 void ImageItemGL::uploadWaitingWhole()
 {
-    const FImage image = std::exchange(waitingWhole, FImage());
+    wholeWaits = false;
+    const FImage image = drawnWhole;
     uploadImage(image, true, QSize(int(image.width()), int(image.height())));
     if (tiled || !texture.id)
         drawnWhole = FImage();
@@ -379,8 +380,8 @@ void ImageItemGL::uploadWaitingWhole()
 
 QSize ImageItemGL::wholeSize() const
 {
-    if (!waitingWhole.isNull())
-        return QSize(int(waitingWhole.width()), int(waitingWhole.height()));
+    if (wholeWaits)
+        return QSize(int(drawnWhole.width()), int(drawnWhole.height()));
     return texture.id ? texture.size : QSize();
 }
 
@@ -427,7 +428,7 @@ void ImageItemGL::renderFrame(FImage frame)
 {
     isMovieFrame = true;
     drawnWhole = FImage();
-    waitingWhole = FImage();
+    wholeWaits = false;
     fittedPixels = FImage();
     uploadTimer.stop();
     fill.cancel();
@@ -592,7 +593,7 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
 {
     if (!scene)
         return;
-    if (!waitingWhole.isNull())
+    if (wholeWaits)
         uploadWaitingWhole();
     const bool early = !imageShown && !earlyLook.isNull();
     if (early && !fittedCoversView())

@@ -89,8 +89,7 @@ public:
     // The full-resolution texture of the shown image still waits for its upload.
     bool hasPendingUpload() const
     {
-        return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull() ||
-               !waitingWhole.isNull();
+        return !pendingFull.isNull() || !tileSource.isNull() || !fittingSource.isNull() || wholeWaits;
     }
     // The picture as its next draw puts it on screen, when that draw copies an opaque image (the
     // image unscaled, or its copy resampled for the screen) one texel per pixel: that image and,
@@ -131,7 +130,7 @@ private:
     void uploadTileSlice();
     void showImage(const FImage &image, QSize shown);
     void uploadWaitingWhole();
-    // The size of the picture drawn whole: its texture's or, until filled, the waiting picture's.
+    // The size of the picture drawn whole: its texture's or, until filled, drawnWhole's.
     QSize wholeSize() const;
     void onFittingCopy();
     void releaseTiles();
@@ -183,8 +182,8 @@ private:
     bool tiled = false;
     // The pixels of texture and of fittedTexture, for exactPixels.
     FImage drawnWhole;
-    // The picture whose texture its first draw fills (uploadAtFirstDraw).
-    FImage waitingWhole;
+    // drawnWhole's texture is filled at its first draw (uploadAtFirstDraw).
+    bool wholeWaits = false;
     FImage fittedPixels;
     // The picture whose tiles are still uploading, from tile nextTile of tileGrid on.
     FImage tileSource;
