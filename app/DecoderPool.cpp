@@ -321,9 +321,9 @@ struct DecoderPool::Private
         freed.notify_all();
     }
 
-    // The first decode of pixels: the launcher's decoder when it was asked the same (its answer
-    // then is this decode's); else it goes, replaced, and the decode takes another. Later decodes
-    // find none.
+    // The first decode of pixels of another file, or the same decode: the launcher's decoder
+    // when it was asked the same (its answer then is this decode's); else it goes, replaced, and
+    // the decode takes another. Later decodes find none.
     bool takeAsked(DecoderStart::Asked request, Process &out)
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -335,6 +335,11 @@ struct DecoderPool::Private
             return false;
         // Known once a decoder said Ready.
         request.options = inPlace.load() > 0 ? uint32_t(DecodeWire::InPlace) : 0u;
+        // The same file read otherwise (the early look's reduced decode, begun beside the file's
+        // own decode) leaves the answer to the decode that asks for it.
+        if (DecoderStart::sameFile(askedRequest, request) &&
+            !DecoderStart::sameRequest(askedRequest, request))
+            return false;
         askedState = NoneAsked;
         const Process p = std::exchange(asked, Process());
         if (DecoderStart::sameRequest(std::exchange(askedRequest, DecoderStart::Asked()), request)) {

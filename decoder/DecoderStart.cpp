@@ -95,11 +95,15 @@ bool identify(int fd, Asked *file)
     return true;
 }
 
-bool sameRequest(const Asked &a, const Asked &b)
+bool sameFile(const Asked &a, const Asked &b)
 {
     return a.format >= 0 && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modifiedNs == b.modifiedNs && a.format == b.format && a.flags == b.flags &&
-           a.options == b.options;
+           a.modifiedNs == b.modifiedNs;
+}
+
+bool sameRequest(const Asked &a, const Asked &b)
+{
+    return sameFile(a, b) && a.format == b.format && a.flags == b.flags && a.options == b.options;
 }
 
 Asked ask(const Started &started, const char *path, unsigned options)

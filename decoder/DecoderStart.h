@@ -50,6 +50,7 @@ int loadFlagsFor(int format);
 // The file of fd as Asked names it (device, inode, size, modification time); false unless a
 // regular file.
 bool identify(int fd, Asked *file);
+bool sameFile(const Asked &a, const Asked &b);
 bool sameRequest(const Asked &a, const Asked &b);
 // Asks started's decoder for the picture at path when its first bytes say PNG or JPEG, with the
 // request options given; an Asked of format -1 when nothing was asked.

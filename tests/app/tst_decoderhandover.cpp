@@ -129,16 +129,17 @@ int poolCase(const QByteArray &name)
     const QString suffix = name == "askedJpeg" ? QStringLiteral("jpg") : QStringLiteral("png");
     const QString first = picture(64, suffix);
     const QString second = picture(32, suffix);
-    if (name == "asked" && TestSupport::writeFile(first, storedPng(false)).isEmpty())
+    const bool rewritten = name == "asked" || name == "askedOtherFlags";
+    if (rewritten && TestSupport::writeFile(first, storedPng(false)).isEmpty())
         return 5;
-    if (name == "asked" || name == "askedJpeg" || name == "askedAnother") {
+    if (rewritten || name == "askedJpeg" || name == "askedAnother") {
         // Asked for the first picture, or for the second while the first is decoded first.
         const DecoderStart::Started started =
             startForHandOver(DecoderStart::DefaultLimitMb, name == "askedAnother" ? second : first);
         if (started.pid <= 0)
             return 2;
         handed = started.pid;
-        if (name == "asked") {
+        if (rewritten) {
             // The asked decode is over well before this (a picture of a few kilobytes).
             QThread::msleep(1000);
             if (!rewriteKeepingIdentity(first))
@@ -165,10 +166,23 @@ int poolCase(const QByteArray &name)
     if (std::getenv(DecoderStart::HandOverVariable))
         return 3;
     DecoderPool::start();
+    // The same file read with other flags first (as the early look reads it) is decoded anew,
+    // and leaves the launcher's answer to the decode it was asked for.
+    QImage otherFlags;
+    if (name == "askedOtherFlags") {
+        otherFlags = FImage(FreeImage_LoadCBU(FIF_PNG, first, nullptr,
+                                              DecoderStart::loadFlagsFor(FIF_PNG) ^ PNG_IGNOREGAMMA))
+                         .qimage()
+                         .copy();
+        if (otherFlags.isNull())
+            return 8;
+    }
     // The first decode is the launcher's: its pixels are the picture's before it was rewritten.
     const QImage firstDecoded = decoded(first);
-    if (name == "asked" && firstDecoded.pixel(0, 0) == decoded(first).pixel(0, 0))
+    if (rewritten && firstDecoded.pixel(0, 0) == decoded(first).pixel(0, 0))
         return 7;
+    if (!otherFlags.isNull() && otherFlags.pixel(0, 0) == firstDecoded.pixel(0, 0))
+        return 9;
     // Each decode gets its own picture: an answer read twice, or one left unread, would give
     // the next decode on that decoder the picture before.
     if (firstDecoded.width() != 64 || !decodes(second, 32) || !decodes(first, 64))
@@ -220,6 +234,8 @@ private slots:
         // Its header read comes as a stand-in from a memory file.
         QTest::newRow("asked for the first decode, a JPEG")
             << "askedJpeg" << QByteArray("took=1 gone=0 fd=0 count=2");
+        QTest::newRow("asked for the first decode, the file read otherwise before")
+            << "askedOtherFlags" << QByteArray("took=1 gone=0 fd=0 count=2");
         QTest::newRow("asked for another picture")
             << "askedAnother" << QByteArray("took=0 gone=1 fd=0 count=2");
     }
