@@ -16,6 +16,8 @@
 #include <QX11Info>
 
 #include <GL/glx.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -49,6 +51,34 @@ Startup::Launcher &launcher()
 bool turnsSideways(FIBITMAP *dib)
 {
     return FI::exifOrientation(dib) >= 5;
+}
+
+// The primary monitor's size, else the first monitor's; empty without RandR 1.5.
+QSize monitorSize(xcb_connection_t *connection, xcb_window_t root)
+{
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return QSize();
+    xcb_randr_query_version_reply_t *version =
+        xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr);
+    const bool hasMonitors = version && (version->major_version > 1 || version->minor_version >= 5);
+    free(version);
+    xcb_randr_get_monitors_reply_t *monitors =
+        hasMonitors
+            ? xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr)
+            : nullptr;
+    if (!monitors)
+        return QSize();
+    QSize size;
+    for (auto m = xcb_randr_get_monitors_monitors_iterator(monitors); m.rem > 0;
+         xcb_randr_monitor_info_next(&m)) {
+        if (size.isEmpty() || m.data->primary)
+            size = QSize(m.data->width, m.data->height);
+        if (m.data->primary)
+            break;
+    }
+    free(monitors);
+    return size;
 }
 
 } // namespace
@@ -224,6 +254,25 @@ Startup::GLDriverPreload::GLDriverPreload()
         StartTrace::mark("GL driver loaded");
     })
 {}
+
+QSize Startup::primaryScreenSize()
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    QSize size;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (; screen.rem > 0 && screenNumber > 0; --screenNumber)
+            xcb_screen_next(&screen);
+        if (screen.rem > 0) {
+            size = monitorSize(connection, screen.data->root);
+            if (size.isEmpty())
+                size = QSize(screen.data->width_in_pixels, screen.data->height_in_pixels);
+        }
+    }
+    xcb_disconnect(connection);
+    return size;
+}
 
 void Startup::GLDriverPreload::setUpDisplay()
 {

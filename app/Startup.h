@@ -39,6 +39,10 @@ bool startDetached(const QString &program, const QStringList &arguments, const Q
 // EXIF orientations that turn by 90 degrees.
 QSize firstWindowSize(const QString &path);
 
+// The primary monitor's size as the X server of $DISPLAY says it (its first monitor when none
+// is primary, its screen's size on a server without RandR 1.5), for work that wants it before
+// the application object has its screens; empty when no X display answers. Any thread.
+QSize primaryScreenSize();
 // Mesa's software rasteriser compiles every shader with LLVM at its first draw, most of the time
 // to the first frame. Interpreted vertex shaders (the window draws quads of a few vertices) and
 // unoptimised pixel shaders bring that frame about 0.3 s sooner for a few per cent more per

@@ -114,7 +114,8 @@ QAction *makeBackgroundAction(QObject *app)
 }
 
 template <typename App>
-int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup::GLDriverPreload &glDriver)
+int run(App *app, bool undecodable, QFuture<EarlyLook> look, Startup::SoftwareGLTuning &glTuning,
+        Startup::GLDriverPreload &glDriver)
 {
     StartTrace::mark("application object");
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
@@ -152,7 +153,8 @@ int run(App *app, bool undecodable, Startup::SoftwareGLTuning &glTuning, Startup
     connectSessionBus();
     DecoderPool::start();
     // The window covers at most the screen.
-    const QFuture<EarlyLook> look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
+    if (look.isCanceled())
+        look = EarlyLook::start(path, QGuiApplication::primaryScreen()->size());
     provider->loadPath(path);
     StartTrace::mark("model asked to load");
     setLook(fontAdded);
@@ -194,20 +196,24 @@ int main(int argc, char **argv)
     const bool single = Startup::isSingleInstance(argc, argv);
     const bool undecodable = Startup::hasUndecodableArgument(argc, argv);
     StartTrace::mark("settings read");
-    // A window of its own decodes its file meanwhile (a path handed to a running one is not).
-    // Before the driver's thread: a thread started while the driver loads waits for the loader.
+    // A window of its own decodes its file meanwhile (a path handed to a running one is not),
+    // and its early look. Before the driver's thread: a thread started while the driver loads
+    // waits for the loader.
+    QFuture<EarlyLook> look; // none started
     if (!single && !undecodable) {
         // One for this decode; the early look and the window's read of the picture's size each
         // want one at once, and a decoder takes 5-6 ms to start.
         DecoderPool::start(3);
-        StartDecode::begin(
-            Startup::pathsFromArguments(Startup::argumentsOf(argc, argv), QDir::currentPath()).value(0));
+        const QString path =
+            Startup::pathsFromArguments(Startup::argumentsOf(argc, argv), QDir::currentPath()).value(0);
+        StartDecode::begin(path);
+        look = EarlyLook::start(path, Startup::primaryScreenSize);
     }
     Startup::GLDriverPreload glDriver;
     if (single) {
         SingleApp app(argc, argv);
-        return run(&app, undecodable, glTuning, glDriver);
+        return run(&app, undecodable, look, glTuning, glDriver);
     }
     StandardApp app(argc, argv);
-    return run(&app, undecodable, glTuning, glDriver);
+    return run(&app, undecodable, look, glTuning, glDriver);
 }

@@ -20,6 +20,8 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 # The first frame put from memory shared with the X server.
 pkg_check_modules(XCBSHM REQUIRED IMPORTED_TARGET xcb-shm)
+# The primary monitor's size before the application object has its screens.
+pkg_check_modules(XCBRANDR REQUIRED IMPORTED_TARGET xcb-randr)
 
 find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
 find_library(OPENCV_CORE_LIBRARY opencv_core REQUIRED)

@@ -7,6 +7,8 @@
 
 #include <QtConcurrent>
 
+#include <functional>
+
 namespace {
 
 unsigned reduced(unsigned side, int reduction)
@@ -14,7 +16,8 @@ unsigned reduced(unsigned side, int reduction)
     return (side + unsigned(reduction) - 1) / unsigned(reduction);
 }
 
-EarlyLook decode(const QString &path, QSize window)
+// The window's bound is asked for once the header says there may be an early look.
+EarlyLook decode(const QString &path, const std::function<QSize()> &window)
 {
     EarlyLook look;
     look.path = path;
@@ -27,7 +30,7 @@ EarlyLook decode(const QString &path, QSize window)
     const unsigned width = FreeImage_GetWidth(header);
     const unsigned height = FreeImage_GetHeight(header);
     FreeImage_Unload(header);
-    const int reduction = EarlyLook::reductionFor(QSize(int(width), int(height)), window);
+    const int reduction = EarlyLook::reductionFor(QSize(int(width), int(height)), window());
     if (reduction == 0)
         return look;
 
@@ -66,6 +69,11 @@ int EarlyLook::reductionFor(QSize picture, QSize window)
 }
 
 QFuture<EarlyLook> EarlyLook::start(const QString &path, QSize window)
+{
+    return QtConcurrent::run([path, window] { return decode(path, [window] { return window; }); });
+}
+
+QFuture<EarlyLook> EarlyLook::start(const QString &path, QSize (*window)())
 {
     return QtConcurrent::run([path, window] { return decode(path, window); });
 }

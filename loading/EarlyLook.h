@@ -22,4 +22,7 @@ struct EarlyLook
     static int reductionFor(QSize picture, QSize window);
     // Reads the header and decodes the reduced picture on the thread pool.
     static QFuture<EarlyLook> start(const QString &path, QSize window);
+    // The same with the window's bound read on that thread first, before the application object
+    // has its screens.
+    static QFuture<EarlyLook> start(const QString &path, QSize (*window)());
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
@@ -185,6 +186,32 @@ private slots:
         }
         // Loaded and kept for the window's context.
         QVERIFY(dlopen(driver.constData(), RTLD_LAZY | RTLD_NOLOAD));
+    }
+
+    // A server of two screens of their own sizes, and one that does not answer.
+    void primaryScreenSize()
+    {
+        QProcess xvfb;
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1234x567x24"), QStringLiteral("-screen"),
+                    QStringLiteral("1"), QStringLiteral("640x960x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+        QVERIFY(xvfb.waitForReadyRead(10000));
+        const QByteArray display = ':' + xvfb.readLine().trimmed();
+        const QByteArray before = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display);
+        const QSize first = Startup::primaryScreenSize();
+        qputenv("DISPLAY", display + ".1");
+        const QSize second = Startup::primaryScreenSize();
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+        qputenv("DISPLAY", display);
+        const QSize gone = Startup::primaryScreenSize();
+        qputenv("DISPLAY", before);
+        QCOMPARE(first, QSize(1234, 567));
+        QCOMPARE(second, QSize(640, 960));
+        QCOMPARE(gone, QSize());
     }
 
     void firstSize_data()

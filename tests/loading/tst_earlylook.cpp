@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest/QtTest>
 
+#include <atomic>
+
 class TestEarlyLook : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,21 @@ private slots:
     void decodes();
     void noLook_data();
     void noLook();
+    void boundReadOnTheThread_data();
+    void boundReadOnTheThread();
 };
+
+namespace {
+
+std::atomic<int> boundsAsked{0};
+
+QSize countedBound()
+{
+    ++boundsAsked;
+    return QSize(1000, 700);
+}
+
+} // namespace
 
 void TestEarlyLook::reductionFor_data()
 {
@@ -104,6 +120,35 @@ void TestEarlyLook::noLook()
     const EarlyLook look = EarlyLook::start(path, QSize(1000, 700)).result();
     QVERIFY(look.picture.isNull());
     QVERIFY(look.fullSize.isEmpty());
+}
+
+// Read before the application object has screens: asked for only where a look may come, since
+// reading it opens a connection to the display.
+void TestEarlyLook::boundReadOnTheThread_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QSize>("reduced");
+    QTest::newRow("a large JPEG: asked, and reduced for it") << "large.jpg" << 1 << QSize(1200, 800);
+    QTest::newRow("a large picture in another format: not asked") << "large.png" << 0 << QSize(0, 0);
+    QTest::newRow("a missing file: not asked") << "gone.jpg" << 0 << QSize(0, 0);
+}
+
+void TestEarlyLook::boundReadOnTheThread()
+{
+    QFETCH(QString, name);
+    QFETCH(int, asked);
+    QFETCH(QSize, reduced);
+    const QString folder = TestSupport::makeTempDir(QTest::currentDataTag());
+    const QString path = QDir(folder).filePath(name);
+    if (name == QLatin1String("large.jpg"))
+        QVERIFY(ExifJpeg::write(path, 2400, 1600, -1));
+    else if (name == QLatin1String("large.png"))
+        QVERIFY(!TestSupport::writeImage(folder, name, 2400, 1600).isEmpty());
+    boundsAsked = 0;
+    const EarlyLook look = EarlyLook::start(path, countedBound).result();
+    QCOMPARE(boundsAsked.load(), asked);
+    QCOMPARE(QSize(int(look.picture.width()), int(look.picture.height())), reduced);
 }
 
 QTEST_GUILESS_MAIN(TestEarlyLook)
