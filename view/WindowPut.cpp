@@ -104,6 +104,8 @@ bool serverSharesMemory(xcb_connection_t *c)
 
 // Memory of bytes attached by the server, null where it attaches none (a server on another
 // machine). Marked for removal at once, so that it goes with the last of the two to let go.
+// Writable by the server, so that the warm-up's write can map its pages there (a read-only
+// segment refuses it).
 uchar *sharedBlock(xcb_connection_t *c, size_t bytes, xcb_shm_seg_t *id)
 {
     const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -114,7 +116,7 @@ uchar *sharedBlock(xcb_connection_t *c, size_t bytes, xcb_shm_seg_t *id)
     if (pixels) {
         *id = xcb_generate_id(c);
         const Reply<xcb_generic_error_t> error(
-            xcb_request_check(c, xcb_shm_attach_checked(c, *id, uint32_t(shmId), 1)));
+            xcb_request_check(c, xcb_shm_attach_checked(c, *id, uint32_t(shmId), 0)));
         if (error) {
             qCDebug(lcGl) << "The X server attaches no shared memory, X error" << error->error_code;
             shmdt(pixels);

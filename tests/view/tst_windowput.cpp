@@ -29,7 +29,7 @@ private slots:
     void putsThePixelsOrRefuses();
     void putOverFillsAround_data();
     void putOverFillsAround();
-    void noWarmBeyondTheScreen();
+    void warmWritesTheScreenIntoTheFrame();
 };
 
 namespace {
@@ -153,8 +153,9 @@ void TestWindowPut::putOverFillsAround()
     QCOMPARE(shownOn(window), frame);
 }
 
-// The warm-up reads the screen into the frame: a frame larger than the screen is left as it is.
-void TestWindowPut::noWarmBeyondTheScreen()
+// The warm-up reads the screen into the frame (the server's write maps the frame's pages on its
+// side before the first put reads them): a frame larger than the screen is left as it is.
+void TestWindowPut::warmWritesTheScreenIntoTheFrame()
 {
     const QSize screen =
         QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
@@ -162,10 +163,14 @@ void TestWindowPut::noWarmBeyondTheScreen()
     frame.fill(qRgb(9, 8, 7));
     QCOMPARE(WindowPut::warm(frame), 0u);
     QCOMPARE(frame.pixel(0, 0), qRgb(9, 8, 7));
-    const QImage fits = WindowPut::frame(screen);
+    QImage fits = WindowPut::frame(screen);
+    fits.fill(qRgb(9, 8, 7));
+    const QImage shown =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     const unsigned warming = WindowPut::warm(fits);
     QVERIFY(warming != 0);
     WindowPut::wait(warming);
+    QCOMPARE(fits, shown);
 }
 
 QTEST_MAIN(TestWindowPut)
