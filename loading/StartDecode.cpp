@@ -1,7 +1,9 @@
 #include "loading/StartDecode.h"
 
+#include "app/FImage.h"
 #include "app/FreeImageCB.h"
 #include "app/LogCategories.h"
+#include "app/PixelBlocks.h"
 #include "bits/FIutils.h"
 #include "decoder/DecoderStart.h"
 
@@ -51,6 +53,15 @@ void keepMessage(void *user, const char *text, int code, int format)
     auto *decode = static_cast<Decode *>(user);
     std::lock_guard<std::mutex> lock(decode->mutex);
     decode->messages.append({QByteArray(text), code, format});
+}
+
+// The memory the picture and its copy for the screen will take, faulted in while it decodes.
+void warm(const QString &path, FREE_IMAGE_FORMAT format)
+{
+    FreeImageCB quiet;
+    const FImage header(FreeImage_LoadCBU(format, path, &quiet, FIF_LOAD_NOPIXELS));
+    if (!header.isNull())
+        PixelBlocks::warmForPicture(size_t(FreeImage_GetPitch(header.bitmap())) * header.height());
 }
 
 void run(Decode *decode, FREE_IMAGE_FORMAT format)
@@ -103,6 +114,7 @@ void begin(const QString &path)
     }
     StartTrace::mark("start decode begun", path);
     std::thread(run, decode, format).detach();
+    std::thread(warm, path, format).detach();
 }
 
 bool take(const QString &path, FreeImageCB *cb, FIBITMAP **bitmap)

@@ -2,6 +2,7 @@
 // The decode of the file a start opens, begun before the application object so that it runs
 // beside the rest of the start-up. The decoding thread takes it in place of its own decode of
 // that file, once: the same call to the FreeImage layer, its messages handed on in their order.
+// The memory the picture and its copy for the screen will take is faulted in meanwhile.
 // begin() on the main thread before anything else decodes; take() on any thread.
 #include <QString>
 

@@ -8,6 +8,8 @@
 #include <QtTest/QtTest>
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 class TestPixelBlocks : public QObject
 {
@@ -22,7 +24,37 @@ private slots:
     void ownBitmapsUnloadAsBefore();
     void allocatesFreeImagesBitmap_data();
     void allocatesFreeImagesBitmap();
+    void warmBlocksComeFromOneRegion();
+    void warmBlocksMadeAtOnceDoNotOverlap();
 };
+
+namespace {
+
+constexpr quintptr HugePage = quintptr(2) << 20;
+
+// A 24-bit picture of 1500 x 1100: 4.95 MB of pixels, a block of three huge pages.
+constexpr int PhotoWidth = 1500, PhotoHeight = 1100;
+constexpr unsigned PhotoPitch = PhotoWidth * 3;
+constexpr size_t PhotoBytes = size_t(PhotoPitch) * PhotoHeight;
+
+FIBITMAP *makePhoto()
+{
+    return PixelBlocks::make(FIT_BITMAP, PhotoWidth, PhotoHeight, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                             FI_RGBA_BLUE_MASK, PhotoPitch);
+}
+
+quintptr at(FIBITMAP *dib)
+{
+    return reinterpret_cast<quintptr>(FreeImage_GetBits(dib));
+}
+
+bool allZero(FIBITMAP *dib, size_t bytes)
+{
+    const BYTE *bits = FreeImage_GetBits(dib);
+    return std::all_of(bits, bits + bytes, [](BYTE b) { return b == 0; });
+}
+
+} // namespace
 
 void TestPixelBlocks::makesOnlyStandardLayouts_data()
 {
@@ -171,6 +203,65 @@ void TestPixelBlocks::allocatesFreeImagesBitmap()
     QCOMPARE(reinterpret_cast<quintptr>(bits) % (quintptr(2) << 20) == 0, hugePages);
     FreeImage_Unload(theirs);
     FreeImage_Unload(ours);
+}
+
+// Warmed for the photo: three times its bytes, eight huge pages. Blocks follow each other from
+// the region's front, zeroed and whole, until one needs more than is left; that one comes from
+// elsewhere and the rest still serves a smaller one. Every block is freed on unload.
+void TestPixelBlocks::warmBlocksComeFromOneRegion()
+{
+    PixelBlocks::warmForPicture(PhotoBytes);
+    FIBITMAP *first = makePhoto();
+    FIBITMAP *second = makePhoto();
+    FIBITMAP *beyond = makePhoto();
+    // 1024 x 512 at 32 bits: one huge page exactly.
+    FIBITMAP *small = PixelBlocks::make(FIT_BITMAP, 1024, 512, 32, 0, 0, 0, 4096);
+    QVERIFY(first && second && beyond && small);
+    QCOMPARE(at(first) % HugePage, quintptr(0));
+    QCOMPARE(at(second), at(first) + 3 * HugePage);
+    QVERIFY(at(beyond) != at(second) + 3 * HugePage);
+    QCOMPARE(at(small), at(second) + 3 * HugePage);
+    for (FIBITMAP *dib : {first, second, beyond}) {
+        QVERIFY(allZero(dib, PhotoBytes));
+        std::memset(FreeImage_GetBits(dib), 0x5a, PhotoBytes);
+    }
+    QVERIFY(allZero(small, HugePage));
+    std::memset(FreeImage_GetBits(small), 0x5a, HugePage);
+    // The first block's pages are not the second's.
+    QCOMPARE(int(FreeImage_GetBits(second)[0]), 0x5a);
+    for (FIBITMAP *dib : {first, second, beyond, small})
+        FreeImage_Unload(dib);
+    // A picture below a huge page warms nothing, and takes nothing of what is left.
+    PixelBlocks::warmForPicture(HugePage - 1);
+    FIBITMAP *after = makePhoto();
+    QVERIFY(after);
+    QVERIFY(allZero(after, PhotoBytes));
+    FreeImage_Unload(after);
+}
+
+// Blocks made on eight threads at once from one region each get pages of their own.
+void TestPixelBlocks::warmBlocksMadeAtOnceDoNotOverlap()
+{
+    PixelBlocks::warmForPicture(size_t(16) << 20); // 48 MB: eight photos' blocks
+    std::vector<FIBITMAP *> made(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < made.size(); ++i) {
+        threads.emplace_back([&made, i] {
+            made[i] = makePhoto();
+            if (made[i])
+                std::memset(FreeImage_GetBits(made[i]), int(i + 1), PhotoBytes);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t i = 0; i < made.size(); ++i) {
+        QVERIFY(made[i]);
+        const BYTE *bits = FreeImage_GetBits(made[i]);
+        QVERIFY2(std::all_of(bits, bits + PhotoBytes, [i](BYTE b) { return b == BYTE(i + 1); }),
+                 qPrintable(QString::number(i)));
+    }
+    for (FIBITMAP *dib : made)
+        FreeImage_Unload(dib);
 }
 
 QTEST_GUILESS_MAIN(TestPixelBlocks)
