@@ -62,7 +62,7 @@ QSize monitorSize(xcb_connection_t *connection, xcb_window_t root)
     xcb_randr_query_version_reply_t *version =
         xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr);
     const bool hasMonitors = version && (version->major_version > 1 || version->minor_version >= 5);
-    free(version);
+    std::free(version);
     xcb_randr_get_monitors_reply_t *monitors =
         hasMonitors
             ? xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr)
@@ -77,7 +77,7 @@ QSize monitorSize(xcb_connection_t *connection, xcb_window_t root)
         if (m.data->primary)
             break;
     }
-    free(monitors);
+    std::free(monitors);
     return size;
 }
 

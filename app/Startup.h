@@ -43,6 +43,7 @@ QSize firstWindowSize(const QString &path);
 // is primary, its screen's size on a server without RandR 1.5), for work that wants it before
 // the application object has its screens; empty when no X display answers. Any thread.
 QSize primaryScreenSize();
+
 // Mesa's software rasteriser compiles every shader with LLVM at its first draw, most of the time
 // to the first frame. Interpreted vertex shaders (the window draws quads of a few vertices) and
 // unoptimised pixel shaders bring that frame about 0.3 s sooner for a few per cent more per
