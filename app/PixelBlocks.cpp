@@ -1,6 +1,5 @@
 #include "app/PixelBlocks.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -184,7 +183,8 @@ void warmForPicture(size_t pictureBytes)
 {
     if (pictureBytes < HugePage)
         return; // its blocks come from the heap
-    const size_t rounded = roundedToHugePages(std::min(WarmBytesMax, 3 * pictureBytes));
+    const size_t rounded =
+        roundedToHugePages(pictureBytes > WarmBytesMax / 3 ? WarmBytesMax : 3 * pictureBytes);
     // Mapped with a huge page to spare, so that the region can start on one.
     const size_t mapped = rounded + HugePage;
     void *area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -231,12 +231,20 @@ void TestPixelBlocks::warmBlocksComeFromOneRegion()
     QCOMPARE(int(FreeImage_GetBits(second)[0]), 0x5a);
     for (FIBITMAP *dib : {first, second, beyond, small})
         FreeImage_Unload(dib);
-    // A picture below a huge page warms nothing, and takes nothing of what is left.
+    // A picture below a huge page warms nothing, and takes nothing of what is left; a header's
+    // size too large to hold warms no more than any large picture.
     PixelBlocks::warmForPicture(HugePage - 1);
     FIBITMAP *after = makePhoto();
     QVERIFY(after);
     QVERIFY(allZero(after, PhotoBytes));
     FreeImage_Unload(after);
+    PixelBlocks::warmForPicture(~size_t(0) / 3 + 1); // three times it wraps to 2 bytes
+    FIBITMAP *huge = makePhoto();
+    FIBITMAP *next = makePhoto();
+    QVERIFY(huge && next);
+    QCOMPARE(at(next), at(huge) + 3 * HugePage);
+    FreeImage_Unload(next);
+    FreeImage_Unload(huge);
 }
 
 // Blocks made on eight threads at once from one region each get pages of their own.
