@@ -212,11 +212,6 @@ void WindowPut::wait(unsigned pending)
     std::free(error);
 }
 
-bool WindowPut::put(WId window, const QImage &frame, unsigned *pending)
-{
-    return putOver(window, frame, frame.rect(), 0, pending);
-}
-
 bool WindowPut::putOver(WId window, const QImage &frame, const QRect &picture, QRgb around, unsigned *pending)
 {
     if (pending)

@@ -42,6 +42,12 @@ void paint(QImage &frame, int seed)
     }
 }
 
+// The whole frame put, as the window puts a frame that is all picture.
+bool putWhole(WId window, const QImage &frame, unsigned *pending = nullptr)
+{
+    return WindowPut::putOver(window, frame, frame.rect(), 0, pending);
+}
+
 QImage shownOn(QWindow &window)
 {
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -86,14 +92,14 @@ void TestWindowPut::putsThePixelsOrRefuses()
     // The same frame filled again and put again: the first put was read in full before it returned.
     for (int seed = 0; seed < 2; ++seed) {
         paint(frame, seed * 101);
-        QVERIFY(WindowPut::put(window.winId(), frame));
+        QVERIFY(putWhole(window.winId(), frame));
         QCOMPARE(shownOn(window), frame);
     }
     // Left pending, as the window's frame is while the picture decodes: once waited for, the
     // server has read all of it, and painting the frame again does not reach the window.
     paint(frame, 7);
     unsigned pending = 0;
-    QVERIFY(WindowPut::put(window.winId(), frame, &pending));
+    QVERIFY(putWhole(window.winId(), frame, &pending));
     QCOMPARE(pending != 0, shared);
     WindowPut::wait(pending);
     const QImage put = frame.copy();
@@ -102,12 +108,12 @@ void TestWindowPut::putsThePixelsOrRefuses()
     // A copy that was written to has pixels of its own.
     QImage copy = frame;
     copy.setPixel(0, 0, qRgb(1, 2, 3));
-    QVERIFY(WindowPut::put(window.winId(), copy));
+    QVERIFY(putWhole(window.winId(), copy));
     QCOMPARE(shownOn(window), copy);
 
-    QVERIFY(!WindowPut::put(window.winId(), frame.copy(0, 0, 299, 200)));
-    QVERIFY(!WindowPut::put(window.winId(), frame.convertToFormat(QImage::Format_ARGB32)));
-    QVERIFY(!WindowPut::put(WId(0x7fffffff), frame)); // no such window
+    QVERIFY(!putWhole(window.winId(), frame.copy(0, 0, 299, 200)));
+    QVERIFY(!putWhole(window.winId(), frame.convertToFormat(QImage::Format_ARGB32)));
+    QVERIFY(!putWhole(WId(0x7fffffff), frame)); // no such window
 }
 
 void TestWindowPut::putOverFillsAround_data()
@@ -136,7 +142,7 @@ void TestWindowPut::putOverFillsAround()
     QWindow &window = *shown;
     QImage frame = make(window.size());
     paint(frame, 3);
-    QVERIFY(WindowPut::put(window.winId(), frame));
+    QVERIFY(putWhole(window.winId(), frame));
 
     const QRgb around = qRgb(20, 90, 200);
     QImage pattern(frame.size(), QImage::Format_RGB32);
