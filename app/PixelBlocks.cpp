@@ -191,7 +191,7 @@ void warmForPicture(size_t pictureBytes)
     if (area == MAP_FAILED)
         return;
     const auto at = reinterpret_cast<uintptr_t>(area);
-    const uintptr_t aligned = (at + HugePage - 1) / HugePage * HugePage;
+    const uintptr_t aligned = roundedToHugePages(at);
     if (aligned > at)
         munmap(area, aligned - at);
     if (const size_t tail = at + mapped - (aligned + rounded))
