@@ -33,6 +33,7 @@
 #include <QGLWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent>
 #include <QTimerEvent>
@@ -235,6 +236,12 @@ bool SceneView::event(QEvent *e)
 
 bool SceneView::viewportEvent(QEvent *e)
 {
+    // After the paint, whichever way it ends, and outside it: the first image's set-up may ask
+    // the user something.
+    const auto afterPaint = qScopeGuard([this, paint = e->type() == QEvent::Paint] {
+        if (paint && std::exchange(firstLoadAfterPaint, false))
+            QTimer::singleShot(0, this, &SceneView::finishFirstLoad);
+    });
     switch (e->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:

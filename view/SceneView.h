@@ -197,6 +197,7 @@ public slots:
 private slots:
     void onLoadStarted(const QString &filename);
     void onLoadFinished();
+    void finishFirstLoad();
     void onLoadCanceled();
     void onCountChanged(int count);
     void onIndexChanged(int index);
@@ -462,6 +463,7 @@ private:
     QFutureWatcher<EarlyLook> earlyLook;
     bool firstFramePainted = false;
     bool firstLoadPending = true;
+    bool firstLoadAfterPaint = false; // finishFirstLoad() once the next paint is done
     // The first count change with more than one image flashes the previous/next pair.
     bool navHintPending = true;
     QBasicTimer assocTimer;

@@ -83,19 +83,33 @@ void SceneView::onLoadFinished()
         panZoom->setModeFit(true);
     movieLoadFinished();
     if (firstLoadPending) {
-        firstLoadPending = false;
-        SettingsClass settings;
-        const WindowSettings stored = WindowSettings::read(settings);
-        if (leftPanel && !stored.leftClosed)
-            leftPanel->openPanel();
-        if (rightPanel && !stored.rightClosed)
-            rightPanel->openPanel();
-        assocTimer.start(assocCheckDelay, Qt::PreciseTimer, this);
-        setWindowFilePath(provider->filepath());
-        if (topPanel && topPanel->isExpanded() && !provider->isDirReadable() &&
-            !provider->rawDirpath().isNull() && !settings.contains(QStringLiteral("sandboxInfo")))
-            showSandboxInfo();
+        // At the start the rest waits for the window's first frame, which shows the picture
+        // alone: opening the left panel lays out its texts for 2 ms.
+        if (!firstFramePainted && isVisible() && !isMinimized()) {
+            firstLoadAfterPaint = true;
+            viewport()->update();
+        } else {
+            finishFirstLoad();
+        }
     }
+}
+
+// The panels take their stored state at the first image; the default-viewer check begins.
+void SceneView::finishFirstLoad()
+{
+    if (!std::exchange(firstLoadPending, false))
+        return;
+    SettingsClass settings;
+    const WindowSettings stored = WindowSettings::read(settings);
+    if (leftPanel && !stored.leftClosed)
+        leftPanel->openPanel();
+    if (rightPanel && !stored.rightClosed)
+        rightPanel->openPanel();
+    assocTimer.start(assocCheckDelay, Qt::PreciseTimer, this);
+    setWindowFilePath(provider->filepath());
+    if (topPanel && topPanel->isExpanded() && !provider->isDirReadable() &&
+        !provider->rawDirpath().isNull() && !settings.contains(QStringLiteral("sandboxInfo")))
+        showSandboxInfo();
 }
 
 void SceneView::onCountChanged(int count)

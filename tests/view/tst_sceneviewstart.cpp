@@ -13,6 +13,7 @@
 #include "tests/support/DecodeGate.h"
 #include "tests/support/ExifJpeg.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowStage.h"
 #include "view/SceneView.h"
 
 #include <FreeImage.h>
@@ -25,6 +26,7 @@
 #include <QPair>
 #include <QScreen>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -201,6 +203,35 @@ private:
     const PaintProbe *probe;
 };
 
+// Whether the model had its picture and a panel was open when the viewport's first paint began.
+class AtFirstPaint : public QObject
+{
+public:
+    AtFirstPaint(QWidget *viewport, const ImageProvider *provider, const EdgePanel *panel)
+        : provider(provider)
+        , panel(panel)
+    {
+        viewport->installEventFilter(this);
+    }
+    bool painted = false;
+    bool loaded = false;
+    bool panelOpen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !std::exchange(painted, true)) {
+            loaded = !provider->isLoading();
+            panelOpen = panel->isExpanded();
+        }
+        return false;
+    }
+
+private:
+    const ImageProvider *provider;
+    const EdgePanel *panel;
+};
+
 } // namespace
 
 class TestSceneViewStart : public QObject
@@ -221,6 +252,7 @@ private slots:
     void earlyLookStandsForThePicture_data();
     void earlyLookStandsForThePicture();
     void idleAfterThePicture();
+    void firstImagePanelsAfterTheFirstFrame();
 };
 
 void TestSceneViewStart::init()
@@ -525,6 +557,34 @@ void TestSceneViewStart::idleAfterThePicture()
     QVERIFY2(quiet, qPrintable(QStringLiteral("%1 paints a second; timers of %2")
                                    .arg(counter.paints)
                                    .arg(counter.timers.join(", "))));
+}
+
+// As the program starts: the picture reaches the shown window before the window's first paint.
+// That frame is the picture put alone; the first image's panels open after it.
+void TestSceneViewStart::firstImagePanelsAfterTheFirstFrame()
+{
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = writeImage(folder, "a.png", 620, 466);
+    TestSupport::WindowStage stage(true);
+    auto gate = std::make_shared<TestSupport::DecodeGate>();
+    gate->blocked = QStringLiteral("a.png");
+    stage.provider->loader->imageWorker()->setDecodeHook(TestSupport::DecodeGate::hook(gate));
+    stage.provider->loadPath(a);
+    QVERIFY(gate->entered.tryAcquire(1, Patience));
+    stage.view.reset(new SceneView(stage.provider, 800, 600, &stage.options, &stage.background));
+    stage.view->show();
+    EdgePanel *left = stage.panel(Qt::AlignLeft);
+    QVERIFY(left);
+    AtFirstPaint first(stage.view->viewport(), stage.provider, left);
+    // The decode ends and its answer waits in the queue, as the window's expose does.
+    gate->open();
+    QThread::msleep(1000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(first.painted, Patience);
+    QVERIFY(first.loaded);
+    QVERIFY(!first.panelOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(left->isExpanded(), Patience);
+    QCOMPARE(stage.view->framesPutOnWindow(), 1);
 }
 
 QTEST_MAIN(TestSceneViewStart)
