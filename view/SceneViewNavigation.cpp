@@ -83,9 +83,10 @@ void SceneView::onLoadFinished()
         panZoom->setModeFit(true);
     movieLoadFinished();
     if (firstLoadPending) {
-        // At the start the rest waits for the window's first frame, which shows the picture
-        // alone: opening the left panel lays out its texts for 2 ms.
-        if (!firstFramePainted && isVisible() && !isMinimized()) {
+        // At the start the rest waits for the frame that shows the picture alone, the window's
+        // first or the one a window held for the picture puts: opening the left panel lays out
+        // its texts for 2 ms.
+        if ((!firstFramePainted || holdingForPicture) && isVisible() && !isMinimized()) {
             firstLoadAfterPaint = true;
             viewport()->update();
         } else {

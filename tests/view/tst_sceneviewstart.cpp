@@ -203,31 +203,35 @@ private:
     const PaintProbe *probe;
 };
 
-// Whether the model had its picture and a panel was open when the viewport's first paint began.
-class AtFirstPaint : public QObject
+// The frames put on the window and whether a panel was open when the viewport's first paint
+// with the model's picture in began.
+class AtPictureFrame : public QObject
 {
 public:
-    AtFirstPaint(QWidget *viewport, const ImageProvider *provider, const EdgePanel *panel)
-        : provider(provider)
+    AtPictureFrame(SceneView *view, const ImageProvider *provider, const EdgePanel *panel)
+        : view(view)
+        , provider(provider)
         , panel(panel)
     {
-        viewport->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     }
     bool painted = false;
-    bool loaded = false;
+    int putsBefore = -1;
     bool panelOpen = false;
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && !std::exchange(painted, true)) {
-            loaded = !provider->isLoading();
+        if (e->type() == QEvent::Paint && !painted && !provider->isLoading()) {
+            painted = true;
+            putsBefore = view->framesPutOnWindow();
             panelOpen = panel->isExpanded();
         }
         return false;
     }
 
 private:
+    const SceneView *view;
     const ImageProvider *provider;
     const EdgePanel *panel;
 };
@@ -252,7 +256,8 @@ private slots:
     void earlyLookStandsForThePicture_data();
     void earlyLookStandsForThePicture();
     void idleAfterThePicture();
-    void firstImagePanelsAfterTheFirstFrame();
+    void firstImagePanelsAfterThePicturesFrame_data();
+    void firstImagePanelsAfterThePicturesFrame();
 };
 
 void TestSceneViewStart::init()
@@ -559,10 +564,18 @@ void TestSceneViewStart::idleAfterThePicture()
                                    .arg(counter.timers.join(", "))));
 }
 
-// As the program starts: the picture reaches the shown window before the window's first paint.
-// That frame is the picture put alone; the first image's panels open after it.
-void TestSceneViewStart::firstImagePanelsAfterTheFirstFrame()
+void TestSceneViewStart::firstImagePanelsAfterThePicturesFrame_data()
 {
+    QTest::addColumn<bool>("beforeFirstPaint");
+    QTest::newRow("the picture reaches the shown window before its first paint, as at the start") << true;
+    QTest::newRow("the picture reaches a window held for it") << false;
+}
+
+// The frame that shows the start's picture is the picture put alone; the first image's panels
+// open after it.
+void TestSceneViewStart::firstImagePanelsAfterThePicturesFrame()
+{
+    QFETCH(bool, beforeFirstPaint);
     const QString folder = TestSupport::makeTempDir("Photos");
     const QString a = writeImage(folder, "a.png", 620, 466);
     TestSupport::WindowStage stage(true);
@@ -575,16 +588,22 @@ void TestSceneViewStart::firstImagePanelsAfterTheFirstFrame()
     stage.view->show();
     EdgePanel *left = stage.panel(Qt::AlignLeft);
     QVERIFY(left);
-    AtFirstPaint first(stage.view->viewport(), stage.provider, left);
-    // The decode ends and its answer waits in the queue, as the window's expose does.
-    gate->open();
-    QThread::msleep(1000);
+    AtPictureFrame frame(stage.view.get(), stage.provider, left);
+    if (beforeFirstPaint) {
+        // The decode ends and its answer waits in the queue, as the window's expose does.
+        gate->open();
+        QThread::msleep(1000);
+    } else {
+        // The window puts its background and holds for the picture.
+        QTRY_COMPARE_WITH_TIMEOUT(stage.view->framesPutOnWindow(), 1, Patience);
+        gate->open();
+    }
 
-    QTRY_VERIFY_WITH_TIMEOUT(first.painted, Patience);
-    QVERIFY(first.loaded);
-    QVERIFY(!first.panelOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.painted, Patience);
+    QCOMPARE(frame.putsBefore, beforeFirstPaint ? 0 : 1);
+    QVERIFY(!frame.panelOpen);
     QTRY_VERIFY_WITH_TIMEOUT(left->isExpanded(), Patience);
-    QCOMPARE(stage.view->framesPutOnWindow(), 1);
+    QCOMPARE(stage.view->framesPutOnWindow(), frame.putsBefore + 1);
 }
 
 QTEST_MAIN(TestSceneViewStart)
