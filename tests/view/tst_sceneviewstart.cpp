@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPair>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
 #include <QThread>
@@ -581,6 +582,8 @@ void TestSceneViewStart::firstImagePanelsAfterThePicturesFrame()
     TestSupport::WindowStage stage(true);
     auto gate = std::make_shared<TestSupport::DecodeGate>();
     gate->blocked = QStringLiteral("a.png");
+    // Open before the stage waits for its model to rest, also when a check fails.
+    const auto opened = qScopeGuard([gate] { gate->open(); });
     stage.provider->loader->imageWorker()->setDecodeHook(TestSupport::DecodeGate::hook(gate));
     stage.provider->loadPath(a);
     QVERIFY(gate->entered.tryAcquire(1, Patience));
