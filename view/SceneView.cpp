@@ -33,7 +33,6 @@
 #include <QGLWidget>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent>
 #include <QTimerEvent>
@@ -236,12 +235,10 @@ bool SceneView::event(QEvent *e)
 
 bool SceneView::viewportEvent(QEvent *e)
 {
-    // After the paint, whichever way it ends, and outside it: the first image's set-up may ask
-    // the user something.
-    const auto afterPaint = qScopeGuard([this, paint = e->type() == QEvent::Paint] {
-        if (paint && std::exchange(firstLoadAfterPaint, false))
-            QTimer::singleShot(0, this, &SceneView::finishFirstLoad);
-    });
+    // Queued, it runs once this paint is done, outside it: the first image's set-up may ask the
+    // user something.
+    if (e->type() == QEvent::Paint && std::exchange(firstLoadAfterPaint, false))
+        QTimer::singleShot(0, this, &SceneView::finishFirstLoad);
     switch (e->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
