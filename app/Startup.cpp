@@ -274,6 +274,24 @@ QSize Startup::primaryScreenSize()
     return size;
 }
 
+bool Startup::serverLacksDirectRendering()
+{
+    if (!QX11Info::isPlatformX11() || !QX11Info::connection())
+        return false;
+    xcb_connection_t *connection = QX11Info::connection();
+    const char *const names[] = {"DRI3", "DRI2"};
+    xcb_query_extension_cookie_t cookies[2];
+    for (int i = 0; i < 2; ++i)
+        cookies[i] = xcb_query_extension(connection, uint16_t(std::strlen(names[i])), names[i]);
+    bool direct = false;
+    for (const xcb_query_extension_cookie_t cookie : cookies) {
+        xcb_query_extension_reply_t *reply = xcb_query_extension_reply(connection, cookie, nullptr);
+        direct = direct || (reply && reply->present);
+        std::free(reply);
+    }
+    return !direct;
+}
+
 void Startup::GLDriverPreload::setUpDisplay()
 {
     wait();

@@ -44,6 +44,11 @@ QSize firstWindowSize(const QString &path);
 // the application object has its screens; empty when no X display answers. Any thread.
 QSize primaryScreenSize();
 
+// An X server without direct rendering (neither DRI3 nor DRI2, as a virtual framebuffer or a
+// remote display): GL there is drawn in software. False off X11. Once the application object
+// exists.
+bool serverLacksDirectRendering();
+
 // Mesa's software rasteriser compiles every shader with LLVM at its first draw, most of the time
 // to the first frame. Interpreted vertex shaders (the window draws quads of a few vertices) and
 // unoptimised pixel shaders bring that frame about 0.3 s sooner for a few per cent more per

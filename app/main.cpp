@@ -171,11 +171,19 @@ int run(App *app, bool undecodable, QFuture<EarlyLook> look, Startup::SoftwareGL
     view->setAssociations(desktopAssociations());
     view->setEarlyLook(look);
     StartTrace::mark("window constructed");
-    glDriver.wait();
-    view->takeViewport(SceneView::makeViewport());
-    StartTrace::mark("viewport made");
+    // The GL viewport waits for the driver's display set-up; a software driver's window need not.
+    const auto makeViewport = [&glDriver, &glTuning] {
+        glDriver.wait();
+        QGLWidget *gl = SceneView::makeViewport();
+        glTuning.restore(); // read when the viewport made its GL context
+        StartTrace::mark("viewport made");
+        return gl;
+    };
+    if (Startup::serverLacksDirectRendering())
+        view->takeViewportAfterFirstFrame(makeViewport);
+    else
+        view->takeViewport(makeViewport());
     view->show();
-    glTuning.restore(); // read when the window made its GL context
     StartTrace::mark("window shown");
     if (!refusal.isEmpty())
         provider->showMessage(refusal);
@@ -210,6 +218,9 @@ int main(int argc, char **argv)
         look = EarlyLook::start(path, Startup::primaryScreenSize);
     }
     Startup::GLDriverPreload glDriver;
+    // A top-level window made through GLX waits for the driver's display set-up; the GL viewport
+    // is a native window of its own and needs no GL parent.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     if (single) {
         SingleApp app(argc, argv);
         return run(&app, undecodable, look, glTuning, glDriver);

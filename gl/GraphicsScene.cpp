@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,8 @@ void GraphicsScene::initGL(QSettings &settings)
     if (!quadVbo)
         quadVbo = GLTools::createQuadVBO(GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (SimpleItemGL *item : std::exchange(itemsAwaitingGL, {}))
+        item->init();
 
     fastMipmaps = true;
     const QString name = videoName();
@@ -283,9 +286,11 @@ void GraphicsScene::addItemGLAtBottom(SimpleItemGL *item)
 
 void GraphicsScene::insertItemGL(int index, SimpleItemGL *item)
 {
-    makeCurrent();
     item->scene = this;
-    item->init();
+    if (makeCurrent())
+        item->init();
+    else
+        itemsAwaitingGL.append(item); // the view's GL viewport comes later
     glItems.insert(index, item);
     updateView();
 }
@@ -293,6 +298,7 @@ void GraphicsScene::insertItemGL(int index, SimpleItemGL *item)
 void GraphicsScene::removeItemGL(SimpleItemGL *item)
 {
     glItems.removeOne(item);
+    itemsAwaitingGL.removeOne(item);
     updateView();
 }
 

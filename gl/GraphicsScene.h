@@ -30,7 +30,8 @@ public:
     explicit GraphicsScene(QObject *parent = nullptr);
     ~GraphicsScene() override;
 
-    // Once, with the context current, after the OpenGL check.
+    // Once, with the context current, after the OpenGL check. GL items added before the view had
+    // its GL viewport are set up here.
     void initGL(QSettings &settings);
     bool hasFastMipmaps() const { return fastMipmaps; }
     // Remembers for this graphics card that mipmapped uploads are slow.
@@ -111,6 +112,7 @@ private:
     void uploadBgImage(const FImage &image);
 
     QList<SimpleItemGL *> glItems;
+    QList<SimpleItemGL *> itemsAwaitingGL; // added without a GL viewport: initGL sets them up
     QPointer<SimpleItemGL> hoveredItem;
     QPointer<SimpleItemGL> grabberItem;
     GLuint quadVbo = 0;

@@ -126,6 +126,8 @@ void ImageItemGL::init()
                       << glString(GL_VERSION);
     tileLimit4096 = renderer == QLatin1String("Intel HD Graphics 3000 OpenGL Engine");
     tileLimitWidth5199 = renderer.contains(QLatin1String("6670"));
+    if (!awaitingPreview.isNull())
+        setPreview(std::exchange(awaitingPreview, FImage()));
 }
 
 void ImageItemGL::releaseGL()
@@ -152,6 +154,12 @@ bool ImageItemGL::fastMipmaps() const
 
 void ImageItemGL::uploadImage(const FImage &image, bool mipmaps, QSize shown)
 {
+    if (!quadBuffer) {
+        // Not set up for GL yet: the first draw, which comes after, uploads it.
+        drawnWhole = image;
+        wholeWaits = true;
+        return;
+    }
     StartTrace::mark("texture upload start");
     ++uploads;
     if (scene)
@@ -266,6 +274,7 @@ void ImageItemGL::resetShown()
     wholeWaits = false;
     fittedPixels = FImage();
     previewShown = false;
+    awaitingPreview = FImage();
     imageShown = false;
     fileName.clear();
     transformDirty = true;
@@ -880,7 +889,9 @@ void ImageItemGL::setEnsureLevel(int level)
 void ImageItemGL::setPreview(const FImage &image)
 {
     previewShown = !image.isNull();
-    if (previewShown) {
+    // Not set up for GL yet: init() uploads it.
+    awaitingPreview = quadBuffer ? FImage() : image;
+    if (previewShown && quadBuffer) {
         if (scene)
             scene->makeCurrent();
         previewTexture.setImage(image, false, false);

@@ -173,6 +173,7 @@ private:
     GLuint quadBuffer = 0;
     GLTools::Texture texture;
     GLTools::Texture previewTexture;
+    FImage awaitingPreview; // given before init(), which uploads it
     GLuint tileBuffer = 0;
     QSize tileGeometrySize = QSize(-1, -1);
     QSize tileShownSize = QSize(-1, -1);

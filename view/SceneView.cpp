@@ -53,6 +53,20 @@ QAction *namedAction(const char *name, QObject *parent, const QString &text = QS
     return action;
 }
 
+// The window's viewport before its GL one: the frames put on its window stay, as nothing paints
+// over them, and the X server keeps them under the GL window that replaces it.
+class PutViewport : public QWidget
+{
+public:
+    PutViewport()
+    {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPaintEngine *paintEngine() const override { return nullptr; }
+};
+
 qint64 monotonicNs()
 {
     static QElapsedTimer timer;
@@ -82,6 +96,50 @@ void SceneView::takeViewport(QGLWidget *glViewport)
 {
     setViewport(glViewport);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+void SceneView::takeViewportAfterFirstFrame(std::function<QGLWidget *()> makeGL)
+{
+    laterViewport = std::move(makeGL);
+    setViewport(new PutViewport);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+// The GL viewport takes over the picture the plain one shows: its first paint puts it again.
+void SceneView::takeLaterViewport()
+{
+    if (!laterViewport)
+        return;
+    QGLWidget *gl = std::exchange(laterViewport, nullptr)();
+    // Checked before the window lays it out: its context first sees the one pixel the viewport is
+    // made with, and the black swap that renews it copies that pixel only.
+    checkOpenGL(gl);
+    windowFrameFill.waitForFinished();
+    WindowPut::wait(std::exchange(windowFramePut, 0u)); // the plain viewport's window goes
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    takeViewport(gl);
+    SettingsClass settings;
+    scene->initGL(settings);
+    if (imageItem)
+        imageItem->uploadAtFirstDraw = drawsInSoftware();
+    firstFramePainted = false;
+    viewport()->update();
+}
+
+// Only frames put straight from the picture's pixels: the viewport has no GL yet.
+bool SceneView::paintBeforeGL()
+{
+    if (!std::exchange(firstFramePainted, true)) {
+        if (!imageItem || !(imageItem->hasImage() || imageItem->hasPreview()) || !putPictureOnWindow()) {
+            if (!holdForPicture())
+                putOnWindow(FImage(), QPoint());
+        }
+        QTimer::singleShot(0, this, &SceneView::takeLaterViewport);
+    } else if (holdingForPicture && imageItem && imageItem->hasImage()) {
+        holdingForPicture = false;
+        putPictureOnWindow();
+    }
+    return true;
 }
 
 SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *optionsAction,
@@ -256,6 +314,8 @@ bool SceneView::viewportEvent(QEvent *e)
             return viewportToolTip(e);
         break;
     }
+    if (e->type() == QEvent::Paint && laterViewport)
+        return paintBeforeGL();
     if (e->type() == QEvent::Paint && !std::exchange(firstFramePainted, true)) {
         renewDrawable();
         if (imageItem && (imageItem->hasImage() || imageItem->hasPreview())) {
@@ -381,7 +441,7 @@ void SceneView::prepareWindowFrame()
 
 bool SceneView::drawsInSoftware() const
 {
-    return GLTools::isSoftwareRenderer() && viewport()->devicePixelRatioF() == 1;
+    return (laterViewport || GLTools::isSoftwareRenderer()) && viewport()->devicePixelRatioF() == 1;
 }
 
 bool SceneView::canPutOnWindow() const
@@ -496,9 +556,9 @@ void SceneView::timerEvent(QTimerEvent *e)
     QGraphicsView::timerEvent(e);
 }
 
-void SceneView::checkOpenGL()
+void SceneView::checkOpenGL(QGLWidget *gl)
 {
-    const GLCheck::Result result = GLCheck::check(qobject_cast<QGLWidget *>(viewport()));
+    const GLCheck::Result result = GLCheck::check(gl);
     if (result.kind == GLCheck::Result::GlewFailed) {
         QMessageBox::critical(nullptr, QStringLiteral("GLEW init Error:"), result.glewError, QMessageBox::Ok);
         std::exit(1);
@@ -515,16 +575,21 @@ void SceneView::checkOpenGL()
 void SceneView::polish()
 {
     StartTrace::mark("polish: GL context and check");
-    checkOpenGL();
-    allocateWindowFrame();
-    StartTrace::mark("polish: GL checked");
     SettingsClass settings;
-    scene->initGL(settings);
-    buildCommands(settings);
-    StartTrace::mark("polish: commands built");
     const BgOptsPair bg = loadBgOpts(settings);
     windowBgOpts = bg.first;
     fullScreenBgOpts = bg.second;
+    const bool fullScreen = WindowSettings::read(settings).fullscreen;
+    if (laterViewport && !(fullScreen ? fullScreenBgOpts : windowBgOpts).imagepath.isEmpty())
+        takeLaterViewport();
+    else if (!laterViewport) {
+        checkOpenGL(qobject_cast<QGLWidget *>(viewport()));
+        scene->initGL(settings);
+    }
+    allocateWindowFrame();
+    StartTrace::mark("polish: GL checked");
+    buildCommands(settings);
+    StartTrace::mark("polish: commands built");
     onScreenChange();
     // Before the image items: a load that finished already opens the side panels.
     buildPanels();
@@ -544,7 +609,7 @@ void SceneView::polish()
     prepareWindowFrame();
 
     // Last, so that the window first shows in full screen with everything built.
-    if (WindowSettings::read(settings).fullscreen)
+    if (fullScreen)
         enterFullScreen();
 }
 

@@ -86,6 +86,11 @@ public:
               ViewportLater, QWidget *parent = nullptr);
     static QGLWidget *makeViewport();
     void takeViewport(QGLWidget *glViewport);
+    // Where GL is drawn in software: the window's first frame goes on its plain viewport straight
+    // from the picture's pixels, and the GL viewport that makeGL makes replaces it after that
+    // frame. A background picture, which only GL draws, takes the GL viewport before the window's
+    // first frame instead.
+    void takeViewportAfterFirstFrame(std::function<QGLWidget *()> makeGL);
     ~SceneView() override;
 
     ISimpleProvider *imageSource() const { return simpleProvider.get(); }
@@ -239,7 +244,9 @@ protected:
 
 private:
     void polish();
-    void checkOpenGL();
+    void checkOpenGL(QGLWidget *gl);
+    bool paintBeforeGL();
+    void takeLaterViewport();
     void renewDrawable();
     void paintPictureAlone();
     bool putPictureOnWindow();
@@ -462,6 +469,8 @@ private:
     bool holdingForPicture = false;
     QFutureWatcher<EarlyLook> earlyLook;
     bool firstFramePainted = false;
+    // Makes the GL viewport that the plain one waits for; empty once it is taken, or with none.
+    std::function<QGLWidget *()> laterViewport;
     bool firstLoadPending = true;
     bool firstLoadAfterPaint = false; // finishFirstLoad() once the next paint is done
     // The first count change with more than one image flashes the previous/next pair.

@@ -19,6 +19,7 @@
 #include <FreeImage.h>
 #include <QAction>
 #include <QApplication>
+#include <QGLWidget>
 #include <QGraphicsRectItem>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -138,6 +140,47 @@ QImage onScreen(QWidget *widget)
 {
     return widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+// The pixels of inside where two frames differ, outside mark (the fit change's, for a moment).
+int differingInside(const QImage &a, const QImage &b, const QRect &inside, const QRect &mark)
+{
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!mark.contains(x, y) && a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The window as the widget's first paint left it. Watched from the application: the window's
+// own filter of its viewport takes the paint.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *widget, QWidget *window)
+        : widget(widget)
+        , window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AfterFirstPaint() override { qApp->removeEventFilter(this); }
+    QImage frame;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == widget && e->type() == QEvent::Paint && !std::exchange(painted, true))
+            QTimer::singleShot(0, this, [this] { frame = onScreen(window); });
+        return false;
+    }
+
+private:
+    QWidget *widget;
+    QWidget *window;
+    bool painted = false;
+};
 
 // The frame on screen and the probe's paints when the viewport's first paint after the window's
 // puts-th frame put on it began.
@@ -259,6 +302,8 @@ private slots:
     void idleAfterThePicture();
     void firstImagePanelsAfterThePicturesFrame_data();
     void firstImagePanelsAfterThePicturesFrame();
+    void firstFrameBeforeTheGLViewport_data();
+    void firstFrameBeforeTheGLViewport();
 };
 
 void TestSceneViewStart::init()
@@ -450,19 +495,9 @@ void TestSceneViewStart::firstFramePutOnWindow()
                              .intersected(later.rect().adjusted(70, 70, -70, -70))
                              .adjusted(4, 4, -4, -4);
     QVERIFY(inside.width() > 300 && inside.height() > 200);
-    const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
-    const auto differing = [&](const QImage &frame) {
-        int count = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                if (!mark.contains(x, y) && put.frame.pixel(x, y) != frame.pixel(x, y))
-                    ++count;
-            }
-        }
-        return count;
-    };
-    QCOMPARE(differing(put.firstGLFrame), 0);
-    QCOMPARE(differing(later), 0);
+    const QRect mark(centre - QPoint(20, 20), QSize(41, 41));
+    QCOMPARE(differingInside(put.frame, put.firstGLFrame, inside, mark), 0);
+    QCOMPARE(differingInside(put.frame, later, inside, mark), 0);
     // Not the background: the picture's noise.
     QVERIFY(put.frame.pixel(inside.topLeft()) != put.frame.pixel(inside.topLeft() + QPoint(1, 0)) ||
             put.frame.pixel(inside.topLeft()) != put.frame.pixel(inside.topLeft() + QPoint(0, 1)));
@@ -522,15 +557,8 @@ void TestSceneViewStart::earlyLookStandsForThePicture()
     QCOMPARE(early.size(), later.size());
     const QPoint centre = later.rect().center();
     const QRect inside = later.rect().adjusted(70, 70, -70, -70);
-    const QRect mark(centre - QPoint(20, 20), QSize(41, 41)); // the fit change's, for a moment
-    int differing = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (!mark.contains(x, y) && early.pixel(x, y) != later.pixel(x, y))
-                ++differing;
-        }
-    }
-    QCOMPARE(differing, 0);
+    const QRect mark(centre - QPoint(20, 20), QSize(41, 41));
+    QCOMPARE(differingInside(early, later, inside, mark), 0);
     // The picture's noise, not the background.
     QVERIFY(early.pixel(inside.topLeft()) != early.pixel(inside.topLeft() + QPoint(1, 0)));
     // The model decoded the file once: the early look is not one of its decodes.
@@ -607,6 +635,79 @@ void TestSceneViewStart::firstImagePanelsAfterThePicturesFrame()
     QVERIFY(!frame.panelOpen);
     QTRY_VERIFY_WITH_TIMEOUT(left->isExpanded(), Patience);
     QCOMPARE(stage.view->framesPutOnWindow(), frame.putsBefore + 1);
+}
+
+void TestSceneViewStart::firstFrameBeforeTheGLViewport_data()
+{
+    QTest::addColumn<bool>("decodedFirst");
+    QTest::newRow("the picture decoded: put on the plain viewport, kept by the GL one") << true;
+    QTest::newRow("decoding: the background on the plain viewport, the picture on the GL one") << false;
+}
+
+// Where GL is drawn in software the window's first frame is put before its GL viewport exists;
+// the GL viewport made then shows the same pixels from its first paint on, and draws the HUD.
+void TestSceneViewStart::firstFrameBeforeTheGLViewport()
+{
+    QFETCH(bool, decodedFirst);
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = QDir(folder).filePath(QStringLiteral("a.png"));
+    QVERIFY(TestSupport::saveBitmap(TestSupport::makeNoise(620, 466, 24).get(), a));
+
+    Start s(decodedFirst ? QString() : QStringLiteral("a.png"));
+    QVERIFY(s.loadBeforeWindow(a, decodedFirst));
+    s.view.reset(
+        new SceneView(s.provider.get(), 800, 600, &s.options, &s.background, SceneView::ViewportLater{}));
+    auto *probe = new PaintProbe;
+    static_cast<QGraphicsView *>(s.view.get())->scene()->addItem(probe);
+    int made = 0;
+    int putsBeforeGL = -1;
+    int probePaintsBeforeGL = -1;
+    QImage beforeGL;
+    std::unique_ptr<AfterFirstPaint> glFirst;
+    s.view->takeViewportAfterFirstFrame([&] {
+        ++made;
+        putsBeforeGL = s.view->framesPutOnWindow();
+        probePaintsBeforeGL = probe->paints;
+        beforeGL = onScreen(s.view->viewport());
+        QGLWidget *gl = SceneView::makeViewport();
+        glFirst = std::make_unique<AfterFirstPaint>(gl, s.view.get());
+        return gl;
+    });
+    QVERIFY(s.show());
+    QTRY_COMPARE_WITH_TIMEOUT(made, 1, Patience);
+    QCOMPARE(putsBeforeGL, 1);
+    QCOMPARE(probePaintsBeforeGL, 0);
+    const QColor background = s.view->graphicsScene()->plainBackground();
+    if (!decodedFirst) {
+        QCOMPARE(QColor(beforeGL.pixel(beforeGL.rect().center())), background);
+        QTRY_VERIFY_WITH_TIMEOUT(!glFirst->frame.isNull(), Patience);
+        s.gate->open();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading() && probe->paints > 0 && !glFirst->frame.isNull(),
+                             Patience);
+    QTest::qWait(300);
+    QVERIFY(qobject_cast<QGLWidget *>(s.view->viewport()));
+    QCOMPARE(made, 1);
+    const QImage later = onScreen(s.view->viewport());
+    QCOMPARE(beforeGL.size(), later.size());
+    QCOMPARE(glFirst->frame.size(), later.size());
+
+    const QPoint centre = later.rect().center();
+    const QRect inside = QRect(centre - QPoint(310, 233), QSize(620, 466))
+                             .intersected(later.rect().adjusted(70, 70, -70, -70))
+                             .adjusted(4, 4, -4, -4);
+    const QRect mark(centre - QPoint(20, 20), QSize(41, 41));
+    // Nothing else on the window between the two viewports.
+    QCOMPARE(differingInside(beforeGL, glFirst->frame, inside, mark), 0);
+    // The picture's noise, in the GL frames as in the frame put first.
+    QVERIFY(later.pixel(inside.topLeft()) != later.pixel(inside.topLeft() + QPoint(1, 0)) ||
+            later.pixel(inside.topLeft()) != later.pixel(inside.topLeft() + QPoint(0, 1)));
+    if (decodedFirst)
+        QCOMPARE(differingInside(beforeGL, later, inside, mark), 0);
+    else
+        QCOMPARE(QColor(glFirst->frame.pixel(centre)), background);
+    const QPoint beside(inside.left() / 2, centre.y());
+    QCOMPARE(QColor(later.pixel(beside)), background);
 }
 
 QTEST_MAIN(TestSceneViewStart)
