@@ -37,6 +37,7 @@
 #include <QtConcurrent>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,14 +106,16 @@ void SceneView::takeViewportAfterFirstFrame(std::function<QGLWidget *()> makeGL)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-// The GL viewport takes over the picture the plain one shows: its first paint puts it again.
+// The GL viewport's window keeps what the plain one shows until its first GL frame.
 void SceneView::takeLaterViewport()
 {
     if (!laterViewport)
         return;
     QGLWidget *gl = std::exchange(laterViewport, nullptr)();
-    // Checked before the window lays it out: its context first sees the one pixel the viewport is
-    // made with, and the black swap that renews it copies that pixel only.
+    // Its window at its size in the view before its context is first made current (a widget not
+    // shown keeps its window's size to itself): a software driver draws at the size it first
+    // sees, and the black frame that makes it look again would cover the picture.
+    gl->windowHandle()->resize(viewport()->size());
     checkOpenGL(gl);
     windowFrameFill.waitForFinished();
     WindowPut::wait(std::exchange(windowFramePut, 0u)); // the plain viewport's window goes
@@ -122,7 +125,6 @@ void SceneView::takeLaterViewport()
     scene->initGL(settings);
     if (imageItem)
         imageItem->uploadAtFirstDraw = drawsInSoftware();
-    firstFramePainted = false;
     viewport()->update();
 }
 
@@ -130,10 +132,9 @@ void SceneView::takeLaterViewport()
 bool SceneView::paintBeforeGL()
 {
     if (!std::exchange(firstFramePainted, true)) {
-        if (!imageItem || !(imageItem->hasImage() || imageItem->hasPreview()) || !putPictureOnWindow()) {
-            if (!holdForPicture())
-                putOnWindow(FImage(), QPoint());
-        }
+        const bool picture = imageItem && (imageItem->hasImage() || imageItem->hasPreview());
+        if (!(picture && putPictureOnWindow()) && !holdForPicture() && canPutOnWindow())
+            putOnWindow(FImage(), QPoint());
         QTimer::singleShot(0, this, &SceneView::takeLaterViewport);
     } else if (holdingForPicture && imageItem && imageItem->hasImage()) {
         holdingForPicture = false;

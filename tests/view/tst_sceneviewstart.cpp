@@ -708,7 +708,18 @@ void TestSceneViewStart::firstFrameBeforeTheGLViewport()
         QCOMPARE(QColor(glFirst->frame.pixel(centre)), background);
     const QPoint beside(inside.left() / 2, centre.y());
     QCOMPARE(QColor(later.pixel(beside)), background);
+    // The GL viewport took the frame as it stood: nothing covered it for a moment to be put again.
+    QCOMPARE(s.view->framesPutOnWindow(), decodedFirst ? 1 : 2);
 }
 
-QTEST_MAIN(TestSceneViewStart)
+// Top-level windows made without GL, as the program makes them.
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSceneViewStart test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sceneviewstart.moc"
