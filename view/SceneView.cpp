@@ -135,11 +135,14 @@ bool SceneView::paintBeforeGL()
         const bool picture = imageItem && (imageItem->hasImage() || imageItem->hasPreview());
         if (!(picture && putPictureOnWindow()) && !holdForPicture() && canPutOnWindow())
             putOnWindow(FImage(), QPoint());
-        QTimer::singleShot(0, this, &SceneView::takeLaterViewport);
-    } else if (holdingForPicture && imageItem && imageItem->hasImage()) {
+    } else if (holdingForPicture && !(imageItem && !imageItem->hasImage() && provider->isLoading())) {
         holdingForPicture = false;
         putPictureOnWindow();
     }
+    // Making the GL viewport holds this thread for some 20 ms: not while the window shows its
+    // background and waits for the picture or its early look, which would wait for it.
+    if (!holdingForPicture || (imageItem && imageItem->hasEarlyLook()))
+        QTimer::singleShot(0, this, &SceneView::takeLaterViewport);
     return true;
 }
 

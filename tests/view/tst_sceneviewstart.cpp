@@ -640,12 +640,13 @@ void TestSceneViewStart::firstImagePanelsAfterThePicturesFrame()
 void TestSceneViewStart::firstFrameBeforeTheGLViewport_data()
 {
     QTest::addColumn<bool>("decodedFirst");
-    QTest::newRow("the picture decoded: put on the plain viewport, kept by the GL one") << true;
-    QTest::newRow("decoding: the background on the plain viewport, the picture on the GL one") << false;
+    QTest::newRow("the picture decoded: put at the first paint") << true;
+    QTest::newRow("decoding: the background put, then the picture") << false;
 }
 
-// Where GL is drawn in software the window's first frame is put before its GL viewport exists;
-// the GL viewport made then shows the same pixels from its first paint on, and draws the HUD.
+// Where GL is drawn in software the window's first frames are put before its GL viewport exists,
+// which is made once the picture is on the window (its making would hold the picture up); the GL
+// viewport shows the same pixels from its first frame on, with the HUD.
 void TestSceneViewStart::firstFrameBeforeTheGLViewport()
 {
     QFETCH(bool, decodedFirst);
@@ -674,15 +675,17 @@ void TestSceneViewStart::firstFrameBeforeTheGLViewport()
         return gl;
     });
     QVERIFY(s.show());
-    QTRY_COMPARE_WITH_TIMEOUT(made, 1, Patience);
-    QCOMPARE(putsBeforeGL, 1);
-    QCOMPARE(probePaintsBeforeGL, 0);
     const QColor background = s.view->graphicsScene()->plainBackground();
     if (!decodedFirst) {
-        QCOMPARE(QColor(beforeGL.pixel(beforeGL.rect().center())), background);
-        QTRY_VERIFY_WITH_TIMEOUT(!glFirst->frame.isNull(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(s.view->framesPutOnWindow(), 1, Patience);
+        const QImage waiting = onScreen(s.view->viewport());
+        QCOMPARE(QColor(waiting.pixel(waiting.rect().center())), background);
+        QCOMPARE(made, 0);
         s.gate->open();
     }
+    QTRY_COMPARE_WITH_TIMEOUT(made, 1, Patience);
+    QCOMPARE(putsBeforeGL, decodedFirst ? 1 : 2);
+    QCOMPARE(probePaintsBeforeGL, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!s.provider->isLoading() && probe->paints > 0 && !glFirst->frame.isNull(),
                              Patience);
     QTest::qWait(300);
@@ -697,19 +700,15 @@ void TestSceneViewStart::firstFrameBeforeTheGLViewport()
                              .intersected(later.rect().adjusted(70, 70, -70, -70))
                              .adjusted(4, 4, -4, -4);
     const QRect mark(centre - QPoint(20, 20), QSize(41, 41));
-    // Nothing else on the window between the two viewports.
+    // The picture's noise, not the background.
+    QVERIFY(beforeGL.pixel(inside.topLeft()) != beforeGL.pixel(inside.topLeft() + QPoint(1, 0)) ||
+            beforeGL.pixel(inside.topLeft()) != beforeGL.pixel(inside.topLeft() + QPoint(0, 1)));
     QCOMPARE(differingInside(beforeGL, glFirst->frame, inside, mark), 0);
-    // The picture's noise, in the GL frames as in the frame put first.
-    QVERIFY(later.pixel(inside.topLeft()) != later.pixel(inside.topLeft() + QPoint(1, 0)) ||
-            later.pixel(inside.topLeft()) != later.pixel(inside.topLeft() + QPoint(0, 1)));
-    if (decodedFirst)
-        QCOMPARE(differingInside(beforeGL, later, inside, mark), 0);
-    else
-        QCOMPARE(QColor(glFirst->frame.pixel(centre)), background);
+    QCOMPARE(differingInside(beforeGL, later, inside, mark), 0);
     const QPoint beside(inside.left() / 2, centre.y());
     QCOMPARE(QColor(later.pixel(beside)), background);
     // The GL viewport took the frame as it stood: nothing covered it for a moment to be put again.
-    QCOMPARE(s.view->framesPutOnWindow(), decodedFirst ? 1 : 2);
+    QCOMPARE(s.view->framesPutOnWindow(), putsBeforeGL);
 }
 
 // Top-level windows made without GL, as the program makes them.
