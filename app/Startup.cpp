@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QUrl>
 #include <QX11Info>
+#include <QtConcurrent>
 
 #include <GL/glx.h>
+#include <fontconfig/fontconfig.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -254,6 +256,11 @@ Startup::GLDriverPreload::GLDriverPreload()
         StartTrace::mark("GL driver loaded");
     })
 {}
+
+void Startup::readFontConfig()
+{
+    QtConcurrent::run([] { FcInit(); });
+}
 
 QSize Startup::primaryScreenSize()
 {

@@ -49,6 +49,11 @@ QSize primaryScreenSize();
 // exists.
 bool serverLacksDirectRendering();
 
+// Fontconfig's configuration and font caches read on a pool thread, before the application
+// object: its font database reads them first when it is made (some 5 ms). Nothing happens where
+// they were read already.
+void readFontConfig();
+
 // Mesa's software rasteriser compiles every shader with LLVM at its first draw, most of the time
 // to the first frame. Interpreted vertex shaders (the window draws quads of a few vertices) and
 // unoptimised pixel shaders bring that frame about 0.3 s sooner for a few per cent more per

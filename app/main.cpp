@@ -217,6 +217,7 @@ int main(int argc, char **argv)
         StartDecode::begin(path);
         look = EarlyLook::start(path, Startup::primaryScreenSize);
     }
+    Startup::readFontConfig();
     Startup::GLDriverPreload glDriver;
     // A top-level window made through GLX waits for the driver's display set-up; the GL viewport
     // is a native window of its own and needs no GL parent.

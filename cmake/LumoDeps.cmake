@@ -22,6 +22,8 @@ pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 pkg_check_modules(XCBSHM REQUIRED IMPORTED_TARGET xcb-shm)
 # The primary monitor's size before the application object has its screens.
 pkg_check_modules(XCBRANDR REQUIRED IMPORTED_TARGET xcb-randr)
+# Fontconfig read while the start's other work runs.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
 find_library(OPENCV_CORE_LIBRARY opencv_core REQUIRED)

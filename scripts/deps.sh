@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config clang-format python3
-  qtbase5-dev libqt5opengl5-dev libqt5x11extras5-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libqt5sql5-sqlite libqt5svg5-dev libqt5webkit5-dev
+  qtbase5-dev libqt5opengl5-dev libqt5x11extras5-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libfontconfig-dev libqt5sql5-sqlite libqt5svg5-dev libqt5webkit5-dev
   libfreeimage-dev libseccomp-dev libglew-dev libglu1-mesa-dev
   libopencv-core-dev libopencv-imgproc-dev libexif-dev libturbojpeg0-dev
   xvfb xauth x11-utils libxtst-dev libgl1-mesa-dri fonts-dejavu-core
