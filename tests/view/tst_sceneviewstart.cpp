@@ -5,6 +5,7 @@
 // background while the picture decodes), and once the picture has settled nothing in the window
 // keeps running.
 #include "app/Settings.h"
+#include "background/BgOpts.h"
 #include "gl/GraphicsScene.h"
 #include "loading/EarlyLook.h"
 #include "loading/ImageProvider.h"
@@ -27,6 +28,7 @@
 #include <QPair>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -304,6 +306,7 @@ private slots:
     void firstImagePanelsAfterThePicturesFrame();
     void firstFrameBeforeTheGLViewport_data();
     void firstFrameBeforeTheGLViewport();
+    void backgroundPictureTakesTheGLViewportFirst();
 };
 
 void TestSceneViewStart::init()
@@ -709,6 +712,44 @@ void TestSceneViewStart::firstFrameBeforeTheGLViewport()
     QCOMPARE(QColor(later.pixel(beside)), background);
     // The GL viewport took the frame as it stood: nothing covered it for a moment to be put again.
     QCOMPARE(s.view->framesPutOnWindow(), putsBeforeGL);
+}
+
+// Only GL draws a background picture: the window takes its GL viewport in the polish, before any
+// frame is put.
+void TestSceneViewStart::backgroundPictureTakesTheGLViewportFirst()
+{
+    const QString folder = TestSupport::makeTempDir("Photos");
+    const QString a = writeImage(folder, "a.png", 300, 200);
+    const QString tile = QDir(TestSupport::makeTempDir("Backgrounds")).filePath(QStringLiteral("red.png"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    QVERIFY(red.save(tile));
+    {
+        QSettings settings(settingsFilePath(), settingsFormat());
+        BgOpts window;
+        window.imagepath = tile;
+        window.trasp = 1;
+        saveBgOpts(settings, window, BgOpts());
+    }
+
+    Start s;
+    QVERIFY(s.loadBeforeWindow(a, true));
+    s.view.reset(
+        new SceneView(s.provider.get(), 800, 600, &s.options, &s.background, SceneView::ViewportLater{}));
+    int made = 0;
+    int putsBeforeGL = -1;
+    s.view->takeViewportAfterFirstFrame([&] {
+        ++made;
+        putsBeforeGL = s.view->framesPutOnWindow();
+        return SceneView::makeViewport();
+    });
+    QVERIFY(s.show());
+    QCOMPARE(made, 1);
+    QCOMPARE(putsBeforeGL, 0);
+    QVERIFY(qobject_cast<QGLWidget *>(s.view->viewport()));
+    // Beside the picture, clear of the panels.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        TestSupport::near(onScreen(s.view->viewport()).pixel(120, 120), qRgb(200, 0, 0), 2), Patience);
 }
 
 // Top-level windows made without GL, as the program makes them.
