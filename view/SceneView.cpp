@@ -132,10 +132,9 @@ void SceneView::takeLaterViewport()
 bool SceneView::paintBeforeGL()
 {
     if (!std::exchange(firstFramePainted, true)) {
-        const bool picture = imageItem && (imageItem->hasImage() || imageItem->hasPreview());
-        if (!(picture && putPictureOnWindow()) && !holdForPicture() && canPutOnWindow())
+        if (!(hasPictureToShow() && putPictureOnWindow()) && !holdForPicture() && canPutOnWindow())
             putOnWindow(FImage(), QPoint());
-    } else if (holdingForPicture && !(imageItem && !imageItem->hasImage() && provider->isLoading())) {
+    } else if (holdingForPicture && !pictureDecoding()) {
         holdingForPicture = false;
         putPictureOnWindow();
     }
@@ -322,7 +321,7 @@ bool SceneView::viewportEvent(QEvent *e)
         return paintBeforeGL();
     if (e->type() == QEvent::Paint && !std::exchange(firstFramePainted, true)) {
         renewDrawable();
-        if (imageItem && (imageItem->hasImage() || imageItem->hasPreview())) {
+        if (hasPictureToShow()) {
             if (!putPictureOnWindow())
                 paintPictureAlone();
             return true;
@@ -330,7 +329,7 @@ bool SceneView::viewportEvent(QEvent *e)
         if (holdForPicture())
             return true;
     } else if (e->type() == QEvent::Paint && holdingForPicture) {
-        if (imageItem && !imageItem->hasImage() && provider->isLoading())
+        if (pictureDecoding())
             return true;
         holdingForPicture = false;
         if (putPictureOnWindow())
@@ -441,6 +440,16 @@ void SceneView::prepareWindowFrame()
         return;
     windowFrameFill.waitForFinished();
     windowFrame = QImage(); // no put will come
+}
+
+bool SceneView::hasPictureToShow() const
+{
+    return imageItem && (imageItem->hasImage() || imageItem->hasPreview());
+}
+
+bool SceneView::pictureDecoding() const
+{
+    return imageItem && !imageItem->hasImage() && provider->isLoading();
 }
 
 bool SceneView::drawsInSoftware() const

@@ -250,6 +250,9 @@ private:
     void renewDrawable();
     void paintPictureAlone();
     bool putPictureOnWindow();
+    // The image item has the picture or its preview; it waits for the picture the model decodes.
+    bool hasPictureToShow() const;
+    bool pictureDecoding() const;
     bool drawsInSoftware() const;
     bool canPutOnWindow() const;
     bool putOnWindow(const FImage &picture, QPoint at, bool pending = false);
