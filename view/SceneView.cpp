@@ -86,11 +86,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
 QGLWidget *SceneView::makeViewport()
 {
-    auto *gl = new QGLWidget(QGLFormat(QGL::NoDepthBuffer));
-    // Until the window lays it out: a software driver's first swap copies the viewport at the
-    // size its context first saw.
-    gl->resize(1, 1);
-    return gl;
+    return new QGLWidget(QGLFormat(QGL::NoDepthBuffer));
 }
 
 void SceneView::takeViewport(QGLWidget *glViewport)
@@ -351,8 +347,7 @@ bool SceneView::viewportEvent(QEvent *e)
 
 // Mesa's software drivers learn the window's size at the first swap: the first frame would be
 // drawn at the size the viewport had when its context was first used, in a corner of the window.
-// A black frame swapped first, on a window still black, makes them look; at the one pixel the
-// viewport is made with, that swap copies a pixel.
+// A black frame swapped first, on a window still black, makes them look.
 void SceneView::renewDrawable()
 {
     auto *gl = qobject_cast<QGLWidget *>(viewport());
