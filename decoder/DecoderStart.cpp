@@ -49,7 +49,8 @@ std::string programPath()
     return besideThisProgram("lumo_decoder");
 }
 
-Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment)
+Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment,
+              bool readErrors)
 {
     Started started;
     int pair[2];
@@ -57,10 +58,24 @@ Started spawn(const std::string &program, unsigned long limitMb, const std::vect
         started.error = errno;
         return started;
     }
+    int errors[2] = {-1, -1};
+    if (readErrors && pipe2(errors, O_CLOEXEC) != 0) {
+        started.error = errno;
+        close(pair[0]);
+        close(pair[1]);
+        return started;
+    }
     const std::string limit = std::to_string(limitMb);
     char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(limit.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // A decoder taken over by its file could read what the user types, or write to the terminal.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (readErrors)
+        posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pair[1], ChildChannel);
     std::vector<char *> envp;
     for (const std::string &entry : environment)
@@ -69,12 +84,20 @@ Started spawn(const std::string &program, unsigned long limitMb, const std::vect
     started.error = posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pair[1]);
+    if (readErrors)
+        close(errors[1]);
     if (started.error != 0) {
         close(pair[0]);
+        if (readErrors)
+            close(errors[0]);
         started.pid = -1;
         return started;
     }
     started.sock = pair[0];
+    if (readErrors) {
+        fcntl(errors[0], F_SETFL, O_NONBLOCK);
+        started.errors = errors[0];
+    }
     return started;
 }
 
