@@ -736,6 +736,23 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
     }
 }
 
+void DecoderPool::forgoAsked(int fd)
+{
+    DecoderStart::Asked file;
+    if (!DecoderStart::identify(fd, &file))
+        return;
+    std::unique_lock<std::mutex> lock(d->mutex);
+    d->freed.wait(lock, [this] { return d->askedState != Private::AskedStarting; });
+    if (d->askedState == Private::NoneAsked || !DecoderStart::sameFile(d->askedRequest, file))
+        return;
+    d->askedState = Private::NoneAsked;
+    d->askedRequest = DecoderStart::Asked();
+    const Process p = std::exchange(d->asked, Process());
+    lock.unlock();
+    qCDebug(lcCore) << "the picture the launcher asked for is decoded otherwise; its decoder is replaced";
+    d->replace(p, false);
+}
+
 quint64 DecoderPool::pictureRoom() const
 {
     return quint64(d->memoryLimitMb) * 1024 * 1024 / 2;

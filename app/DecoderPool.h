@@ -60,6 +60,9 @@ public:
     // reader asks its continue test (every 64 KiB read, tick false) and every 10 ms between
     // (tick true), so a stop is noticed while a reader computes; false kills the decoder at once.
     Answer decode(int fd, qint64 size, int format, int flags, const std::function<bool(qint64, bool)> &goOn);
+    // The decode the launcher asked for the file of fd will not be taken: the viewer decodes that
+    // file reduced, or not at all. The decoder that holds its answer goes.
+    void forgoAsked(int fd);
     // The largest picture a decoder may be asked to make: half its address-space limit
     // ("decoderMemoryLimit", MB, default 4096), for a reader may make a second block of it (an
     // EXIF turn, a conversion).

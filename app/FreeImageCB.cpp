@@ -486,6 +486,9 @@ Fit fitBudget(Call &call, int fd, int &flags, PixelBudget::Hold &hold)
         }
     }
     FreeImage_Unload(header);
+    // Its answer, a full decode, would take the memory this decode is kept from.
+    if (fit != Fit::Whole && DecoderPool::instance().available())
+        DecoderPool::instance().forgoAsked(fd);
     if (fit != Fit::Refused &&
         !hold.take(call.file, bytes * quint64(room.copies), [&call] { return call.askNow(); })) {
         call.stopped = true;

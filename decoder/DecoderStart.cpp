@@ -129,6 +129,46 @@ bool sameRequest(const Asked &a, const Asked &b)
     return sameFile(a, b) && a.format == b.format && a.flags == b.flags && a.options == b.options;
 }
 
+namespace {
+
+// A picture's size from its header: PNG's IHDR, a JPEG's frame header found by walking its
+// markers; false when not found.
+bool pictureSize(int fd, int format, unsigned long long *width, unsigned long long *height)
+{
+    unsigned char b[9];
+    const auto be16 = [&b](int at) { return (unsigned(b[at]) << 8) | b[at + 1]; };
+    if (format == FIF_PNG) {
+        if (pread(fd, b, 8, 16) != 8)
+            return false;
+        *width = (unsigned long long)((be16(0) << 16) | be16(2));
+        *height = (unsigned long long)((be16(4) << 16) | be16(6));
+        return true;
+    }
+    off_t at = 2;
+    for (int markers = 0; markers < 256; ++markers) {
+        if (pread(fd, b, 4, at) != 4 || b[0] != 0xff)
+            return false;
+        const unsigned marker = b[1];
+        if (marker == 0xff) { // fill
+            ++at;
+            continue;
+        }
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (pread(fd, b, 5, at + 4) != 5)
+                return false;
+            *height = be16(1);
+            *width = be16(3);
+            return true;
+        }
+        at += 2 + off_t(be16(2));
+    }
+    return false;
+}
+
+} // namespace
+
 Asked ask(const Started &started, const char *path, unsigned options)
 {
     Asked asked;
@@ -144,6 +184,12 @@ Asked ask(const Started &started, const char *path, unsigned options)
                       : head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff ? FIF_JPEG
                                                                               : -1;
     }
+    // A picture this large the viewer may well decode reduced, or not at all: a full decode
+    // would only hold its decoder's memory.
+    unsigned long long width = 0, height = 0;
+    if (file.format >= 0 &&
+        (!pictureSize(fd, file.format, &width, &height) || width * height * 4 > AskedBytesMax))
+        file.format = -1;
     if (file.format >= 0) {
         file.flags = loadFlagsFor(file.format);
         file.options = options;

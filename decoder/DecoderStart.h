@@ -56,8 +56,11 @@ int loadFlagsFor(int format);
 bool identify(int fd, Asked *file);
 bool sameFile(const Asked &a, const Asked &b);
 bool sameRequest(const Asked &a, const Asked &b);
-// Asks started's decoder for the picture at path when its first bytes say PNG or JPEG, with the
-// request options given; an Asked of format -1 when nothing was asked.
+// The largest picture (at four bytes a pixel) the launcher asks a decode of.
+constexpr unsigned long long AskedBytesMax = 256ull << 20;
+// Asks started's decoder for the picture at path when its first bytes say PNG or JPEG and its
+// header a picture of at most AskedBytesMax bytes, with the request options given; an Asked of
+// format -1 when nothing was asked.
 Asked ask(const Started &started, const char *path, unsigned options);
 
 // "pid:sock:limitMb", and the asked decode's fields after it when there is one, as the launcher
