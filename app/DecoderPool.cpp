@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QThreadPool>
 #include <atomic>
 #include <cerrno>
@@ -35,13 +34,51 @@
 namespace {
 
 constexpr int StartTimeoutMs = 10000;
-constexpr int TickMs = 10; // the continue test is asked this often while no message comes
+constexpr int TickMs = 10;      // the continue test is asked this often, messages or none
+constexpr int ReapWaitMs = 200; // a decoder whose channel closed has this long to be seen ended
+// An answer's header, metadata, ICC profile and embedded thumbnail take a few megabytes; a
+// decoder may claim any size for it (a sparse memfd costs it nothing).
+constexpr quint64 MaxBlobBytes = quint64(64) << 20;
+constexpr quint64 BlobStepBytes = quint64(1) << 20;
+constexpr qint64 MaxErrorBytes = 16 * 1024; // of a decoder's standard error, kept for the log
 
 struct Process
 {
     pid_t pid = -1;
     int sock = -1;
+    int errors = -1; // its standard error, or -1
 };
+
+void closeChannels(const Process &p)
+{
+    if (p.sock >= 0)
+        close(p.sock);
+    if (p.errors >= 0)
+        close(p.errors);
+}
+
+// What the decoder wrote on its standard error so far, control characters shown as '?': its
+// text reaches a terminal through the log.
+QString drainErrors(const Process &p)
+{
+    if (p.errors < 0)
+        return QString();
+    QByteArray text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(p.errors, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (text.size() < MaxErrorBytes)
+            text.append(buffer, int(qMin<qint64>(got, MaxErrorBytes - text.size())));
+    }
+    for (char &c : text)
+        if ((uchar(c) < 0x20 && c != '\n') || uchar(c) == 0x7f)
+            c = '?';
+    return QString::fromLocal8Bit(text.trimmed());
+}
 
 qint64 nowMs()
 {
@@ -61,22 +98,25 @@ QString stopReason(int status)
     return QStringLiteral("unknown status");
 }
 
-// Waits for a message up to the deadline; 1 with one, 0 at the deadline, -1 at the end.
-int receiveBy(int sock, qint64 deadline, DecodeWire::Message &message, int *fd)
+enum Received { Malformed = -2, Ended = -1, NoneYet = 0, Got = 1 };
+
+// Waits for a message up to the deadline.
+Received receiveBy(int sock, qint64 deadline, DecodeWire::Message &message, int *fd)
 {
     for (;;) {
         const qint64 left = deadline - nowMs();
         if (left <= 0)
-            return 0;
+            return NoneYet;
         pollfd p = {sock, POLLIN, 0};
         const int ready = poll(&p, 1, int(qMin<qint64>(left, 1000 * 1000)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            return -1;
+            return Ended;
         if (ready == 0)
             continue;
-        return DecodeWire::receive(sock, message, fd) == 1 ? 1 : -1;
+        const int got = DecodeWire::receive(sock, message, fd);
+        return got == 1 ? Got : got == 0 ? Ended : Malformed;
     }
 }
 
@@ -122,9 +162,24 @@ bool canReadAcross(pid_t pid, const DecodeWire::Message &ready)
            std::memcmp(probe, DecodeWire::Probe, sizeof probe) == 0;
 }
 
+// Reads the answer's header part, in steps, so that what is allocated follows what came.
+bool readBlob(int memfd, quint64 size, std::string &blob)
+{
+    blob.clear();
+    while (blob.size() < size) {
+        const size_t at = blob.size();
+        blob.resize(at + size_t(qMin(BlobStepBytes, size - at)));
+        if (!readBlock(memfd, &blob[at], blob.size() - at, at))
+            return false;
+    }
+    return true;
+}
+
 // Rebuilds the bitmap from the answer: the header from the memfd, the pixels from there or, when
 // left in place, straight out of the decoder's memory. Either way one copy, into pixel memory of
-// our own in huge pages; false when the answer is malformed.
+// our own in huge pages. Nothing the decoder claims is taken on trust: the pixel block is
+// measured from the bitmap's own header, which must agree with the answer and fit the budget
+// before anything is allocated. False when the answer is malformed.
 bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPool::Answer &answer)
 {
     struct stat info = {};
@@ -132,16 +187,22 @@ bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPo
         return false;
     const auto size = quint64(info.st_size);
     const bool inPlace = done.pixelAddress != 0;
-    if (done.blobSize > size || (!inPlace && (done.pixelOffset < done.blobSize || done.pixelOffset > size ||
-                                              done.pixelSize > size - done.pixelOffset)))
+    if (done.blobSize > MaxBlobBytes || done.blobSize > size ||
+        (!inPlace && (done.pixelOffset < done.blobSize || done.pixelOffset > size ||
+                      done.pixelSize > size - done.pixelOffset)))
         return false;
-    std::string blob(done.blobSize, '\0');
-    if (!readBlock(memfd, &blob[0], blob.size(), 0))
+    std::string blob;
+    DecodeWire::Shape shape;
+    if (!readBlob(memfd, done.blobSize, blob) || !DecodeWire::shape(blob.data(), blob.size(), shape))
         return false;
+    const quint64 bytes = shape.hasPixels ? quint64(shape.pitch) * shape.height : 0;
+    if (bytes != done.pixelSize)
+        return false;
+    // Formats without a header read are measured here, before the pixels are taken: the block
+    // here and the decoder's own count against the budget.
+    answer.overBudget = 2 * bytes > PixelBudget::bytes();
     std::vector<DecodeWire::Note> notes;
     bool loaded = false;
-    // Formats without a header read are measured here, before the pixels are taken.
-    answer.overBudget = done.pixelSize > PixelBudget::bytes();
     answer.bitmap =
         DecodeWire::decode(blob.data(), blob.size(), notes, loaded, answer.overBudget, PixelBlocks::make);
     for (const DecodeWire::Note &note : notes)
@@ -153,10 +214,9 @@ bool readAnswer(int memfd, pid_t pid, const DecodeWire::Message &done, DecoderPo
         return !loaded;
     if (answer.overBudget)
         return true;
-    const quint64 bytes = DecodeWire::pixelBytes(answer.bitmap);
-    char *bits = reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap));
-    if (bytes > done.pixelSize)
+    if (DecodeWire::pixelBytes(answer.bitmap) != bytes)
         return false;
+    char *bits = reinterpret_cast<char *>(FreeImage_GetBits(answer.bitmap));
     return inPlace ? readAcross(pid, bits, bytes, done.pixelAddress)
                    : readBlock(memfd, bits, bytes, done.pixelOffset);
 }
@@ -169,7 +229,7 @@ struct DecoderPool::Private
     int timeLimitMs = 30 * 1000;
     unsigned long memoryLimitMb = 4096;
     int maxCount = qMax(2, QThreadPool::globalInstance()->maxThreadCount());
-    std::atomic<int> state{0};   // 0 not known yet, 1 decoder processes, -1 in-process
+    std::atomic<int> state{0};   // 0 not known yet, 1 decoder processes, -1 in-process as asked
     std::atomic<int> inPlace{0}; // 0 not known yet, 1 the pixels are read across, -1 by memfd
     const std::vector<std::string> environment = DecoderStart::environment();
 
@@ -177,9 +237,11 @@ struct DecoderPool::Private
     std::condition_variable freed;
     std::vector<Process> idle;
     std::set<pid_t> alive;
-    int count = 0;    // alive or starting
-    int starting = 0; // asked of the starter thread, not settled yet
-    int waiting = 0;  // acquire calls waiting for an idle decoder
+    int count = 0;        // alive or starting
+    int starting = 0;     // asked of the starter thread, not settled yet
+    int waiting = 0;      // acquire calls waiting for an idle decoder
+    int failedStarts = 0; // starts that gave no decoder, and why the last one failed
+    QString startFailure;
     // The decoder the launcher asked for the command line's picture, kept out of the idle ones
     // until the first decode takes its answer or lets it go.
     enum AskedState { NoneAsked, AskedStarting, AskedReady } askedState = NoneAsked;
@@ -202,11 +264,9 @@ struct DecoderPool::Private
                             settings.value(QStringLiteral("decodeSandbox"), true).toBool();
         if (qgetenv("LUMO_DECODE_BY_MEMFD") == "1")
             inPlace = -1; // the road taken where this process may not read a decoder's memory
+        // Only a user's choice decodes in this process: a sandbox that cannot start refuses.
         if (!wanted || qgetenv("LUMO_DECODE_INPROCESS") == "1") {
             qCDebug(lcCore) << "decoding in-process";
-            state = -1;
-        } else if (!QFileInfo(program).isExecutable()) {
-            qCWarning(lcCore).noquote() << "no decoder program at" << program << "- decoding in-process";
             state = -1;
         }
         starter = std::thread([this] { runJobs(); });
@@ -237,8 +297,8 @@ struct DecoderPool::Private
     Process spawn()
     {
         const DecoderStart::Started started =
-            DecoderStart::spawn(QFile::encodeName(program).toStdString(), memoryLimitMb, environment);
-        return ready({started.pid, started.sock}, started.error, false);
+            DecoderStart::spawn(QFile::encodeName(program).toStdString(), memoryLimitMb, environment, true);
+        return ready({started.pid, started.sock, started.errors}, started.error, false);
     }
 
     // The decoder the launcher started, once it said Ready; else one started here.
@@ -251,8 +311,8 @@ struct DecoderPool::Private
     }
 
     // Waits for a started decoder's Ready. A decoder the launcher handed over that does not
-    // answer is let go with a warning, decoding staying with the processes: one started here may
-    // still answer.
+    // answer is let go with a warning: one started here may still answer. A start that fails is
+    // counted, so that the decodes waiting for it are refused with its reason.
     Process ready(Process p, int error, bool handedOver)
     {
         DecodeWire::Message ready;
@@ -274,13 +334,19 @@ struct DecoderPool::Private
             int status = 0;
             if (waitpid(p.pid, &status, 0) == p.pid)
                 why = stopReason(status);
-            close(p.sock);
+            const QString said = drainErrors(p);
+            if (!said.isEmpty())
+                why += QStringLiteral(": ") + said;
+            closeChannels(p);
         }
-        if (handedOver)
+        if (handedOver) {
             qCWarning(lcCore).noquote() << "the decoder the launcher started did not answer:" << why;
-        else if (state.exchange(-1) != -1)
-            qCWarning(lcCore).noquote()
-                << "cannot start the decoder program" << program << ":" << why << "- decoding in-process";
+            return Process();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (failedStarts++ == 0 || why != startFailure)
+            qCWarning(lcCore).noquote() << "cannot start the decoder program" << program << ":" << why;
+        startFailure = why;
         return Process();
     }
 
@@ -359,13 +425,13 @@ struct DecoderPool::Private
         post([this] { settle(spawn()); });
     }
 
-    // Takes an idle decoder, starts one while below the limit, else waits for one.
-    bool acquire(Process &out)
+    // Takes an idle decoder, starts one while below the limit, else waits for one. False, with
+    // why, when none is alive and a start this call waited for failed.
+    bool acquire(Process &out, QString &why)
     {
         std::unique_lock<std::mutex> lock(mutex);
+        const int failedBefore = failedStarts;
         for (;;) {
-            if (state.load() < 0)
-                return false;
             while (!idle.empty()) {
                 out = idle.back();
                 idle.pop_back();
@@ -374,9 +440,13 @@ struct DecoderPool::Private
                     return true;
                 // It died while idle (a memory shortage, say): no request was lost.
                 qCWarning(lcCore).noquote() << "an idle decoder stopped (" + stopReason(status) + ")";
-                close(out.sock);
+                closeChannels(out);
                 alive.erase(out.pid);
                 --count;
+            }
+            if (failedStarts != failedBefore && count == 0) {
+                why = QStringLiteral("no decoder process could be started (%1)").arg(startFailure);
+                return false;
             }
             // One start for each waiting call: a woken call that finds the decoder taken waits
             // for the start already asked, rather than asking another.
@@ -402,7 +472,10 @@ struct DecoderPool::Private
     {
         if (!reaped)
             kill(p.pid, SIGKILL);
-        close(p.sock);
+        const QString said = drainErrors(p);
+        if (!said.isEmpty())
+            qCDebug(lcCore).noquote() << "a decoder said:" << said;
+        closeChannels(p);
         post([this, p, reaped] {
             if (!reaped) {
                 int status = 0;
@@ -424,16 +497,29 @@ struct DecoderPool::Private
         });
     }
 
-    // Reaps a decoder whose channel closed and says why it stopped.
-    QString reapDead(const Process &p)
+    // A decoder whose channel closed: reaped when it ends within a moment, and why it stopped;
+    // one that lives on (it closed its end and went on) is left to replace() to kill.
+    QString reapDead(const Process &p, qint64 deadline, bool &reaped)
     {
+        const qint64 until = qMin(deadline, nowMs() + ReapWaitMs);
         int status = 0;
-        if (waitpid(p.pid, &status, 0) != p.pid) {
-            kill(p.pid, SIGKILL);
-            waitpid(p.pid, &status, 0);
-            return QStringLiteral("the decoder stopped (its channel closed)");
+        pid_t got;
+        for (;;) {
+            got = waitpid(p.pid, &status, WNOHANG);
+            if (got == p.pid || got < 0)
+                break;
+            if (nowMs() >= until) {
+                reaped = false;
+                return QStringLiteral("the decoder stopped (its channel closed)");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return QStringLiteral("the decoder stopped (%1)").arg(stopReason(status));
+        reaped = true;
+        const QString why = got == p.pid ? stopReason(status) : QStringLiteral("its channel closed");
+        const QString said = drainErrors(p);
+        if (!said.isEmpty())
+            qCWarning(lcCore).noquote() << "the stopped decoder said:" << said;
+        return QStringLiteral("the decoder stopped (%1)").arg(why);
     }
 };
 
@@ -479,7 +565,7 @@ void letGo(const Process &p)
         return;
     kill(p.pid, SIGKILL);
     waitpid(p.pid, nullptr, 0);
-    close(p.sock);
+    closeChannels(p);
 }
 
 } // namespace
@@ -560,70 +646,116 @@ DecoderPool::Answer DecoderPool::decode(int fd, qint64 size, int format, int fla
         asking.format = format;
     asking.flags = flags;
     const bool answered = d->takeAsked(asking, p);
-    if (!answered && !d->acquire(p))
-        return answer; // Unavailable
+    if (!answered && d->state.load() < 0)
+        return answer; // Unavailable: in-process, as asked
+    if (!answered && !d->acquire(p, answer.reason)) {
+        answer.outcome = Failed;
+        return answer;
+    }
 
     const bool inPlace = d->inPlace.load() > 0;
     request.options = inPlace ? uint32_t(DecodeWire::InPlace) : 0u;
     const qint64 deadline = nowMs() + d->timeLimitMs;
-    bool sent = answered || DecodeWire::send(p.sock, request, fd);
+    const auto fail = [&](const QString &reason, bool reaped) {
+        if (answer.bitmap)
+            FreeImage_Unload(answer.bitmap);
+        answer = Answer();
+        answer.outcome = Failed;
+        answer.reason = reason;
+        d->replace(p, reaped);
+        return answer;
+    };
+    const auto stop = [&] {
+        answer.outcome = Stopped;
+        d->replace(p, false);
+        return answer;
+    };
+    if (!answered && !DecodeWire::send(p.sock, request, fd)) {
+        bool reaped = false;
+        const QString reason = d->reapDead(p, deadline, reaped);
+        return fail(reason, reaped);
+    }
+    // Asked by the clock, not by what the decoder sends: a decoder flooding the channel with
+    // messages cannot keep a stop from being noticed.
+    qint64 nextTick = nowMs() + TickMs;
+    quint64 progressed = 0;
     for (;;) {
         DecodeWire::Message message;
         int memfd = -1;
-        const qint64 tick = qMin(deadline, nowMs() + TickMs);
-        const int got = sent ? receiveBy(p.sock, tick, message, &memfd) : -1;
-        if (got == 0 && tick < deadline) {
+        const Received got = receiveBy(p.sock, qMin(deadline, nextTick), message, &memfd);
+        if (nowMs() >= nextTick) {
+            nextTick = nowMs() + TickMs;
             if (goOn && !goOn(answer.transferred, true)) {
-                answer.outcome = Stopped;
-                d->replace(p, false);
-                return answer;
+                if (memfd >= 0)
+                    close(memfd);
+                return stop();
             }
+        }
+        if (got == NoneYet) {
+            if (nowMs() >= deadline)
+                return fail(QStringLiteral("the decoder took longer than %1 s").arg(d->timeLimitMs / 1000),
+                            false);
             continue;
         }
-        if (got == 0) {
-            answer.outcome = Failed;
-            answer.reason = QStringLiteral("the decoder took longer than %1 s").arg(d->timeLimitMs / 1000);
-            d->replace(p, false);
-            return answer;
-        }
-        if (got < 0) {
-            answer.outcome = Failed;
-            answer.reason = d->reapDead(p);
-            d->replace(p, true);
-            return answer;
+        if (got == Malformed)
+            return fail(QStringLiteral("the decoder answered nonsense"), false);
+        if (got == Ended) {
+            bool reaped = false;
+            const QString reason = d->reapDead(p, deadline, reaped);
+            return fail(reason, reaped);
         }
         if (message.kind == DecodeWire::Progress) {
-            answer.transferred = qint64(message.value);
-            if (goOn && !goOn(answer.transferred, false)) {
-                answer.outcome = Stopped;
-                d->replace(p, false);
-                return answer;
-            }
+            // The decoder says how far it read every AskEveryBytes; anything else is no reader's.
+            const bool sane = memfd < 0 && message.value >= progressed + DecodeWire::AskEveryBytes;
             if (memfd >= 0)
                 close(memfd);
+            if (!sane)
+                return fail(QStringLiteral("the decoder answered nonsense"), false);
+            progressed = message.value;
+            answer.transferred = qint64(message.value);
+            if (goOn && !goOn(answer.transferred, false))
+                return stop();
             continue;
         }
         const bool read = message.kind == DecodeWire::Done && readAnswer(memfd, p.pid, message, answer);
         if (memfd >= 0)
             close(memfd);
-        if (read && message.pixelAddress != 0) {
+        if (!read)
+            return fail(QStringLiteral("the decoder answered nonsense"), false);
+        if (message.pixelAddress != 0) {
             DecodeWire::Message release;
             release.kind = DecodeWire::Release;
             DecodeWire::send(p.sock, release); // a decoder gone by now is found at its next use
         }
-        if (!read) {
-            if (answer.bitmap)
-                FreeImage_Unload(answer.bitmap);
-            answer = Answer();
-            answer.outcome = Failed;
-            answer.reason = QStringLiteral("the decoder answered nonsense");
-            d->replace(p, false);
-            return answer;
-        }
+        const QString said = drainErrors(p);
+        if (!said.isEmpty())
+            qCDebug(lcCore).noquote() << "a decoder said:" << said;
         answer.outcome = Decoded;
         d->giveBack(p);
         return answer;
     }
+}
+
+void DecoderPool::forgoAsked(int fd)
+{
+    DecoderStart::Asked file;
+    if (!DecoderStart::identify(fd, &file))
+        return;
+    std::unique_lock<std::mutex> lock(d->mutex);
+    d->freed.wait(lock, [this] { return d->askedState != Private::AskedStarting; });
+    if (d->askedState == Private::NoneAsked || !DecoderStart::sameFile(d->askedRequest, file))
+        return;
+    d->askedState = Private::NoneAsked;
+    d->askedRequest = DecoderStart::Asked();
+    const Process p = std::exchange(d->asked, Process());
+    lock.unlock();
+    qCDebug(lcCore) << "the picture the launcher asked for is decoded otherwise; its decoder is replaced";
+    d->replace(p, false);
+}
+
+quint64 DecoderPool::pictureRoom() const
+{
+    return quint64(d->memoryLimitMb) * 1024 * 1024 / 2;
 }
 
 QList<qint64> DecoderPool::processIds() const

@@ -3,10 +3,12 @@
 // on user files for the FreeImage layer, so that a hostile file crashes, hangs or exhausts one
 // sandboxed process instead of the viewer. Some are started at program start, more on demand up
 // to the thread pool's size; each serves many requests. A decoder that dies, overruns the time
-// limit ("decoderTimeLimit", seconds, default 30) or is stopped is killed and replaced.
-// "decodeSandbox=false" in the settings, or LUMO_DECODE_INPROCESS=1, decodes in-process. The
-// decoded pixels are read straight out of the decoder's memory (process_vm_readv) where the
-// system allows, else they come in the answer's memfd (forced by LUMO_DECODE_BY_MEMFD=1).
+// limit ("decoderTimeLimit", seconds, default 30), answers nonsense or is stopped is killed and
+// replaced: nothing a decoder sends is trusted before it is checked. Only "decodeSandbox=false"
+// in the settings, or LUMO_DECODE_INPROCESS=1, decodes in-process; when no decoder can be
+// started, decodes are refused. The decoded pixels are read straight out of the decoder's memory
+// (process_vm_readv) where the system allows, else they come in the answer's memfd (forced by
+// LUMO_DECODE_BY_MEMFD=1).
 #include <FreeImage.h>
 #include <QList>
 #include <QString>
@@ -20,8 +22,9 @@ public:
     enum Outcome {
         Decoded,     // the decoder answered; bitmap may still be null
         Stopped,     // the continue test said stop
-        Failed,      // the decoder died, overran the time limit or answered nonsense: see reason
-        Unavailable, // no decoder process: decode in-process
+        Failed,      // the decoder died, overran the time limit, answered nonsense or none could
+                     // be started: see reason
+        Unavailable, // decoding in-process was asked for: decode in-process
     };
     struct Note
     {
@@ -50,13 +53,20 @@ public:
     // is one; nothing once any was started.
     static void start(int count = 1);
 
-    // False when decoding runs in-process: turned off, LUMO_DECODE_INPROCESS=1, or the program
-    // is missing or cannot be started (logged once).
+    // False when decoding runs in-process, as the user asked ("decodeSandbox=false" or
+    // LUMO_DECODE_INPROCESS=1); a missing or broken decoder program refuses decodes instead.
     bool available();
     // Decodes the open file fd of size bytes. goOn(bytesRead, tick) is asked where the in-process
     // reader asks its continue test (every 64 KiB read, tick false) and every 10 ms between
     // (tick true), so a stop is noticed while a reader computes; false kills the decoder at once.
     Answer decode(int fd, qint64 size, int format, int flags, const std::function<bool(qint64, bool)> &goOn);
+    // The decode the launcher asked for the file of fd will not be taken: the viewer decodes that
+    // file reduced, or not at all. The decoder that holds its answer goes.
+    void forgoAsked(int fd);
+    // The largest picture a decoder may be asked to make: half its address-space limit
+    // ("decoderMemoryLimit", MB, default 4096), for a reader may make a second block of it (an
+    // EXIF turn, a conversion).
+    quint64 pictureRoom() const;
     // Process ids of the decoders alive or starting now, for the tests.
     QList<qint64> processIds() const;
 

@@ -27,6 +27,18 @@ bool processAlive(pid_t pid)
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
+bool syncPath(const QByteArray &path, int flags)
+{
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(const QString &path)
@@ -101,10 +113,26 @@ bool FileReplacement::commit()
         if (::chmod(from.constData(), original.st_mode & 07777) != 0)
             qCWarning(lcCore) << "Cannot give the rewrite of" << file << "its mode" << std::strerror(errno);
     }
+    // On disk before it takes the file's name, and the name in the folder before the save
+    // counts as done: after a power cut the folder holds the old file or the new, never an
+    // empty one.
+    if (!syncPath(from, O_RDONLY)) {
+        qCWarning(lcCore) << "Cannot write the rewrite of" << file << "to disk:" << std::strerror(errno);
+        return false;
+    }
     if (std::rename(from.constData(), to.constData()) != 0) {
         qCWarning(lcCore) << "Cannot replace" << file << std::strerror(errno);
         return false;
     }
     temp.clear();
+    syncFolderOf(file);
     return true;
+}
+
+bool FileReplacement::syncFolderOf(const QString &file)
+{
+    if (syncPath(QFile::encodeName(QFileInfo(file).absolutePath()), O_RDONLY | O_DIRECTORY))
+        return true;
+    qCWarning(lcCore) << "Cannot write the folder of" << file << "to disk:" << std::strerror(errno);
+    return false;
 }

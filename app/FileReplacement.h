@@ -22,8 +22,10 @@ public:
     // Where the new contents go; empty until open() succeeds.
     QString temporary() const { return temp; }
     // Gives the new contents the file's mode bits exactly and, where the process may, its owner
-    // and group, then renames them over the file.
+    // and group, writes them to disk, then renames them over the file and writes the folder.
     bool commit();
+    // Writes the folder of file to disk, so that a rename into it survives a power cut.
+    static bool syncFolderOf(const QString &file);
 
     // The start of the name of every temporary of file, whichever process made it.
     static QString temporaryPrefix(const QString &file);

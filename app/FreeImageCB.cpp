@@ -1,9 +1,11 @@
 #include "app/FreeImageCB.h"
 
 #include "app/DecoderPool.h"
+#include "app/FileReplacement.h"
 #include "app/JpegHeader.h"
 #include "app/LogCategories.h"
 #include "app/PixelBudget.h"
+#include "app/RawLayout.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -47,7 +49,8 @@ struct Call
     FreeImageCB *cb;
     QString path;
     FREE_IMAGE_FORMAT fif;
-    qint64 size = -1; // bytes to read, -1 when unknown (saves)
+    PixelBudget::File file; // the file read, whose decodes share one budget; none for bytes
+    qint64 size = -1;       // bytes to read, -1 when unknown (saves)
     qint64 transferred = 0;
     qint64 nextAsk = 0;
     bool stopped = false;
@@ -93,10 +96,10 @@ struct Call
         againAfterShort = false;
     }
 
-    void refuseTooLarge(FIBITMAP *header)
+    void refuseTooLarge(FIBITMAP *header, const QString &setting = QStringLiteral("pixelBudget"))
     {
         const QString text =
-            PixelBudget::tooLargeText(path, FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+            PixelBudget::tooLargeText(path, FreeImage_GetWidth(header), FreeImage_GetHeight(header), setting);
         qCWarning(lcCore).noquote() << text << "- budget" << PixelBudget::bytes() << "bytes";
         report(text, FICB_TooLarge);
     }
@@ -280,12 +283,19 @@ int memoryFile(const QByteArray &bytes)
     return fd;
 }
 
-// Decodes in a decoder process; false when there is none and the caller decodes in-process.
+// Decodes in a decoder process; false only when decoding in-process was asked for.
 bool loadInDecoder(Call &call, int fd, int flags, FIBITMAP *&dib)
 {
     DecoderPool &pool = DecoderPool::instance();
-    if (!pool.available() || fd < 0)
+    if (!pool.available())
         return false;
+    if (fd < 0) {
+        const QString text =
+            QStringLiteral("Cannot decode %1: it cannot be handed to a decoder").arg(call.path);
+        qCWarning(lcCore).noquote() << text;
+        call.report(text, FICB_DecoderMessage);
+        return true;
+    }
     const DecoderPool::Answer answer =
         pool.decode(fd, call.size, call.fif, flags, [&call](qint64 transferred, bool tick) {
             call.transferred = transferred;
@@ -299,7 +309,10 @@ bool loadInDecoder(Call &call, int fd, int flags, FIBITMAP *&dib)
         return true;
     case DecoderPool::Failed: {
         const QString text = QStringLiteral("Cannot decode %1: %2").arg(call.path, answer.reason);
-        qCWarning(lcCore).noquote() << text;
+        if (call.quiet)
+            qCDebug(lcCore).noquote() << text << "(header)"; // the full read says it again
+        else
+            qCWarning(lcCore).noquote() << text;
         call.report(text, FICB_DecoderMessage);
         return true;
     }
@@ -352,7 +365,7 @@ FIBITMAP *decodeStandIn(Call &call, int fd, int flags, const QByteArray &bytes, 
     call.dev = &buffer;
     call.size = bytes.size();
     call.quiet = quiet;
-    const int memfd = fd >= 0 && DecoderPool::instance().available() ? memoryFile(bytes) : -1;
+    const int memfd = DecoderPool::instance().available() ? memoryFile(bytes) : -1;
     FIBITMAP *dib = decodeOnce(call, memfd, flags);
     if (memfd >= 0)
         close(memfd);
@@ -403,10 +416,42 @@ FIBITMAP *decodeFull(Call &call, int fd, int flags)
 
 enum class Fit { Whole, Reduced, Refused };
 
-// Measures the picture from its header before a full decode. Reduced changes flags to ask the
-// JPEG reader for the largest reduction that fits; Refused has told the caller why.
-Fit fitBudget(Call &call, int fd, int &flags)
+// What one decode of a picture may take: the budget over the copies it makes (in a decoder its
+// block there and the copy here), and in a decoder no more than the room its limit leaves. The
+// setting that binds is the one a refusal names.
+struct Room
 {
+    quint64 bytes = 0;
+    int copies = 1;
+    QString setting;
+};
+
+Room decodeRoom()
+{
+    DecoderPool &pool = DecoderPool::instance();
+    const int copies = pool.available() ? 2 : 1;
+    Room room{PixelBudget::bytes() / quint64(copies), copies, QStringLiteral("pixelBudget")};
+    if (pool.available() && pool.pictureRoom() < room.bytes) {
+        room.bytes = pool.pictureRoom();
+        room.setting = QStringLiteral("decoderMemoryLimit");
+    }
+    return room;
+}
+
+// Measures the picture from its header before a full decode, and holds what its decode takes of
+// the file's budget until hold goes. Reduced changes flags to ask the JPEG reader for the
+// largest reduction that fits; Refused has told the caller why (or the continue test said stop).
+Fit fitBudget(Call &call, int fd, int &flags, PixelBudget::Hold &hold)
+{
+    // A small file claiming a huge uncompressed picture would be padded out to it with filler.
+    const RawLayout::Claim claim = RawLayout::claim(call.fif, readerOf(call.dev), call.size);
+    call.dev->seek(0);
+    if (RawLayout::farShort(claim, call.size)) {
+        qCWarning(lcCore).noquote() << "truncated file" << call.path << "of" << call.size
+                                    << "bytes: its header promises" << claim.bytes << "bytes of pixels";
+        call.report(QStringLiteral("The file is truncated: %1").arg(call.path), FICB_DecoderMessage);
+        return Fit::Refused;
+    }
     if (!FreeImage_FIFSupportsNoPixels(call.fif))
         return Fit::Whole; // measured once decoded
     call.quiet = true;
@@ -418,22 +463,37 @@ Fit fitBudget(Call &call, int fd, int &flags)
     const unsigned width = FreeImage_GetWidth(header);
     const unsigned height = FreeImage_GetHeight(header);
     const unsigned bpp = FreeImage_GetBPP(header);
-    const quint64 budget = PixelBudget::bytes();
+    const Room room = decodeRoom();
+    const auto reducedBytes = [&](int scale) {
+        return PixelBudget::pictureBytes((width + unsigned(scale) - 1) / unsigned(scale),
+                                         (height + unsigned(scale) - 1) / unsigned(scale), bpp);
+    };
+    // A JPEG asked with a size hint (a thumbnail, a preview) decodes reduced already.
+    const int hint = flags >> 16;
+    quint64 bytes = reducedBytes(call.fif == FIF_JPEG ? PixelBudget::jpegHintScale(width, height, hint) : 1);
     Fit fit = Fit::Whole;
-    if (PixelBudget::pictureBytes(width, height, bpp) > budget) {
-        const int scale = call.fif == FIF_JPEG ? PixelBudget::jpegScale(width, height, bpp, budget) : 0;
+    if (bytes > room.bytes) {
+        const int scale = call.fif == FIF_JPEG ? PixelBudget::jpegScale(width, height, bpp, room.bytes) : 0;
         if (scale > 0) {
-            const int hint = flags >> 16;
             const int wanted = PixelBudget::jpegScaleFlags(width, height, scale) >> 16;
             flags = (flags & 0xffff) | ((hint > 0 ? qMin(hint, wanted) : wanted) << 16);
+            bytes = reducedBytes(scale);
             qCDebug(lcCore).noquote() << "decoding" << call.path << "reduced 1 /" << scale;
             fit = Fit::Reduced;
         } else {
-            call.refuseTooLarge(header);
+            call.refuseTooLarge(header, room.setting);
             fit = Fit::Refused;
         }
     }
     FreeImage_Unload(header);
+    // Its answer, a full decode, would take the memory this decode is kept from.
+    if (fit != Fit::Whole && DecoderPool::instance().available())
+        DecoderPool::instance().forgoAsked(fd);
+    if (fit != Fit::Refused &&
+        !hold.take(call.file, bytes * quint64(room.copies), [&call] { return call.askNow(); })) {
+        call.stopped = true;
+        return Fit::Refused;
+    }
     return fit;
 }
 
@@ -478,7 +538,8 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
     }
 
     const bool full = !(flags & FIF_LOAD_NOPIXELS);
-    if (full && fitBudget(call, fd, flags) == Fit::Refused)
+    PixelBudget::Hold hold;
+    if (full && fitBudget(call, fd, flags, hold) == Fit::Refused)
         return nullptr;
     FIBITMAP *dib = full ? decodeFull(call, fd, flags) : decodeHeader(call, fd, flags);
     if (call.stopped) {
@@ -503,7 +564,8 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
         return nullptr;
     }
     if (dib && full &&
-        PixelBudget::pictureBytes(FreeImage_GetWidth(dib), FreeImage_GetHeight(dib), FreeImage_GetBPP(dib)) >
+        PixelBudget::pictureBytes(FreeImage_GetWidth(dib), FreeImage_GetHeight(dib), FreeImage_GetBPP(dib)) *
+                quint64(decodeRoom().copies) >
             PixelBudget::bytes()) {
         call.refuseTooLarge(dib);
         FreeImage_Unload(dib);
@@ -543,6 +605,7 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
         return nullptr;
     }
     call.size = file.size();
+    call.file = PixelBudget::fileOf(file.handle());
     return loadCall(call, file.handle(), flags);
 }
 
@@ -606,11 +669,13 @@ BOOL FreeImage_SaveCBU(FREE_IMAGE_FORMAT fif, FIBITMAP *dib, const QString &path
         file.cancelWriting();
         return FALSE;
     }
+    // The commit writes the file to disk before it takes the name; the folder follows.
     if (!file.commit()) {
         qCWarning(lcCore).noquote() << "cannot write" << path << ":" << file.errorString();
         call.report(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
         return FALSE;
     }
+    FileReplacement::syncFolderOf(path);
     return TRUE;
 }
 

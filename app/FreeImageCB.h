@@ -38,11 +38,13 @@ struct FreeImageCB
 
 // Loads path; null on failure or when the continue test stops the load (no partial bitmaps but
 // the truncated JPEGs a record asks to keep).
-// A full load first reads the header and refuses a picture above the pixel budget with
-// "<name> is too large to show (W x H)" (FICB_TooLarge); a JPEG above it is decoded reduced.
-// The readers run in a sandboxed decoder process (app/DecoderPool) unless there is none; a
-// decoder that dies or overruns its time limit gives null and the message "Cannot decode <path>:
-// the decoder stopped (<signal>)", and a stop kills it at once.
+// A full load first reads the header: an uncompressed file far shorter than its header promises
+// is refused as "The file is truncated: <path>", a picture above the pixel budget with
+// "<name> is too large to show (W x H): ..." (FICB_TooLarge); a JPEG above it is decoded
+// reduced. The readers run in a sandboxed decoder process (app/DecoderPool) unless decoding
+// in-process was asked for; a decoder that dies, lies or overruns its time limit gives null and
+// the message "Cannot decode <path>: the decoder stopped (<signal>)" and the like, a stop kills it
+// at once, and when no decoder can start the load is refused with the reason.
 FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImageCB *cb, int flags = 0);
 // The same for bytes in memory (an embedded or stored picture); name stands for them in messages.
 FIBITMAP *FreeImage_LoadMemoryCBU(FREE_IMAGE_FORMAT fif, const QByteArray &bytes, const QString &name,

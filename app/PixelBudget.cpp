@@ -4,6 +4,11 @@
 
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +17,20 @@ constexpr quint64 MiB = 1024 * 1024;
 constexpr quint64 Ceiling = 4096 * MiB;
 
 std::atomic<quint64> g_override{0};
+
+// What the running decodes of each file hold.
+struct Ledger
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::pair<quint64, quint64>, quint64> held;
+};
+
+Ledger &ledgerOf()
+{
+    static Ledger *ledger = new Ledger; // decodes may run on threads the program leaves behind
+    return *ledger;
+}
 
 quint64 defaultBytes()
 {
@@ -74,12 +93,71 @@ int jpegScaleFlags(unsigned width, unsigned height, int scale)
     return int(qMin(hint, 0x7fffu)) << 16;
 }
 
-QString tooLargeText(const QString &path, quint64 width, quint64 height)
+int jpegHintScale(unsigned width, unsigned height, int hint)
 {
-    return QStringLiteral("%1 is too large to show (%2 x %3)")
+    if (hint <= 0)
+        return 1;
+    const double ratio = double(qMax(width, height)) / double(hint);
+    return ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+}
+
+QString tooLargeText(const QString &path, quint64 width, quint64 height, const QString &setting)
+{
+    return QStringLiteral("%1 is too large to show (%2 x %3): it needs more memory than the viewer allows "
+                          "(the \"%4\" setting)")
         .arg(QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName())
         .arg(width)
-        .arg(height);
+        .arg(height)
+        .arg(setting);
+}
+
+File fileOf(int fd)
+{
+    struct stat info = {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+bool Hold::take(const File &file, quint64 amount, const std::function<bool()> &goOn)
+{
+    release();
+    if (!file.valid() || amount == 0)
+        return true;
+    Ledger &ledger = ledgerOf();
+    std::unique_lock<std::mutex> lock(ledger.mutex);
+    const auto key = std::make_pair(file.device, file.inode);
+    for (;;) {
+        const quint64 held = ledger.held[key];
+        if (held == 0 || held + amount <= PixelBudget::bytes()) {
+            ledger.held[key] = held + amount;
+            m_file = file;
+            m_bytes = amount;
+            return true;
+        }
+        ledger.changed.wait_for(lock, std::chrono::milliseconds(10));
+        if (goOn && !goOn()) {
+            if (ledger.held[key] == 0)
+                ledger.held.erase(key);
+            return false;
+        }
+    }
+}
+
+void Hold::release()
+{
+    if (m_bytes == 0)
+        return;
+    Ledger &ledger = ledgerOf();
+    {
+        std::lock_guard<std::mutex> lock(ledger.mutex);
+        const auto key = std::make_pair(m_file.device, m_file.inode);
+        const auto it = ledger.held.find(key);
+        if (it != ledger.held.end() && (it->second -= qMin(it->second, m_bytes)) == 0)
+            ledger.held.erase(it);
+    }
+    ledger.changed.notify_all();
+    m_bytes = 0;
 }
 
 } // namespace PixelBudget

@@ -17,6 +17,10 @@ namespace {
 // Header fields past these are taken for a broken or hostile record.
 constexpr uint32_t MaxSide = 1u << 20;
 constexpr uint32_t MaxCount = 1u << 20;
+// Real files carry a few hundred tags a model and a few messages; past these a record only
+// makes the reader build objects.
+constexpr uint32_t MaxTags = 1u << 13;
+constexpr uint32_t MaxNotes = 256;
 
 class Writer
 {
@@ -70,6 +74,7 @@ public:
     }
     bool ok() const { return m_ok; }
     void fail() { m_ok = false; }
+    size_t left() const { return m_left; }
 
 private:
     const char *take(size_t size)
@@ -149,7 +154,7 @@ void putBitmap(Writer &w, FIBITMAP *dib, bool inlinePixels)
 void setTags(Reader &r, FIBITMAP *dib, FREE_IMAGE_MDMODEL model)
 {
     const uint32_t count = r.u32();
-    if (count > MaxCount)
+    if (count > MaxTags)
         r.fail();
     for (uint32_t i = 0; i < count && r.ok(); ++i) {
         const std::string key = r.text();
@@ -178,27 +183,65 @@ void setTags(Reader &r, FIBITMAP *dib, FREE_IMAGE_MDMODEL model)
     }
 }
 
+// The fields at the start of an encoded bitmap.
+struct Fields
+{
+    FREE_IMAGE_TYPE type = FIT_UNKNOWN;
+    uint32_t width = 0, height = 0, bpp = 0;
+    uint32_t red = 0, green = 0, blue = 0;
+    bool hasPixels = false;
+    uint32_t pitch = 0;
+
+    // A header alone may claim any size: that is how a picture too large to show is told apart.
+    // Pixels must come in FreeImage's own layout.
+    bool read(Reader &r)
+    {
+        type = FREE_IMAGE_TYPE(r.u32());
+        width = r.u32();
+        height = r.u32();
+        bpp = r.u32();
+        red = r.u32();
+        green = r.u32();
+        blue = r.u32();
+        hasPixels = r.u32() != 0;
+        pitch = r.u32();
+        const uint32_t maxSide = hasPixels ? MaxSide : uint32_t(INT32_MAX);
+        return r.ok() && width != 0 && height != 0 && width <= maxSide && height <= maxSide && bpp != 0 &&
+               bpp <= 128 && (!hasPixels || pitch == standardPitch(width, bpp));
+    }
+};
+
+// Skips the messages at the start of an answer, keeping the first MaxNotes when notes is set.
+void readNotes(Reader &r, std::vector<Note> *notes)
+{
+    const uint32_t count = r.u32();
+    if (count > MaxCount)
+        r.fail();
+    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+        Note note;
+        note.format = int(r.u32());
+        note.text = r.text();
+        if (r.ok() && notes && notes->size() < MaxNotes)
+            notes->push_back(std::move(note));
+    }
+}
+
 // With inlinePixels the pixel block follows the record; else it is left to the caller, in a
 // bitmap make makes when set.
 FIBITMAP *getBitmap(Reader &r, bool inlinePixels, bool headerOnly = false, MakeBitmap make = nullptr)
 {
-    const auto type = FREE_IMAGE_TYPE(r.u32());
-    const uint32_t width = r.u32();
-    const uint32_t height = r.u32();
-    const uint32_t bpp = r.u32();
-    const uint32_t red = r.u32();
-    const uint32_t green = r.u32();
-    const uint32_t blue = r.u32();
-    const bool hasPixels = r.u32() != 0 && !headerOnly;
-    const uint32_t pitch = r.u32();
-    // A header alone may claim any size: that is how a picture too large to show is told apart.
-    const uint32_t maxSide = hasPixels ? MaxSide : uint32_t(INT32_MAX);
-    if (!r.ok() || width == 0 || height == 0 || width > maxSide || height > maxSide || bpp > 128)
+    Fields f;
+    if (!f.read(r))
         return nullptr;
+    const bool hasPixels = f.hasPixels && !headerOnly;
+    // Inline pixels come within the record: a block larger than what is left is a lie.
+    if (hasPixels && inlinePixels && uint64_t(f.pitch) * f.height > r.left())
+        return nullptr;
+    const uint32_t pitch = f.pitch;
     FIBITMAP *dib = hasPixels && make && !inlinePixels
-                        ? make(type, int(width), int(height), int(bpp), red, green, blue, pitch)
-                        : FreeImage_AllocateHeaderT(!hasPixels, type, int(width), int(height), int(bpp), red,
-                                                    green, blue);
+                        ? make(f.type, int(f.width), int(f.height), int(f.bpp), f.red, f.green, f.blue, pitch)
+                        : FreeImage_AllocateHeaderT(!hasPixels, f.type, int(f.width), int(f.height),
+                                                    int(f.bpp), f.red, f.green, f.blue);
     if (!dib)
         return nullptr;
     if (hasPixels && FreeImage_GetPitch(dib) != pitch) {
@@ -270,14 +313,7 @@ FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &
                  MakeBitmap make)
 {
     Reader r(data, size);
-    const uint32_t count = r.u32();
-    for (uint32_t i = 0; i < count && i < MaxCount && r.ok(); ++i) {
-        Note note;
-        note.format = int(r.u32());
-        note.text = r.text();
-        if (r.ok())
-            notes.push_back(std::move(note));
-    }
+    readNotes(r, &notes);
     loaded = r.u32() != 0 && r.ok();
     return loaded ? getBitmap(r, false, headerOnly, make) : nullptr;
 }
@@ -285,6 +321,32 @@ FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &
 size_t pixelBytes(FIBITMAP *dib)
 {
     return FreeImage_HasPixels(dib) ? size_t(FreeImage_GetPitch(dib)) * FreeImage_GetHeight(dib) : 0;
+}
+
+uint64_t standardPitch(uint64_t width, uint64_t bpp)
+{
+    return (width * bpp + 31) / 32 * 4;
+}
+
+bool shape(const char *data, size_t size, Shape &out)
+{
+    out = Shape();
+    Reader r(data, size);
+    readNotes(r, nullptr);
+    out.loaded = r.u32() != 0;
+    if (!r.ok())
+        return false;
+    if (!out.loaded)
+        return true;
+    Fields f;
+    if (!f.read(r))
+        return false;
+    out.hasPixels = f.hasPixels;
+    out.width = f.width;
+    out.height = f.height;
+    out.bpp = f.bpp;
+    out.pitch = f.pitch;
+    return true;
 }
 
 } // namespace DecodeWire

@@ -84,4 +84,20 @@ FIBITMAP *decode(const char *data, size_t size, std::vector<Note> &notes, bool &
 // Bytes of a bitmap's pixel block (pitch times height); 0 for a header.
 size_t pixelBytes(FIBITMAP *dib);
 
+// The row bytes FreeImage gives width pixels of bpp bits: whole bytes, padded to four.
+uint64_t standardPitch(uint64_t width, uint64_t bpp);
+
+// What an encoded answer says of its bitmap, read without making anything, so that a reader of
+// the answer can check its claims before it allocates. False when the record is malformed.
+struct Shape
+{
+    bool loaded = false;    // a bitmap was encoded
+    bool hasPixels = false; // and its pixel block comes apart from the record
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bpp = 0;
+    uint32_t pitch = 0;
+};
+bool shape(const char *data, size_t size, Shape &out);
+
 } // namespace DecodeWire

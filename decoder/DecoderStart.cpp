@@ -49,7 +49,8 @@ std::string programPath()
     return besideThisProgram("lumo_decoder");
 }
 
-Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment)
+Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment,
+              bool readErrors)
 {
     Started started;
     int pair[2];
@@ -57,10 +58,24 @@ Started spawn(const std::string &program, unsigned long limitMb, const std::vect
         started.error = errno;
         return started;
     }
+    int errors[2] = {-1, -1};
+    if (readErrors && pipe2(errors, O_CLOEXEC) != 0) {
+        started.error = errno;
+        close(pair[0]);
+        close(pair[1]);
+        return started;
+    }
     const std::string limit = std::to_string(limitMb);
     char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(limit.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // A decoder taken over by its file could read what the user types, or write to the terminal.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (readErrors)
+        posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pair[1], ChildChannel);
     std::vector<char *> envp;
     for (const std::string &entry : environment)
@@ -69,12 +84,20 @@ Started spawn(const std::string &program, unsigned long limitMb, const std::vect
     started.error = posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pair[1]);
+    if (readErrors)
+        close(errors[1]);
     if (started.error != 0) {
         close(pair[0]);
+        if (readErrors)
+            close(errors[0]);
         started.pid = -1;
         return started;
     }
     started.sock = pair[0];
+    if (readErrors) {
+        fcntl(errors[0], F_SETFL, O_NONBLOCK);
+        started.errors = errors[0];
+    }
     return started;
 }
 
@@ -106,6 +129,46 @@ bool sameRequest(const Asked &a, const Asked &b)
     return sameFile(a, b) && a.format == b.format && a.flags == b.flags && a.options == b.options;
 }
 
+namespace {
+
+// A picture's size from its header: PNG's IHDR, a JPEG's frame header found by walking its
+// markers; false when not found.
+bool pictureSize(int fd, int format, unsigned long long *width, unsigned long long *height)
+{
+    unsigned char b[9];
+    const auto be16 = [&b](int at) { return (unsigned(b[at]) << 8) | b[at + 1]; };
+    if (format == FIF_PNG) {
+        if (pread(fd, b, 8, 16) != 8)
+            return false;
+        *width = (unsigned long long)((be16(0) << 16) | be16(2));
+        *height = (unsigned long long)((be16(4) << 16) | be16(6));
+        return true;
+    }
+    off_t at = 2;
+    for (int markers = 0; markers < 256; ++markers) {
+        if (pread(fd, b, 4, at) != 4 || b[0] != 0xff)
+            return false;
+        const unsigned marker = b[1];
+        if (marker == 0xff) { // fill
+            ++at;
+            continue;
+        }
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (pread(fd, b, 5, at + 4) != 5)
+                return false;
+            *height = be16(1);
+            *width = be16(3);
+            return true;
+        }
+        at += 2 + off_t(be16(2));
+    }
+    return false;
+}
+
+} // namespace
+
 Asked ask(const Started &started, const char *path, unsigned options)
 {
     Asked asked;
@@ -121,6 +184,12 @@ Asked ask(const Started &started, const char *path, unsigned options)
                       : head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff ? FIF_JPEG
                                                                               : -1;
     }
+    // A picture this large the viewer may well decode reduced, or not at all: a full decode
+    // would only hold its decoder's memory.
+    unsigned long long width = 0, height = 0;
+    if (file.format >= 0 &&
+        (!pictureSize(fd, file.format, &width, &height) || width * height * 4 > AskedBytesMax))
+        file.format = -1;
     if (file.format >= 0) {
         file.flags = loadFlagsFor(file.format);
         file.options = options;

@@ -18,8 +18,9 @@ constexpr const char *HandOverVariable = "LUMO_STARTED_DECODER";
 struct Started
 {
     pid_t pid = -1;
-    int sock = -1; // this side's end, close-on-exec
-    int error = 0; // errno of a failed start
+    int sock = -1;   // this side's end, close-on-exec
+    int errors = -1; // the read end of the decoder's standard error, non-blocking; -1 when none
+    int error = 0;   // errno of a failed start
 };
 
 // The file name in this program's own folder.
@@ -29,8 +30,11 @@ std::string programPath();
 // This process's environment for a decoder: all of it but the hand-over, and malloc's arenas on
 // huge pages. Taken once, before other threads may change it.
 std::vector<std::string> environment();
-// Starts program with the address-space limit limitMb; it says Ready on sock when it is up.
-Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment);
+// Starts program with the address-space limit limitMb; it says Ready on sock when it is up. Its
+// standard input and output are /dev/null, never the viewer's terminal; its standard error a
+// pipe this side reads when readErrors is set, else /dev/null too.
+Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment,
+              bool readErrors = false);
 
 // A decode asked of a decoder before the viewer ran: the file as it was then and the request as
 // sent. The viewer takes its answer for a decode of that file that would send the same request.
@@ -52,8 +56,11 @@ int loadFlagsFor(int format);
 bool identify(int fd, Asked *file);
 bool sameFile(const Asked &a, const Asked &b);
 bool sameRequest(const Asked &a, const Asked &b);
-// Asks started's decoder for the picture at path when its first bytes say PNG or JPEG, with the
-// request options given; an Asked of format -1 when nothing was asked.
+// The largest picture (at four bytes a pixel) the launcher asks a decode of.
+constexpr unsigned long long AskedBytesMax = 256ull << 20;
+// Asks started's decoder for the picture at path when its first bytes say PNG or JPEG and its
+// header a picture of at most AskedBytesMax bytes, with the request options given; an Asked of
+// format -1 when nothing was asked.
 Asked ask(const Started &started, const char *path, unsigned options);
 
 // "pid:sock:limitMb", and the asked decode's fields after it when there is one, as the launcher

@@ -1,5 +1,6 @@
 #include "decoder/Sandbox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -73,7 +74,6 @@ bool applyFilter()
         SCMP_SYS(nanosleep),
         SCMP_SYS(getpid),
         SCMP_SYS(gettid),
-        SCMP_SYS(tgkill),
         SCMP_SYS(rt_sigaction),
         SCMP_SYS(rt_sigprocmask),
         SCMP_SYS(rt_sigreturn),
@@ -92,6 +92,10 @@ bool applyFilter()
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                                 SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+    // Signals to this process's own threads only (abort, the threads' wake-ups): a decoder taken
+    // over by its file may not stop or kill the viewer or any other process of the user.
+    ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
+                                SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(getpid()))) == 0;
     const int killed[] = {SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(ptrace), SCMP_SYS(fork),
                           SCMP_SYS(vfork)};
     for (int call : killed)
@@ -111,7 +115,11 @@ bool enter(int channel, unsigned long limitMb)
         return false; // the viewer is already gone
     closeAllPast(channel);
     if (limitMb > 0) {
-        const rlim_t limit = rlim_t(mappedBytes() + (unsigned long long)limitMb * 1024 * 1024);
+        rlim_t limit = rlim_t(mappedBytes() + (unsigned long long)limitMb * 1024 * 1024);
+        // A site's hard limit below ours is the one that holds: asking above it would fail.
+        rlimit inherited = {};
+        if (getrlimit(RLIMIT_AS, &inherited) == 0 && inherited.rlim_max != RLIM_INFINITY)
+            limit = std::min(limit, inherited.rlim_max);
         const rlimit cap = {limit, limit};
         if (setrlimit(RLIMIT_AS, &cap) != 0)
             return false;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +31,13 @@ extern "C" const char *__asan_default_options()
 {
     return "allocator_may_return_null=1";
 }
+
+#ifdef LUMO_DECODER_LIES
+// The tests' stand-in decoder (tests/app/DecoderLies.cpp) answers some files with lies.
+namespace DecoderLies {
+bool tell(int channel, const DecodeWire::Message &request, int fd);
+}
+#endif
 
 namespace {
 
@@ -164,12 +172,14 @@ bool writeAll(int fd, const char *data, size_t size, off_t at)
 
 #ifdef LUMO_DECODER_SEAMS
 // Debug seams for the tests: environment variables naming a file that makes the decoder abort,
-// or sleep, when it is asked to decode it, and a path it tries to open on every request.
+// or sleep, when it is asked to decode it, a path it tries to open and a process it tries to
+// signal (signal 0, which only asks) on every request, each outcome reported as a message.
 struct Seams
 {
     struct stat abortOn = {};
     struct stat sleepOn = {};
     const char *tryOpen = nullptr;
+    long trySignal = 0;
 
     static void identify(const char *variable, struct stat &into)
     {
@@ -183,6 +193,13 @@ struct Seams
         identify("LUMO_DECODER_ABORT_ON", abortOn);
         identify("LUMO_DECODER_SLEEP_ON", sleepOn);
         tryOpen = std::getenv("LUMO_DECODER_TRY_OPEN");
+        if (const char *pid = std::getenv("LUMO_DECODER_TRY_SIGNAL"))
+            trySignal = std::strtol(pid, nullptr, 10);
+    }
+
+    static std::string outcome(long result)
+    {
+        return result == 0 ? std::string("allowed") : std::strerror(errno);
     }
 
     static bool same(const struct stat &a, const struct stat &b)
@@ -206,6 +223,11 @@ struct Seams
             if (opened >= 0)
                 close(opened);
         }
+        if (trySignal > 0) {
+            g_notes.push_back({-1, "signal " + std::to_string(trySignal) + ": " +
+                                       outcome(syscall(SYS_tgkill, trySignal, trySignal, 0))});
+            g_notes.push_back({-1, "signal itself: " + outcome(syscall(SYS_tgkill, getpid(), gettid(), 0))});
+        }
     }
 };
 #else
@@ -221,6 +243,12 @@ bool serve(const DecodeWire::Message &request, int fd, Seams &seams, FIBITMAP *&
 {
     g_notes.clear();
     seams.apply(fd);
+#ifdef LUMO_DECODER_LIES
+    if (DecoderLies::tell(Channel, request, fd)) {
+        close(fd);
+        return true;
+    }
+#endif
     Reading reading;
     reading.fd = fd;
     reading.size = request.value;

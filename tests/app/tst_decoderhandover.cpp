@@ -7,8 +7,10 @@
 #include "app/DecoderPool.h"
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
+#include "app/PixelBudget.h"
 #include "decoder/DecodeWire.h"
 #include "decoder/DecoderStart.h"
+#include "tests/support/HeaderBombs.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -126,13 +128,14 @@ int poolCase(const QByteArray &name)
 {
     pid_t handed = -1;
     int fd = -1;
-    const QString suffix = name == "askedJpeg" ? QStringLiteral("jpg") : QStringLiteral("png");
+    const bool reduced = name == "askedReduced";
+    const QString suffix = name == "askedJpeg" || reduced ? QStringLiteral("jpg") : QStringLiteral("png");
     const QString first = picture(64, suffix);
     const QString second = picture(32, suffix);
     const bool rewritten = name == "asked" || name == "askedOtherFlags";
     if (rewritten && TestSupport::writeFile(first, storedPng(false)).isEmpty())
         return 5;
-    if (rewritten || name == "askedJpeg" || name == "askedAnother") {
+    if (rewritten || name == "askedJpeg" || name == "askedAnother" || reduced) {
         // Asked for the first picture, or for the second while the first is decoded first.
         const DecoderStart::Started started =
             startForHandOver(DecoderStart::DefaultLimitMb, name == "askedAnother" ? second : first);
@@ -177,15 +180,24 @@ int poolCase(const QByteArray &name)
         if (otherFlags.isNull())
             return 8;
     }
+    // A budget the picture does not fit whole: decoded reduced, the launcher's full decode goes.
+    if (reduced)
+        PixelBudget::setBytes(8 * 1024);
     // The first decode is the launcher's: its pixels are the picture's before it was rewritten.
     const QImage firstDecoded = decoded(first);
+    PixelBudget::setBytes(0);
+    // Let go at once: no later decode of another file is needed to free what it holds.
+    for (int i = 0; i < 1000 && reduced && !isKilled(handed); ++i)
+        QThread::msleep(10);
+    if (reduced && !isKilled(handed))
+        return 10;
     if (rewritten && firstDecoded.pixel(0, 0) == decoded(first).pixel(0, 0))
         return 7;
     if (!otherFlags.isNull() && otherFlags.pixel(0, 0) == firstDecoded.pixel(0, 0))
         return 9;
     // Each decode gets its own picture: an answer read twice, or one left unread, would give
     // the next decode on that decoder the picture before.
-    if (firstDecoded.width() != 64 || !decodes(second, 32) || !decodes(first, 64))
+    if (firstDecoded.width() != (reduced ? 32 : 64) || !decodes(second, 32) || !decodes(first, 64))
         return 4;
     // An asked decoder the first decode let go is reaped, forgotten and replaced on the pool's
     // starter thread, shortly after (the header reads' decoder is the other one).
@@ -238,6 +250,8 @@ private slots:
             << "askedOtherFlags" << QByteArray("took=1 gone=0 fd=0 count=2");
         QTest::newRow("asked for another picture")
             << "askedAnother" << QByteArray("took=0 gone=1 fd=0 count=2");
+        QTest::newRow("asked for the first decode, which is reduced")
+            << "askedReduced" << QByteArray("took=0 gone=1 fd=0 count=2");
     }
 
     void pool()
@@ -331,6 +345,13 @@ private slots:
             QCOMPARE(fields.mid(5), QList<QByteArray>({"13", "0", byMemfd ? "0" : "1"}));
         }
         run.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+
+        // A picture the viewer may not decode whole is not asked.
+        const QString huge = TestSupport::writeFile(TestSupport::makeTempDir() + QStringLiteral("/huge.png"),
+                                                    HeaderBombs::png(20000, 20000));
+        run.start(launcher, {huge});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.readAllStandardOutput().trimmed().split('\n').value(3), QByteArray("4096"));
 
         // Decoding in-process, there is none to start.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -10,13 +10,16 @@
 
 #include <FreeImage.h>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest/QtTest>
 #include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,6 +58,13 @@ QByteArray bmpHeader(qint32 width, qint32 height)
     return bytes;
 }
 
+QByteArray linkOf(const QString &path)
+{
+    char target[4096];
+    const ssize_t n = readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return n > 0 ? QByteArray(target, int(n)) : QByteArray();
+}
+
 bool running(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0;
@@ -75,8 +85,11 @@ private slots:
     void stopKillsTheDecoderAtOnce();
     void decompressionBombStaysInTheDecoder();
     void fileSystemIsOutOfReach();
+    void signalsReachTheDecoderItselfOnly();
+    void decodersHaveNoTerminal();
     void embeddedBytesDecodeToo();
     void largePictureCrossesWhole();
+    void cleanupTestCase();
 
 private:
     QString m_dir;
@@ -84,6 +97,7 @@ private:
     QString m_crashing;
     QString m_hanging;
     QString m_secret;
+    QProcess m_bystander; // another process of the user, which no decoder may signal
 };
 
 void TestDecoderPool::initTestCase()
@@ -98,6 +112,9 @@ void TestDecoderPool::initTestCase()
     seams.abortOn = m_crashing;
     seams.sleepOn = m_hanging;
     seams.tryOpen = m_secret;
+    m_bystander.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    QVERIFY(m_bystander.waitForStarted());
+    seams.trySignal = m_bystander.processId();
     seams.timeLimitSeconds = 2;
     seams.apply();
     QVERIFY2(DecoderPool::instance().available(), "the decoder program is missing (LUMO_BIN_DIR)");
@@ -219,6 +236,47 @@ void TestDecoderPool::fileSystemIsOutOfReach()
     FImage image(FreeImage_LoadCBU(FIF_PNG, m_picture, &cb, 0));
     QVERIFY(image.bitmap());
     QCOMPARE(probe.texts.value(0), QStringLiteral("open %1: Operation not permitted").arg(m_secret));
+}
+
+void TestDecoderPool::signalsReachTheDecoderItselfOnly()
+{
+    Probe probe;
+    FreeImageCB cb = probe.record();
+    FImage image(FreeImage_LoadCBU(FIF_PNG, m_picture, &cb, 0));
+    QVERIFY(image.bitmap());
+    QVERIFY2(probe.texts.contains(
+                 QStringLiteral("signal %1: Operation not permitted").arg(m_bystander.processId())),
+             qPrintable(probe.texts.join('|')));
+    QVERIFY2(probe.texts.contains(QStringLiteral("signal itself: allowed")),
+             qPrintable(probe.texts.join('|')));
+    QCOMPARE(m_bystander.state(), QProcess::Running);
+}
+
+// Started from a terminal, a decoder taken over by its file could read what the user types there
+// or write to it: its standard input and output are /dev/null, its standard error a pipe.
+void TestDecoderPool::decodersHaveNoTerminal()
+{
+    FImage image(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
+    QVERIFY(image.bitmap());
+    const QList<qint64> decoders = DecoderPool::instance().processIds();
+    QVERIFY(!decoders.isEmpty());
+    for (qint64 pid : decoders) {
+        const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+        QCOMPARE(linkOf(fds + QLatin1Char('0')), QByteArray("/dev/null"));
+        QCOMPARE(linkOf(fds + QLatin1Char('1')), QByteArray("/dev/null"));
+        QVERIFY2(linkOf(fds + QLatin1Char('2')).startsWith("pipe:"),
+                 linkOf(fds + QLatin1Char('2')).constData());
+        for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QByteArray target = linkOf(fds + fd);
+            QVERIFY2(!target.startsWith("/dev/pts") && !target.startsWith("/dev/tty"), target.constData());
+        }
+    }
+}
+
+void TestDecoderPool::cleanupTestCase()
+{
+    m_bystander.kill();
+    m_bystander.waitForFinished();
 }
 
 void TestDecoderPool::embeddedBytesDecodeToo()

@@ -1,14 +1,18 @@
 // The pixel budget: tiny files claiming huge pictures are refused from their headers with a
-// message and without the memory, in a child process that measures its peak, and a JPEG above
-// the budget is decoded reduced. Run a second time with decoder processes, where a format
-// without a header read is measured by the decoder's answer.
+// message and without the memory (an uncompressed one as truncated), in a child process that
+// measures its peak, and a JPEG above the budget is decoded reduced. Run a second time with
+// decoder processes, where a format without a header read is measured by the decoder's answer,
+// and where the bombs meet the default budget, its decoders' memory counted with the viewer's.
+#include "app/DecoderPool.h"
 #include "app/FreeImageCB.h"
 #include "app/PixelBudget.h"
+#include "app/Settings.h"
 #include "tests/support/CallbackProbe.h"
 #include "tests/support/HeaderBombs.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
+#include <QElapsedTimer>
 #include <QtTest/QtTest>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,17 +28,51 @@ bool sandboxed()
     return qgetenv("LUMO_DECODE_INPROCESS") != "1";
 }
 
-// What the child saw: its peak resident size, whether a bitmap came back, the first message.
+// A line's value of /proc/<pid>/status in bytes (VmRSS, VmHWM); 0 when the process is gone.
+quint64 statusBytes(qint64 pid, const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toULongLong() * 1024;
+    return 0;
+}
+
+// This process and its decoders: what they hold now, or the most they held (the decoders that
+// ended counted by the largest of them).
+quint64 memoryOfAll(const QByteArray &key)
+{
+    quint64 bytes = statusBytes(getpid(), key);
+    if (qgetenv("LUMO_DECODE_INPROCESS") != "1") {
+        for (qint64 pid : DecoderPool::instance().processIds())
+            bytes += statusBytes(pid, key);
+    }
+    if (key == "VmHWM:") {
+        rusage ended = {};
+        getrusage(RUSAGE_CHILDREN, &ended);
+        bytes += quint64(ended.ru_maxrss) * 1024;
+    }
+    return bytes;
+}
+
+// What the child saw: the peak of its resident size (and its decoders') over what it held
+// before the load, whether a bitmap came back and its size, the first message, how long it took.
 struct ChildOutcome
 {
     bool ran = false;
     quint64 peakBytes = 0;
     bool decoded = false;
+    QSize size;
     QString message;
+    qint64 elapsedMs = 0;
 };
 
-// Loads path in a forked child under TestBudget, so that a fault costs the child only.
-ChildOutcome loadInChild(const QString &path)
+// Loads path in a forked child under budget (0: the default) and a decoder memory limit
+// (0: the default), so that a fault costs the child only. A truncated JPEG is kept, as the
+// window keeps it.
+ChildOutcome loadInChild(const QString &path, quint64 budget = TestBudget, int decoderLimitMb = 0)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -42,15 +80,28 @@ ChildOutcome loadInChild(const QString &path)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        PixelBudget::setBytes(TestBudget);
+        PixelBudget::setBytes(budget);
+        if (decoderLimitMb > 0)
+            SettingsClass().setValue(QStringLiteral("decoderMemoryLimit"), decoderLimitMb);
+        // A decoder up first, so that its start is not the load's.
+        const QString warm =
+            TestSupport::writeImage(TestSupport::makeTempDir(), QStringLiteral("warm.png"), 8, 8);
+        FreeImage_Unload(FreeImage_LoadCBU(FIF_PNG, warm, nullptr));
+        const quint64 before = memoryOfAll("VmRSS:");
         TestSupport::CallbackProbe probe;
         FreeImageCB cb = probe.record();
+        cb.keepTruncatedJpeg = true;
         const QByteArray name = QFile::encodeName(path);
+        QElapsedTimer clock;
+        clock.start();
         FIBITMAP *dib = FreeImage_LoadCBU(FreeImage_GetFIFFromFilename(name.constData()), path, &cb);
-        rusage usage = {};
-        getrusage(RUSAGE_SELF, &usage);
-        const QByteArray report = QByteArray::number(qint64(usage.ru_maxrss) * 1024) + '\n' +
-                                  (dib ? "1" : "0") + '\n' + probe.texts.value(0).toUtf8();
+        const qint64 elapsed = clock.elapsed();
+        const quint64 peak = memoryOfAll("VmHWM:");
+        const QByteArray report = QByteArray::number(peak > before ? peak - before : 0) + '\n' +
+                                  (dib ? "1" : "0") + '\n' +
+                                  QByteArray::number(dib ? FreeImage_GetWidth(dib) : 0) + '\n' +
+                                  QByteArray::number(dib ? FreeImage_GetHeight(dib) : 0) + '\n' +
+                                  QByteArray::number(elapsed) + '\n' + probe.texts.value(0).toUtf8();
         ssize_t put = write(fds[1], report.constData(), size_t(report.size()));
         _exit(put == report.size() ? 0 : 1);
     }
@@ -63,14 +114,18 @@ ChildOutcome loadInChild(const QString &path)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (decoderLimitMb > 0)
+        SettingsClass().remove(QStringLiteral("decoderMemoryLimit"));
     ChildOutcome outcome;
     const QList<QByteArray> lines = report.split('\n');
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lines.size() < 3)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || lines.size() < 6)
         return outcome;
     outcome.ran = true;
     outcome.peakBytes = lines[0].toULongLong();
     outcome.decoded = lines[1] == "1";
-    outcome.message = QString::fromUtf8(lines[2]);
+    outcome.size = QSize(lines[2].toInt(), lines[3].toInt());
+    outcome.elapsedMs = lines[4].toLongLong();
+    outcome.message = QString::fromUtf8(lines[5]);
     return outcome;
 }
 
@@ -87,6 +142,8 @@ private slots:
     void jpegScale();
     void headerBombIsRefused_data();
     void headerBombIsRefused();
+    void bombAtTheDefaultBudget_data();
+    void bombAtTheDefaultBudget();
     void decoderAnswerAboveBudgetIsRefused();
     void jpegAboveBudgetDecodesReduced();
     void pictureWithinBudgetDecodesWhole();
@@ -137,9 +194,8 @@ void TestPixelBudget::headerBombIsRefused_data()
                                 .arg(QFileInfo(QString::fromLatin1(bomb.name)).suffix())
                                 .arg(bomb.width)
                                 .arg(bomb.height);
-        QTest::newRow(qPrintable(row))
-            << HeaderBombs::write(folder, bomb)
-            << PixelBudget::tooLargeText(QString::fromLatin1(bomb.name), bomb.width, bomb.height);
+        const QString path = HeaderBombs::write(folder, bomb);
+        QTest::newRow(qPrintable(row)) << path << HeaderBombs::refusal(path, bomb);
     }
 }
 
@@ -155,6 +211,61 @@ void TestPixelBudget::headerBombIsRefused()
              qPrintable(QStringLiteral("peak %1 MB").arg(outcome.peakBytes / MiB)));
     QVERIFY(!outcome.decoded);
     QCOMPARE(outcome.message, expected);
+}
+
+void TestPixelBudget::bombAtTheDefaultBudget_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("decoderLimitMb");
+    QTest::addColumn<QString>("refusal"); // empty: shown, reduced
+    QTest::addColumn<QSize>("shown");     // the reduced picture
+    const QString folder = TestSupport::makeTempDir();
+    const auto bomb = [&folder](const char *name, quint32 width, quint32 height) {
+        return HeaderBombs::write(folder, {name, width, height});
+    };
+    const QString tiff = bomb("tall.tif", 65535, 65535);
+    const QString psd = bomb("square.psd", 30000, 30000);
+    const QString bmp = bomb("topdown.bmp", 30000, quint32(-30000));
+    QTest::newRow("a tiny TIFF claiming 65535 x 65535")
+        << tiff << 0 << PixelBudget::tooLargeText(tiff, 65535, 65535) << QSize();
+    QTest::newRow("a tiny raw PSD claiming 30000 x 30000")
+        << psd << 0 << QStringLiteral("The file is truncated: %1").arg(psd) << QSize();
+    QTest::newRow("a tiny BMP claiming 30000 x -30000")
+        << bmp << 0 << QStringLiteral("The file is truncated: %1").arg(bmp) << QSize();
+    QTest::newRow("a tiny JPEG claiming 65500 x 65500 is shown a quarter")
+        << bomb("giant.jpg", 65500, 65500) << 0 << QString() << QSize(16375, 16375);
+    QTest::newRow("a real 20000 x 30000 JPEG above the decoders' limit is shown halved")
+        << TestSupport::writeFile(folder + QStringLiteral("/large.jpg"),
+                                  HeaderBombs::uniformJpeg(20000, 30000))
+        << 3000 << QString() << QSize(10000, 15000);
+}
+
+void TestPixelBudget::bombAtTheDefaultBudget()
+{
+    if (!sandboxed())
+        QSKIP("the budget counts the decoders' blocks beside the viewer's");
+    QFETCH(QString, path);
+    QFETCH(int, decoderLimitMb);
+    QFETCH(QString, refusal);
+    QFETCH(QSize, shown);
+    QVERIFY(!path.isEmpty());
+    QVERIFY2(QFileInfo(path).size() < 8 * 1024 * 1024, "the bomb is a small file");
+    const ChildOutcome outcome = loadInChild(path, 0, decoderLimitMb);
+    QVERIFY2(outcome.ran, "the child finished its load");
+    const QString peak = QStringLiteral("peak %1 MB over the start").arg(outcome.peakBytes / MiB);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!outcome.decoded);
+        QCOMPARE(outcome.message, refusal);
+        QVERIFY2(outcome.elapsedMs < 2000,
+                 qPrintable(QStringLiteral("refused after %1 ms").arg(outcome.elapsedMs)));
+        QVERIFY2(outcome.peakBytes < 1536 * MiB, qPrintable(peak));
+        return;
+    }
+    QVERIFY2(outcome.decoded, qPrintable(outcome.message));
+    QCOMPARE(outcome.size, shown);
+    // The decoder's picture and the viewer's copy of it, and the rest of a decode.
+    const quint64 picture = PixelBudget::pictureBytes(quint64(shown.width()), quint64(shown.height()), 24);
+    QVERIFY2(outcome.peakBytes < 2 * picture + 128 * MiB, qPrintable(peak));
 }
 
 void TestPixelBudget::decoderAnswerAboveBudgetIsRefused()

@@ -515,12 +515,10 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         const QString dir = TestSupport::makeTempDir();
-        for (const HeaderBombs::Bomb &bomb : HeaderBombs::all())
-            QTest::newRow(bomb.name) << HeaderBombs::write(dir, bomb)
-                                     << QStringLiteral("%1 is too large to show (%2 x %3)\n")
-                                            .arg(QString::fromLatin1(bomb.name))
-                                            .arg(bomb.width)
-                                            .arg(bomb.height);
+        for (const HeaderBombs::Bomb &bomb : HeaderBombs::all()) {
+            const QString path = HeaderBombs::write(dir, bomb);
+            QTest::newRow(bomb.name) << path << HeaderBombs::refusal(path, bomb) + QLatin1Char('\n');
+        }
     }
 
     void headerBombIsRefusedWithTheModelsMessage()

@@ -16,6 +16,7 @@ struct DecoderSeams
     QString abortOn;          // a decoder asked to decode this file aborts
     QString sleepOn;          // ... sleeps until it is killed
     QString tryOpen;          // every request tries to open this path and reports the outcome
+    qint64 trySignal = 0;     // ... and to signal this process and itself (signal 0, a question)
     int timeLimitSeconds = 0; // 0 keeps the default
 
     void apply() const
@@ -23,6 +24,7 @@ struct DecoderSeams
         set("LUMO_DECODER_ABORT_ON", abortOn);
         set("LUMO_DECODER_SLEEP_ON", sleepOn);
         set("LUMO_DECODER_TRY_OPEN", tryOpen);
+        set("LUMO_DECODER_TRY_SIGNAL", trySignal > 0 ? QString::number(trySignal) : QString());
         if (timeLimitSeconds > 0) {
             SettingsClass settings;
             settings.setValue(QStringLiteral("decoderTimeLimit"), timeLimitSeconds);

@@ -1,12 +1,14 @@
 #pragma once
 // Tiny files whose headers claim huge pictures, for the tests of the pixel budget: each is a few
 // dozen bytes on disk and many gigabytes once decoded. Header only: for tests that link
-// lumo_testsupport.
+// lumo_core.
+#include "app/PixelBudget.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QVector>
 #include <QtEndian>
 
@@ -180,6 +182,37 @@ inline QByteArray jpeg(quint32 width, quint32 height)
     return out;
 }
 
+// A real baseline JPEG of width x height in flat grey, a few bytes a block: one Huffman code of
+// one bit for each table, so that every block (DC difference 0, end of block) is two zero bits.
+// Large pictures the readers decode in full, written in a moment.
+inline QByteArray uniformJpeg(quint32 width, quint32 height)
+{
+    const auto segment = [](quint8 marker, const QByteArray &body) {
+        QByteArray out("\xff", 1);
+        out.append(char(marker));
+        putBE(out, quint32(body.size() + 2), 2);
+        return out + body;
+    };
+    QByteArray out("\xff\xd8", 2);
+    out += segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    QByteArray frame(1, '\x08');
+    putBE(frame, height, 2);
+    putBE(frame, width, 2);
+    frame.append('\x03');
+    for (char id = 1; id <= 3; ++id)
+        frame.append(QByteArray(1, id) + QByteArray("\x11\x00", 2));
+    out += segment(0xc0, frame);
+    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    out += segment(0xc4, QByteArray(1, '\x00') + oneCode);
+    out += segment(0xc4, QByteArray(1, '\x10') + oneCode);
+    out += segment(0xda, QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00", 10));
+    const quint64 bits = quint64((width + 7) / 8) * ((height + 7) / 8) * 3 * 2;
+    QByteArray scan(int((bits + 7) / 8), '\0');
+    if (const int pad = int(scan.size() * 8 - bits))
+        scan[scan.size() - 1] = char((1 << pad) - 1);
+    return out + scan + QByteArray("\xff\xd9", 2);
+}
+
 // WBMP has no header read: only a decoder process's answer can be measured before it is taken.
 inline QByteArray wbmp(quint32 width, quint32 height)
 {
@@ -224,6 +257,17 @@ inline QByteArray bytesOf(const Bomb &bomb)
     if (name.endsWith(".wbmp"))
         return wbmp(bomb.width, bomb.height);
     return jpeg(bomb.width, bomb.height);
+}
+
+// The message that refuses the bomb at path: an uncompressed layout is far shorter than its
+// header promises, any other claims more than the budget.
+inline QString refusal(const QString &path, const Bomb &bomb)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix == QLatin1String("bmp") || suffix == QLatin1String("ppm") || suffix == QLatin1String("tga") ||
+        suffix == QLatin1String("psd"))
+        return QStringLiteral("The file is truncated: %1").arg(path);
+    return PixelBudget::tooLargeText(QString::fromLatin1(bomb.name), bomb.width, bomb.height);
 }
 
 // Writes the bomb into folder and returns its path.

@@ -1,0 +1,102 @@
+// The decoder pool under a site's address-space hard limit (3.5 GB, below what a decoder asks
+// for): the decoders start, sandboxed, under that limit, and a decoder that dies costs a null
+// answer, never a decode in this process. Built without the sanitizers, whose reservations no
+// such limit lets start.
+#include "app/DecoderPool.h"
+#include "app/FreeImageCB.h"
+#include "tests/support/DecoderSeams.h"
+
+#include <FreeImage.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+#include <sys/resource.h>
+
+namespace {
+
+// The value of a line of /proc/<pid>/<file> that starts with key.
+QByteArray procLine(qint64 pid, const char *file, const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).simplified();
+    return QByteArray();
+}
+
+QString writePicture(const QString &path)
+{
+    FIBITMAP *dib = FreeImage_Allocate(64, 48, 24);
+    const bool saved = FreeImage_Save(FIF_PNG, dib, QFile::encodeName(path).constData(), 0);
+    FreeImage_Unload(dib);
+    return saved ? path : QString();
+}
+
+} // namespace
+
+class TestDecoderLimit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void decodersStartSandboxedUnderTheLimit();
+    void deadDecoderIsNoInProcessDecode();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_picture;
+    QString m_crashing;
+};
+
+void TestDecoderLimit::initTestCase()
+{
+    rlimit limit = {};
+    QVERIFY(getrlimit(RLIMIT_AS, &limit) == 0);
+    QVERIFY2(limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= 3500000000ull, "run under prlimit --as");
+    m_picture = writePicture(m_dir.filePath(QStringLiteral("picture.png")));
+    m_crashing = writePicture(m_dir.filePath(QStringLiteral("crashing.png")));
+    QVERIFY(!m_picture.isEmpty() && !m_crashing.isEmpty());
+    TestSupport::DecoderSeams seams;
+    seams.abortOn = m_crashing;
+    seams.apply();
+}
+
+void TestDecoderLimit::decodersStartSandboxedUnderTheLimit()
+{
+    QVERIFY(DecoderPool::instance().available());
+    FIBITMAP *image = FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0);
+    QVERIFY(image);
+    FreeImage_Unload(image);
+    const QList<qint64> decoders = DecoderPool::instance().processIds();
+    QVERIFY(!decoders.isEmpty());
+    for (qint64 pid : decoders) {
+        const QList<QByteArray> fields = procLine(pid, "limits", "Max address space").split(' ');
+        QVERIFY2(
+            fields.size() >= 2 && fields[0].toULongLong() <= 3500000000ull &&
+                fields[1].toULongLong() <= 3500000000ull,
+            qPrintable(
+                QStringLiteral("decoder %1 limits: %2").arg(pid).arg(QString::fromLatin1(fields.join(' ')))));
+        QCOMPARE(procLine(pid, "status", "Seccomp:"), QByteArray("2")); // under its filter
+    }
+}
+
+void TestDecoderLimit::deadDecoderIsNoInProcessDecode()
+{
+    TestSupport::DecodeMessages messages;
+    FreeImageCB cb = messages.record();
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("Cannot decode %1: the decoder stopped (SIGABRT)").arg(m_crashing)));
+    QVERIFY(!FreeImage_LoadCBU(FIF_PNG, m_crashing, &cb, 0));
+    QVERIFY2(messages.killedDecoder(), qPrintable(messages.texts.join('|')));
+    FIBITMAP *next = FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0);
+    QVERIFY(next);
+    FreeImage_Unload(next);
+}
+
+QTEST_GUILESS_MAIN(TestDecoderLimit)
+#include "tst_decoderlimit.moc"
