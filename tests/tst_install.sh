@@ -4,9 +4,10 @@
 # installed launcher on a picture and sees the viewer, its decoder and its plug-ins run from the
 # application folder and the picture on the screen, uninstalls by the manifest, and stages an
 # install with DESTDIR as a packager does.
-# usage: tests/isolated.sh tests/xdisplay.sh tests/tst_install.sh BUILD_DIR
+# usage: tests/isolated.sh tests/xdisplay.sh tests/tst_install.sh BUILD_DIR [CMAKE]
 set -u
 build=$1
+cmake=${2:-cmake}
 root=${LUMO_TEST_ROOT:?run under tests/isolated.sh}
 prefix="$root/my prefix"
 app="$prefix/lib/lumovira"
@@ -17,7 +18,7 @@ fail() {
 # The installed program must find nothing of the build tree.
 unset LUMO_BIN_DIR LUMO_PLUGIN_DIR
 
-cmake --install "$build" --prefix "$prefix" >"$root/install.log" 2>&1 ||
+"$cmake" --install "$build" --prefix "$prefix" >"$root/install.log" 2>&1 ||
   { cat "$root/install.log"; fail "cmake --install"; }
 
 # The layout.
@@ -77,16 +78,21 @@ children() {
     awk -v p="$1" '/^PPid:/ && $2 == p { split(FILENAME, a, "/"); print a[3] }' "$status" 2>/dev/null
   done
 }
-stop() {
+# Ends the viewer and the decoders it started.
+finish() {
   local decoders
   decoders=$(children "$viewer")
   kill "$viewer" 2>/dev/null
   wait "$viewer" 2>/dev/null
   for child in $decoders; do kill "$child" 2>/dev/null; done
+}
+stop() {
+  finish
   cat "$root/viewer.log"
   fail "$@"
 }
-mapped() { grep -qF "$app/plugins/$1" "/proc/$viewer/maps" 2>/dev/null; }
+# The maps name files by their canonical paths.
+mapped() { grep -qF "$(readlink -f "$app/plugins/$1")" "/proc/$viewer/maps" 2>/dev/null; }
 # Waits up to 30 s for a condition (a command).
 await() {
   for _ in $(seq 60); do
@@ -97,9 +103,9 @@ await() {
   return 1
 }
 runs_installed() {
-  [ "$(readlink "/proc/$viewer/exe")" = "$app/lumo_viewer" ] || return 1
+  [ "/proc/$viewer/exe" -ef "$app/lumo_viewer" ] || return 1
   for child in $(children "$viewer"); do
-    [ "$(readlink "/proc/$child/exe")" = "$app/lumo_decoder" ] && return 0
+    [ "/proc/$child/exe" -ef "$app/lumo_decoder" ] && return 0
   done
   return 1
 }
@@ -120,10 +126,7 @@ await mapped uploaders/libOstrevan.so || stop "the upload plug-in was not loaded
 xdotool key --window "$window" Escape
 xdotool windowfocus --sync "$window" key --window "$window" r
 await mapped libQuillomar.so || stop "the EXIF plug-in was not loaded from $app/plugins"
-decoders=$(children "$viewer")
-kill "$viewer"
-wait "$viewer" 2>/dev/null
-for child in $decoders; do kill "$child" 2>/dev/null; done
+finish
 
 # The uninstall line of the README leaves no file behind.
 xargs -d '\n' rm <"$build/install_manifest.txt" || fail "uninstall"
@@ -132,7 +135,7 @@ left=$(find "$prefix" ! -type d)
 
 # A staged install for a package of the prefix /usr.
 stage="$root/stage"
-DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$root/install.log" 2>&1 ||
+DESTDIR="$stage" "$cmake" --install "$build" --prefix /usr >"$root/install.log" 2>&1 ||
   { cat "$root/install.log"; fail "cmake --install with DESTDIR"; }
 [ -x "$stage/usr/bin/Lumovira" ] && [ -x "$stage/usr/lib/lumovira/lumo_viewer" ] || fail "nothing staged"
 grep -qxF 'Exec="/usr/bin/Lumovira" %F' "$stage/usr/share/applications/lumovira.desktop" ||
