@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# ./test.sh: installs what is missing, checks the library graph and the formatting, builds the
-# `test` preset (the sanitizers, warnings as errors) and runs every test, the valgrind ones last.
+# ./test.sh: installs what building and the tests lack, checks the library graph and the
+# formatting, builds the `test` preset (the sanitizers, warnings as errors) and runs every test,
+# the install test among them, the valgrind ones last.
 # Extra arguments go to ctest.
 # GUI and GL tests each get an Xvfb display of their own (tests/xdisplay.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/deps.sh"
+"$here/scripts/deps.sh" test
 
 # Real images for the tests; tests that need them skip with a message when the fetch failed.
 export LUMO_CORPUS=${LUMO_CORPUS:-$HOME/.cache/lumovira/corpus}

@@ -1,7 +1,8 @@
 // Lumovira: starts the first decoder process, asks it for the picture named on the command line
-// and becomes the viewer (lumo_viewer beside it). The viewer loads some seventy libraries before
-// its main begins; the decoder, started here, loads its own and decodes meanwhile. The viewer
-// takes the decoder and its answer over from the environment, or starts its own as before.
+// and becomes the viewer (lumo_viewer in the application folder). The viewer loads some seventy
+// libraries before its main begins; the decoder, started here, loads its own and decodes
+// meanwhile. The viewer takes the decoder and its answer over from the environment, or starts
+// its own as before.
 #include "decoder/DecodeWire.h"
 #include "decoder/DecoderStart.h"
 
@@ -28,17 +29,30 @@ const char *firstPath(char **argv)
     return nullptr;
 }
 
+// The folder of the viewer, its decoder and its plug-ins: this program's own in the build tree,
+// else the installed one, LUMO_APP_FOLDER from this program's folder (bin/ to lib/lumovira/).
+std::string applicationFolder()
+{
+    const std::string beside = DecoderStart::besideThisProgram("lumo_viewer");
+    const size_t slash = beside.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    const std::string own = beside.substr(0, slash);
+    return access(beside.c_str(), X_OK) == 0 ? own : own + "/" LUMO_APP_FOLDER;
+}
+
 } // namespace
 
 int main(int, char **argv)
 {
-    const std::string viewer = DecoderStart::besideThisProgram("lumo_viewer");
+    const std::string folder = applicationFolder();
+    const std::string viewer = folder + "/lumo_viewer";
 
     // A viewer that decodes in-process has no use for it.
     const char *inProcess = std::getenv("LUMO_DECODE_INPROCESS");
     if (!(inProcess && std::strcmp(inProcess, "1") == 0)) {
         const DecoderStart::Started started = DecoderStart::spawn(
-            DecoderStart::programPath(), DecoderStart::DefaultLimitMb, DecoderStart::environment());
+            DecoderStart::programPath(folder), DecoderStart::DefaultLimitMb, DecoderStart::environment());
         // Its end of the pair stays open across the exec; the viewer closes it on its own.
         if (started.pid > 0 && fcntl(started.sock, F_SETFD, 0) == 0) {
             const char *byMemfd = std::getenv("LUMO_DECODE_BY_MEMFD");

@@ -1,5 +1,5 @@
 # Libraries from Debian's packages. Some ship no CMake config, so they are found by hand.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets OpenGL Sql Network Concurrent Test DBus Svg X11Extras)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets OpenGL Sql Network Concurrent Test DBus X11Extras)
 find_package(Qt5WebKitWidgets QUIET)
 find_package(PkgConfig REQUIRED)
 find_package(OpenGL REQUIRED)

@@ -42,11 +42,11 @@ std::string besideThisProgram(const std::string &name)
     return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-std::string programPath()
+std::string programPath(const std::string &folder)
 {
     if (const char *dir = std::getenv("LUMO_BIN_DIR"); dir && *dir)
         return std::string(dir) + "/lumo_decoder";
-    return besideThisProgram("lumo_decoder");
+    return folder.empty() ? besideThisProgram("lumo_decoder") : folder + "/lumo_decoder";
 }
 
 Started spawn(const std::string &program, unsigned long limitMb, const std::vector<std::string> &environment,

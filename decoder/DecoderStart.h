@@ -25,8 +25,9 @@ struct Started
 
 // The file name in this program's own folder.
 std::string besideThisProgram(const std::string &name);
-// The decoder program: $LUMO_BIN_DIR/lumo_decoder, else the one beside this program.
-std::string programPath();
+// The decoder program: $LUMO_BIN_DIR/lumo_decoder, else the one in folder (this program's own when
+// empty: the launcher installed apart from the viewer names the application folder).
+std::string programPath(const std::string &folder = std::string());
 // This process's environment for a decoder: all of it but the hand-over, and malloc's arenas on
 // huge pages. Taken once, before other threads may change it.
 std::vector<std::string> environment();

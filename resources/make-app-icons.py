@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the small program icons lu16.png and lu20.png: the amber lens ring with its pupil of
-lu32.png at 16 and 20 pixels. Run from this folder to redraw."""
+lu32.png at 16 and 20 pixels; and the desktop's icon sizes that the program's images lack, with
+the drawing as SVG, into icons/. Run from this folder to redraw."""
 import math
 import struct
 import zlib
@@ -41,3 +42,12 @@ for n in (16, 20):
     write_png("lu%d.png" % n, n, AMBER, lens(n))
 # The options panel's header logo.
 write_png("lu64.png", 64, AMBER, lens(64))
+
+# The desktop icon "lumovira": lu16.png, lu32.png and lu64.png, these sizes and the drawing.
+for n in (48, 128, 256):
+    write_png("icons/lumovira-%d.png" % n, n, AMBER, lens(n))
+with open("icons/lumovira.svg", "w") as f:
+    f.write('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+            '  <circle cx="16" cy="16" r="12" fill="none" stroke="#%02x%02x%02x" stroke-width="4"/>\n'
+            '  <circle cx="16" cy="16" r="4.5" fill="#%02x%02x%02x"/>\n'
+            '</svg>\n' % (AMBER + AMBER))

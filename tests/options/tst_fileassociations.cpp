@@ -80,7 +80,8 @@ private slots:
         folders = XdgFixture::setUp();
         QVERIFY(!folders.system.isEmpty());
         QVERIFY(XdgFixture::writeApplications(folders));
-        // The build's package gives ".jif" its JPEG type.
+        // The program's package gives the raws the system lacks types (".3fr" below); ".jif",
+        // which no type claims, is not offered.
         QVERIFY(XdgFixture::installMimePackage(folders, QStringLiteral(LUMO_MIME_PACKAGE)));
         generic = folders.config + QStringLiteral("/mimeapps.list");
         desktopFile = folders.config + QStringLiteral("/lumo-mimeapps.list");
@@ -154,12 +155,12 @@ private slots:
             texts << list.item(row)->text();
         QCOMPARE(texts, (QStringList{"JPEG\t", "PNG\t", "TIFF\t", "RAW\t"}));
         const FormatAssocList expected{
-            {FIF_JPEG, bits("1111")}, {FIF_PNG, bits("0")}, {FIF_TIFF, bits("11")}, {FIF_RAW, bits("10")}};
+            {FIF_JPEG, bits("111")}, {FIF_PNG, bits("0")}, {FIF_TIFF, bits("11")}, {FIF_RAW, bits("10")}};
         QCOMPARE(out, expected);
 
         const QListWidgetItem *jpeg = list.item(0);
         QCOMPARE(jpeg->toolTip(), QString::fromLatin1(FreeImage_GetFIFDescription(FIF_JPEG)) +
-                                      QStringLiteral("<br>.jpg, .jif, .jpeg, .jpe"));
+                                      QStringLiteral("<br>.jpg, .jpeg, .jpe"));
         QCOMPARE(jpeg->data(33).toInt(), int(FIF_JPEG));
         QCOMPARE(jpeg->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         QCOMPARE(jpeg->checkState(), Qt::Checked);
@@ -359,7 +360,7 @@ private slots:
         const QBitArray current = ::joinBitArrays(::queryAssociations(&all, &ok));
         QVERIFY(ok);
         QVERIFY(!all);
-        QCOMPARE(current, bits("1111"
+        QCOMPARE(current, bits("111"
                                "0"
                                "11"
                                "11"));
