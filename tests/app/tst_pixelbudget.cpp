@@ -14,7 +14,9 @@
 #include <FreeImage.h>
 #include <QElapsedTimer>
 #include <QtTest/QtTest>
+#include <atomic>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +146,7 @@ private slots:
     void headerBombIsRefused();
     void bombAtTheDefaultBudget_data();
     void bombAtTheDefaultBudget();
+    void decodesOfOneFileShareTheBudget();
     void decoderAnswerAboveBudgetIsRefused();
     void jpegAboveBudgetDecodesReduced();
     void pictureWithinBudgetDecodesWhole();
@@ -266,6 +269,44 @@ void TestPixelBudget::bombAtTheDefaultBudget()
     // The decoder's picture and the viewer's copy of it, and the rest of a decode.
     const quint64 picture = PixelBudget::pictureBytes(quint64(shown.width()), quint64(shown.height()), 24);
     QVERIFY2(outcome.peakBytes < 2 * picture + 128 * MiB, qPrintable(peak));
+}
+
+// The picture, its preview and its thumbnail decoded at once hold no more than the budget: a
+// decode that does not fit beside the others of its file waits for them, asking its continue
+// test; another file's does not wait.
+void TestPixelBudget::decodesOfOneFileShareTheBudget()
+{
+    PixelBudget::setBytes(100 * MiB);
+    const PixelBudget::File file{1, 42}, other{1, 43};
+    PixelBudget::Hold first;
+    QVERIFY(first.take(file, 60 * MiB, {}));
+    PixelBudget::Hold elsewhere;
+    QVERIFY(elsewhere.take(other, 60 * MiB, {}));
+
+    std::atomic<int> asked{0};
+    std::atomic<bool> taken{false};
+    PixelBudget::Hold second;
+    std::thread waiter([&] {
+        taken = second.take(file, 60 * MiB, [&asked] {
+            ++asked;
+            return true;
+        });
+    });
+    QTRY_VERIFY(asked > 2);
+    QVERIFY(!taken);
+    first.release();
+    waiter.join();
+    QVERIFY(taken);
+
+    // A stop while it waits gives up, holding nothing.
+    PixelBudget::Hold third;
+    QVERIFY(!third.take(file, 60 * MiB, [] { return false; }));
+    second.release();
+    QVERIFY(third.take(file, 60 * MiB, {}));
+    // Alone, more than the budget is held: the caller measured it and decides.
+    PixelBudget::Hold huge;
+    third.release();
+    QVERIFY(huge.take(file, 500 * MiB, {}));
 }
 
 void TestPixelBudget::decoderAnswerAboveBudgetIsRefused()
