@@ -316,21 +316,20 @@ void PopupMenu::mouseMoveEvent(QMouseEvent *e)
             closeOpenRow();
             return;
         }
-        if (hoveredRow == row) {
-            QMouseEvent move = mapped(e, row->mapFrom(this, e->pos()));
-            row->mouseMoveEvent(&move);
-            if (row->isMainPartHovered())
-                submenuTimer.stop();
-            else
-                submenuTimer.start(style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this),
-                                   this);
-        } else {
+        if (hoveredRow != row) {
             if (hoveredRow)
                 sendLeave(hoveredRow);
             QEvent enter(QEvent::Enter);
             row->enterEvent(&enter);
             closeOpenRow();
         }
+        // Also the move that enters the row: a pointer that stops there opens the submenu.
+        QMouseEvent move = mapped(e, row->mapFrom(this, e->pos()));
+        row->mouseMoveEvent(&move);
+        if (row->isMainPartHovered())
+            submenuTimer.stop();
+        else
+            submenuTimer.start(style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this), this);
         hoveredRow = row;
     } else if (parentMenu) {
         // The parent keeps following the pointer while this submenu is up.

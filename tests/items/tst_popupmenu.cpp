@@ -71,7 +71,7 @@ struct RowStage
     QRect rowRect() const { return menu.actionGeometry(rowAction); }
     QPoint arrowPart() const { return rowRect().topRight() + QPoint(-10, rowRect().height() / 2); }
     QPoint mainPart() const { return rowRect().topLeft() + QPoint(20, rowRect().height() / 2); }
-    // Two moves: the first enters the row, the second is forwarded to it.
+    // Two moves within the row, as a pointer that crosses it.
     void hover(QPoint p)
     {
         sendMouse(&menu, QEvent::MouseMove, p + QPoint(0, -1));
@@ -107,6 +107,8 @@ private slots:
     void itemFormWithoutAViewOpensNothing();
     void widgetFormPostsARelease();
     void restingOnTheArrowPartOpensTheSubmenu();
+    void restingAfterOneMoveOpensTheSubmenu_data();
+    void restingAfterOneMoveOpensTheSubmenu();
     void theMainPartStopsTheTimer();
     void keys();
     void clickOutsideBothClosesBoth();
@@ -393,6 +395,31 @@ void TestPopupMenu::restingOnTheArrowPartOpensTheSubmenu()
     QVERIFY(!s.row()->isSubmenuShown());
     QTRY_VERIFY_WITH_TIMEOUT(s.row()->isSubmenuShown(), s.delay() * 4);
     QVERIFY(s.submenu());
+    QCOMPARE(s.submenu()->actions(), s.rowAction->sub);
+    s.menu.close();
+}
+
+void TestPopupMenu::restingAfterOneMoveOpensTheSubmenu_data()
+{
+    QTest::addColumn<bool>("fromPlainRow");
+    QTest::newRow("a pointer that comes from outside the menu and stops on the arrow part") << false;
+    QTest::newRow("a pointer that comes from the row above and stops on the arrow part") << true;
+}
+
+void TestPopupMenu::restingAfterOneMoveOpensTheSubmenu()
+{
+    QFETCH(bool, fromPlainRow);
+    RowStage s;
+    QVERIFY(s.row());
+    if (fromPlainRow) {
+        sendMouse(&s.menu, QEvent::MouseMove, s.menu.actionGeometry(s.plain).center());
+        QCOMPARE(s.menu.activeAction(), s.plain);
+    }
+    sendMouse(&s.menu, QEvent::MouseMove, s.arrowPart());
+    QCOMPARE(s.menu.activeAction(), s.rowAction);
+    QVERIFY(!s.row()->isMainPartHovered());
+    QVERIFY(!s.row()->isSubmenuShown());
+    QTRY_VERIFY_WITH_TIMEOUT(s.row()->isSubmenuShown(), s.delay() * 4);
     QCOMPARE(s.submenu()->actions(), s.rowAction->sub);
     s.menu.close();
 }
