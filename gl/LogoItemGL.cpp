@@ -179,8 +179,24 @@ void LogoItemGL::hoverLeaveEvent()
     if (!active)
         return;
     unsetCursor();
-    if (!runsBackward())
+    animateToRest();
+}
+
+void LogoItemGL::animateToRest()
+{
+    if (active && !runsBackward())
         animateBackward(0.5);
+}
+
+bool LogoItemGL::setActiveFlag(bool on)
+{
+    if (active == on)
+        return false;
+    // A fade-out still running no longer decides the flag.
+    deactivating = false;
+    active = on;
+    update();
+    return true;
 }
 
 bool LogoItemGL::event(QEvent *e)

@@ -23,6 +23,11 @@ public:
     void setActiveStrength(qreal value);
     // Stays set while a deactivation fades the logo out.
     bool isActive() const { return active; }
+    // The highlight falls back to the active level, as when the mouse leaves, the cursor left
+    // as it is; nothing while inactive.
+    void animateToRest();
+    // Sets the active flag alone, without the highlight's animation; false when it already was.
+    bool setActiveFlag(bool on);
 
     void setVisible(bool v) override;
     void init() override;

@@ -66,8 +66,8 @@ RevealAction::RevealAction(QWidget *window, const QString &file, const QColor &i
     : AutoAction(file, parent)
     , window(window)
 {
-    action->setText(tr("Show in Explorer"));
-    action->setToolTip(tr("Show %1 in Windows Explorer").arg(tooltipName(QStringLiteral("image"))));
+    action->setText(tr("Show in File Manager"));
+    action->setToolTip(tr("Show %1 in the file manager").arg(tooltipName(QStringLiteral("image"))));
     action->setIcon(IconFactory::icon(IconKind::Reveal, iconColour));
 }
 

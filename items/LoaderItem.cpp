@@ -19,6 +19,7 @@ constexpr int leftFade = 2000;     // ms after the pointer left
 constexpr int fadeDuration = 2000; // ms
 constexpr int turnDuration = 1700; // ms per turn of the throbber
 constexpr int dirLoads = 5;        // loads that show the folder box after a folder change
+constexpr int clearGap = 5;        // pixels kept above a rectangle to keep clear of
 
 QSizeF sizeOf(const QStaticText &t)
 {
@@ -161,6 +162,14 @@ void LoaderItem::displayFileAndDir(QString filename, QString directory)
 void LoaderItem::setTargetRect(QRectF rect)
 {
     targetRect = rect;
+    updateLayout();
+}
+
+void LoaderItem::setClearOf(const QRectF &rect)
+{
+    if (rect == clearOf)
+        return;
+    clearOf = rect;
     updateLayout();
 }
 
@@ -387,8 +396,6 @@ void LoaderItem::hideThrobber()
 void LoaderItem::updateLayout()
 {
     const QRectF b = boundingRect();
-    setPos(int(targetRect.width() * 0.5 - b.width() * 0.5),
-           int(targetRect.height() - targetRect.height() * 0.05 - b.height()));
     const QSizeF ts = sizeOf(text);
     const QSizeF ds = sizeOf(dirText);
     if (!text.text().isEmpty()) {
@@ -407,6 +414,13 @@ void LoaderItem::updateLayout()
         const qreal left = dirCountdown < 1 ? b.width() / 2 - t.width() / 2 : dirRect.left() - t.width() - 5;
         throbber->setPos(left, top);
     }
+    QPointF at(int(targetRect.width() * 0.5 - b.width() * 0.5),
+               int(targetRect.height() - targetRect.height() * 0.05 - b.height()));
+    // The throbber stands left of the folder box, outside the item's box.
+    const QRectF extent = throbber ? b | QRectF(throbber->pos(), throbber->boundingRect().size()) : b;
+    if (!clearOf.isEmpty() && extent.translated(at).intersects(clearOf.adjusted(0, -clearGap, 0, 0)))
+        at.setY(int(clearOf.top() - clearGap - extent.bottom()));
+    setPos(at);
     update();
 }
 

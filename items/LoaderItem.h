@@ -59,6 +59,9 @@ public slots:
     void displayMessage(QString msg);
     void displayFileAndDir(QString filename, QString directory);
     void setTargetRect(QRectF rect);
+    // A rectangle of the scene the boxes and the throbber stay above where they would meet it
+    // (the window's info box); an empty one for none.
+    void setClearOf(const QRectF &rect);
     void supressThrobber(bool suppress);
 
 protected:
@@ -88,6 +91,7 @@ private:
     QStaticText text;
     QRectF textRect;
     QRectF targetRect;
+    QRectF clearOf;
     QPalette palette;
     QGraphicsPixmapItem *throbber = nullptr;
     QPropertyAnimation *throbberAnimation = nullptr;

@@ -30,8 +30,10 @@ QString rgba(const QColor &c)
         .arg(rgb.alpha());
 }
 
+// The large check box takes no more room before the text than an icon does (20 px; the negative
+// margin leaves the box where its padding puts it), so that every row's text starts at one column.
 const char *largeIndicators =
-    "QMenu::indicator {padding: 5px 5px 5px 5px;width: 20px;height: 20px;}"
+    "QMenu::indicator {padding: 5px 5px 5px 5px;width: 20px;height: 20px;margin-right: -10px;}"
     "QMenu::indicator:non-exclusive:unchecked {image: url(:/states/bool_off.png);}"
     "QMenu::indicator:non-exclusive:unchecked:selected {image: url(:/states/bool_off_h.png);}"
     "QMenu::indicator:non-exclusive:checked {image: url(:/states/bool_on.png);}"
@@ -113,7 +115,9 @@ void PopupMenu::applyPalette(QPalette palette, bool large)
                        "QMenu::item:exclusive:checked{border-color: ") +
         dark.name() +
         QStringLiteral(";border-radius: 3px;border-width: 1px;background-color: transparent;margin:") +
-        (large ? QStringLiteral("3") : QStringLiteral("2")) + QStringLiteral("px;}") +
+        // Margin and frame add up to the 3 px border of the other rows; the large margin's extra
+        // pixel comes off the padding, so the text keeps its column.
+        (large ? QStringLiteral("3px;padding-left: 29") : QStringLiteral("2")) + QStringLiteral("px;}") +
         (large ? QStringLiteral("QMenu::item::non-exclusive{}") : QString()) +
         QStringLiteral("QMenu::icon {padding: 5px 5px 5px 5px;}QMenu::separator {background-color:") +
         text.name() +
@@ -316,21 +320,20 @@ void PopupMenu::mouseMoveEvent(QMouseEvent *e)
             closeOpenRow();
             return;
         }
-        if (hoveredRow == row) {
-            QMouseEvent move = mapped(e, row->mapFrom(this, e->pos()));
-            row->mouseMoveEvent(&move);
-            if (row->isMainPartHovered())
-                submenuTimer.stop();
-            else
-                submenuTimer.start(style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this),
-                                   this);
-        } else {
+        if (hoveredRow != row) {
             if (hoveredRow)
                 sendLeave(hoveredRow);
             QEvent enter(QEvent::Enter);
             row->enterEvent(&enter);
             closeOpenRow();
         }
+        // Also the move that enters the row: a pointer that stops there opens the submenu.
+        QMouseEvent move = mapped(e, row->mapFrom(this, e->pos()));
+        row->mouseMoveEvent(&move);
+        if (row->isMainPartHovered())
+            submenuTimer.stop();
+        else
+            submenuTimer.start(style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, this), this);
         hoveredRow = row;
     } else if (parentMenu) {
         // The parent keeps following the pointer while this submenu is up.

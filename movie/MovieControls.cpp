@@ -90,9 +90,8 @@ void MovieControls::setControlsOpacity(qreal value)
 void MovieControls::onneedlayout(const std::function<void()> &fn)
 {
     controls->track->needLayout = [this, fn] {
+        stripChanged = fn;
         layoutComponents();
-        if (fn)
-            fn();
     };
 }
 
@@ -409,6 +408,26 @@ QSizeF MovieControls::sizeHint(Qt::SizeHint which, const QSizeF &) const
 
 void MovieControls::layoutComponents()
 {
+    // The track's layout asks for this one from within a pass; that pass then ends on sizes
+    // already replaced, so the request only makes one more pass after it.
+    layoutAgain = true;
+    if (layingOut)
+        return;
+    layingOut = true;
+    while (layoutAgain) {
+        layoutAgain = false;
+        layoutPass();
+    }
+    layingOut = false;
+    // The window's layout may give the controls another geometry, which lays them out anew.
+    const std::function<void()> fn = std::move(stripChanged);
+    stripChanged = nullptr;
+    if (fn)
+        fn();
+}
+
+void MovieControls::layoutPass()
+{
     const qreal h = size().height();
     const qreal w = size().width();
     const qreal b = barHeight();
@@ -429,8 +448,8 @@ void MovieControls::layoutComponents()
         qRound(controls->boundingRect().height()) != qRound(b)) {
         controls->setSize(barWidth, b);
         controls->layoutParts();
-        // The track regrouped its frames and the layout has run again for the new bar height.
-        if (barHeight() != b)
+        // The track regrouped its frames: the next pass lays out the new bar height.
+        if (layoutAgain)
             return;
     }
     const qreal x = w / 2 - barWidth / 2;

@@ -93,6 +93,7 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
 
 private slots:
+    // Passes until the track asks for none, then the window's callback when the strip changed.
     void layoutComponents();
     void onanimPlayFinished();
 
@@ -104,6 +105,7 @@ private:
     // Small button, and the auto-hide unless the pointer is over the controls.
     void onPlayingStarted();
     qreal barHeight() const;
+    void layoutPass();
 
     qreal playOpacityValue = -1; // -1: the first write always applies
     qreal controlsOpacityValue = -1;
@@ -118,4 +120,7 @@ private:
     int scrubResume = 0; // 1: playback ran when the scrub began, -1: it did not, 0: no scrub
     QBasicTimer stopTimer;
     bool visibleBeforeSuppress = true;
+    bool layingOut = false;
+    bool layoutAgain = false;
+    std::function<void()> stripChanged; // the window's callback, due after the running layout
 };

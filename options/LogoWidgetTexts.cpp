@@ -115,6 +115,8 @@ void LogoWidget::buildAboutPage()
 
     aboutLabel = linkLabel(aboutText());
     aboutLabel->setIndent(15);
+    // As far from the box's right edge as the indent keeps it from the left one.
+    aboutLabel->setContentsMargins(0, 0, 15, 0);
     connect(aboutLabel, &QLabel::linkHovered, this, &LogoWidget::onGenericLinkHovered);
     connect(aboutLabel, &QLabel::linkActivated, this, &LogoWidget::onGenericLinkClicked);
     addGroup(aboutLabel);

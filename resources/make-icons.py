@@ -400,7 +400,7 @@ letters = {
     "M": [polyline([(0, 15), (0, 0), (6.5, 9), (13, 0), (13, 15)], 2.2)],
     "O": [polyline([(4, 0), (9, 0), (13, 4), (13, 11), (9, 15), (4, 15), (0, 11), (0, 4)], 2.2, closed=True)],
     "V": [polyline([(0, 0), (6.5, 15), (13, 0)], 2.2)],
-    "I": [seg(6.5, 0, 6.5, 15, 2.2)],
+    "I": [seg(0, 0, 0, 15, 2.2)],
     "R": [polyline([(0, 15), (0, 0), (9, 0), (12.5, 3), (12.5, 5), (9, 8), (0, 8)], 2.2),
           seg(6.5, 8, 12.5, 15, 2.2)],
     "A": [polyline([(0, 15), (6.5, 0), (13, 15)], 2.2), seg(3, 10.5, 10, 10.5, 2.2)],
@@ -411,7 +411,17 @@ def moved(shape, dx, dy):
     return lambda x, y: shape(x - dx, y - dy)
 
 
-word = [moved(part, 1.5 + i * 17.8, 1) for i, ch in enumerate("LUMOVIRA") for part in letters[ch]]
+# Letters stand an even gap apart, each as wide as its strokes (the I only its stem), so the
+# narrow letters get no wider spacing than the others; the word spans 1.5 to 139.1 as the
+# header's layout (the megaphone beside it) expects.
+WIDTHS = {"L": 11, "I": 0, "R": 12.5}
+advances = [WIDTHS.get(ch, 13) for ch in "LUMOVIRA"]
+gap = (137.6 - sum(advances)) / (len(advances) - 1)
+left = 1.5
+word = []
+for ch, advance in zip("LUMOVIRA", advances):
+    word += [moved(part, left, 1) for part in letters[ch]]
+    left += advance + gap
 picture("LUMOVIRA.png", 143, 17, [(union(*word), NAME_GREY)])
 
 picture("bulbg.png", 16, 16,

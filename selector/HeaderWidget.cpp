@@ -8,6 +8,8 @@ HeaderWidget::HeaderWidget(QWidget *parent)
 {
     setMargin(10);
     setWordWrap(true);
+    // The text wraps before the logo's column instead of running under it.
+    setContentsMargins(0, 0, logo.width(), 0);
 }
 
 void HeaderWidget::paintEvent(QPaintEvent *event)

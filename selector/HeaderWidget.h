@@ -1,5 +1,5 @@
 #pragma once
-// The selector dialog's header: its rich text over the logo, which sits at the right edge,
+// The selector dialog's header: its rich text beside the logo, which sits at the right edge,
 // centred vertically, at opacity 0.75.
 #include <QLabel>
 #include <QPixmap>

@@ -250,6 +250,9 @@ void SceneView::layoutPanels()
         } else if (infoYAnimation->state() != QAbstractAnimation::Running) {
             info->setPos(targetX, targetY);
         }
+        // In a narrow window the box reaches the bottom centre: the load messages stay above it.
+        if (loader)
+            loader->setClearOf(info->isVisible() ? box.translated(targetX, targetY) : QRectF());
     }
 
     const QSizeF left = leftPanel->effectiveSizeHint(Qt::PreferredSize);

@@ -1,5 +1,5 @@
 // The logo button: its size and place per appearance, its pixels over the painted background,
-// clicks, the highlight animation and the tooltip gate.
+// clicks, the highlight animation, its return to rest, the bare active flag and the tooltip gate.
 #include "tests/gl/GLTestView.h"
 
 #include "app/EventTypes.h"
@@ -120,6 +120,9 @@ private slots:
     void hoverBrightensAndIgnoresAReturnWhileFalling();
     void activateDuringDeactivationEndsActive();
     void tooltipOnlyWhileActive();
+    void animateToRestLowersTheHighlightOnly();
+    void setActiveFlag_data();
+    void setActiveFlag();
 };
 
 void TestLogoItem::initTestCase()
@@ -331,6 +334,67 @@ void TestLogoItem::tooltipOnlyWhileActive()
     QVERIFY(!f.logo.event(&tip));
     f.logo.setActive(true);
     QVERIFY(f.logo.event(&tip));
+}
+
+void TestLogoItem::animateToRestLowersTheHighlightOnly()
+{
+    LogoFixture f(LogoLarge);
+    QVERIFY(f.start());
+    auto *animation = f.logo.findChild<QPropertyAnimation *>();
+    QVERIFY(animation);
+
+    // Inactive: nothing starts.
+    f.logo.animateToRest();
+    QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(f.logo.activeStrength(), 0.0);
+
+    f.logo.setActive(true);
+    QMouseEvent move = mouseEvent(QEvent::MouseMove, QPointF(50, 50));
+    f.logo.hoverEnterEvent(&move);
+    QTRY_COMPARE(f.logo.activeStrength(), 1.0);
+    f.logo.animateToRest();
+    QTRY_COMPARE(f.logo.activeStrength(), 0.5);
+    QVERIFY(f.logo.isActive());
+    QCOMPARE(f.view.cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestLogoItem::setActiveFlag_data()
+{
+    QTest::addColumn<bool>("activeBefore");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<qreal>("strength");
+    QTest::newRow("setting an inactive logo's flag makes it a button at once, still dim")
+        << false << true << true << 0.0;
+    QTest::newRow("clearing an active logo's flag leaves its highlight") << true << false << true << 0.5;
+    QTest::newRow("the flag it has already changes nothing") << true << true << false << 0.5;
+}
+
+void TestLogoItem::setActiveFlag()
+{
+    QFETCH(bool, activeBefore);
+    QFETCH(bool, on);
+    QFETCH(bool, changed);
+    QFETCH(qreal, strength);
+    LogoFixture f(LogoSmallInset);
+    QVERIFY(f.start());
+    auto *animation = f.logo.findChild<QPropertyAnimation *>();
+    QVERIFY(animation);
+    if (activeBefore) {
+        f.logo.setActive(true);
+        QTRY_COMPARE(animation->state(), QAbstractAnimation::Stopped);
+    }
+
+    QCOMPARE(f.logo.setActiveFlag(on), changed);
+    QCOMPARE(f.logo.isActive(), on);
+    QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(f.logo.activeStrength(), strength);
+    // Presses and the tooltip follow the flag.
+    QMouseEvent press = mouseEvent(QEvent::MouseButtonPress, QPointF(25, 25));
+    f.logo.mousePressEvent(&press);
+    QCOMPARE(press.isAccepted(), on);
+    QHelpEvent tip(EventTypes::toolTip(), QPoint(5, 5), QPoint(5, 5));
+    QCOMPARE(f.logo.event(&tip), on);
 }
 
 QTEST_MAIN(TestLogoItem)

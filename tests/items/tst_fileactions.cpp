@@ -75,13 +75,13 @@ private slots:
         QTest::addColumn<QString>("reveal");
         QTest::addColumn<QString>("remove");
         QTest::newRow("an empty name gives the fallback words")
-            << QString() << "Show image in Windows Explorer"
+            << QString() << "Show image in the file manager"
             << "<b>Delete</b> image file";
         QTest::newRow("a full path shows its name, not its folder") << "/some/where/pic.jpg"
-                                                                    << "Show pic.jpg in Windows Explorer"
+                                                                    << "Show pic.jpg in the file manager"
                                                                     << "<b>Delete</b> pic.jpg";
         QTest::newRow("markup in a name stays text") << "a<b>.jpg"
-                                                     << "Show a&lt;b&gt;.jpg in Windows Explorer"
+                                                     << "Show a&lt;b&gt;.jpg in the file manager"
                                                      << "<b>Delete</b> a&lt;b&gt;.jpg";
     }
 
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(show.action->toolTip(), reveal);
         QCOMPARE(del.action->toolTip(), remove);
         QCOMPARE(copy.action->toolTip(), QStringLiteral("Copy file path to clipboard"));
-        QCOMPARE(show.action->text(), QStringLiteral("Show in Explorer"));
+        QCOMPARE(show.action->text(), QStringLiteral("Show in File Manager"));
         QCOMPARE(del.action->text(), QStringLiteral("Delete"));
         QCOMPARE(copy.action->text(), QStringLiteral("Copy file path"));
     }

@@ -1,6 +1,7 @@
 // The load throbber and messages: the 400 ms throbber delay, suppression by a preview, the
 // close button's click, a click through a message, a delayed message, the empty size, the
-// folder box's countdown, the place in the target rectangle, the turn, and tints per palette.
+// folder box's countdown, the place in the target rectangle and above a box to keep clear of,
+// the turn, and tints per palette.
 #include "items/LoaderItem.h"
 #include "tests/support/HudTest.h"
 #include "tests/support/SceneEvents.h"
@@ -77,6 +78,8 @@ private slots:
     void emptyNameChangesNothing();
     void placeInTarget_data();
     void placeInTarget();
+    void keepsClearOf_data();
+    void keepsClearOf();
     void turnsOncePer1700ms();
     void tintPerPalette();
     void textsArePlain();
@@ -238,6 +241,41 @@ void TestLoaderItem::placeInTarget()
     const QRectF b = item.boundingRect();
     QCOMPARE(item.pos(), QPointF(int(target.width() * 0.5 - b.width() * 0.5),
                                  int(target.height() - target.height() * 0.05 - b.height())));
+}
+
+void TestLoaderItem::keepsClearOf_data()
+{
+    QTest::addColumn<QRectF>("clear");
+    QTest::addColumn<bool>("lifted");
+    QTest::newRow("a box across the bottom centre lifts the boxes 5 px above it")
+        << QRectF(290, 540, 550, 50) << true;
+    QTest::newRow("a box that only reaches their row lifts them too") << QRectF(420, 575, 400, 15) << true;
+    QTest::newRow("a box in the corner beside them leaves them") << QRectF(600, 540, 240, 50) << false;
+    QTest::newRow("no box leaves them") << QRectF() << false;
+}
+
+void TestLoaderItem::keepsClearOf()
+{
+    QFETCH(QRectF, clear);
+    QFETCH(bool, lifted);
+    Stage s;
+    s.item->setTargetRect(QRectF(0, 0, 850, 600));
+    s.item->displayMessage("a message");
+    s.item->onDirnameChanged("folder");
+    const QRectF b = s.item->boundingRect();
+    const QPointF rest(int(425 - b.width() * 0.5), int(600 - 600 * 0.05 - b.height()));
+    QCOMPARE(s.item->pos(), rest);
+    s.item->setClearOf(clear);
+    if (lifted)
+        QCOMPARE(s.item->pos(), QPointF(rest.x(), int(clear.top() - 5 - b.height())));
+    else
+        QCOMPARE(s.item->pos(), rest);
+    QVERIFY(!s.item->sceneBoundingRect().intersects(clear));
+    // A longer message keeps the boxes clear too.
+    s.item->displayMessage("a message long enough to reach further to both sides");
+    QVERIFY(!s.item->sceneBoundingRect().intersects(clear));
+    s.item->setClearOf(QRectF());
+    QCOMPARE(s.item->pos().y(), qreal(int(600 - 600 * 0.05 - s.item->boundingRect().height())));
 }
 
 void TestLoaderItem::turnsOncePer1700ms()

@@ -9,6 +9,7 @@
 #include "tests/support/HudTest.h"
 #include "tests/support/MenuRows.h"
 
+#include <QActionGroup>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -71,7 +72,7 @@ struct RowStage
     QRect rowRect() const { return menu.actionGeometry(rowAction); }
     QPoint arrowPart() const { return rowRect().topRight() + QPoint(-10, rowRect().height() / 2); }
     QPoint mainPart() const { return rowRect().topLeft() + QPoint(20, rowRect().height() / 2); }
-    // Two moves: the first enters the row, the second is forwarded to it.
+    // Two moves within the row, as a pointer that crosses it.
     void hover(QPoint p)
     {
         sendMouse(&menu, QEvent::MouseMove, p + QPoint(0, -1));
@@ -85,6 +86,22 @@ struct RowStage
     int delay() { return menu.style()->styleHint(QStyle::SH_Menu_SubMenuPopupDelay, nullptr, &menu); }
 };
 
+// The leftmost column of the row where a stroke of the text colour, pure green, stands at least
+// 6 pixels tall (an "H"'s stem, not a check mark); -1 for none.
+int textLeft(const QImage &image, const QRect &row)
+{
+    for (int x = row.left(); x <= row.right(); ++x) {
+        int run = 0;
+        for (int y = row.top(); y <= row.bottom() && run < 6; ++y) {
+            const QRgb p = image.pixel(x, y);
+            run = qGreen(p) > 120 && qRed(p) < 60 && qBlue(p) < 60 ? run + 1 : 0;
+        }
+        if (run >= 6)
+            return x;
+    }
+    return -1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Qt::Alignment)
@@ -97,6 +114,8 @@ private slots:
     void setUp();
     void styleSheet_data();
     void styleSheet();
+    void rowTextsStartAtOneColumn_data();
+    void rowTextsStartAtOneColumn();
     void maskPolygon_data();
     void maskPolygon();
     void tooltips_data();
@@ -107,6 +126,8 @@ private slots:
     void itemFormWithoutAViewOpensNothing();
     void widgetFormPostsARelease();
     void restingOnTheArrowPartOpensTheSubmenu();
+    void restingAfterOneMoveOpensTheSubmenu_data();
+    void restingAfterOneMoveOpensTheSubmenu();
     void theMainPartStopsTheTimer();
     void keys();
     void clickOutsideBothClosesBoth();
@@ -151,7 +172,8 @@ void TestPopupMenu::styleSheet()
     };
     const bool placed = placement == Qt::AlignTop || placement == Qt::AlignBottom;
     const QString largeBlock =
-        "QMenu::indicator {padding: 5px 5px 5px 5px;width: 20px;height: 20px;}QMenu::indicator:non-exclusive:"
+        "QMenu::indicator {padding: 5px 5px 5px 5px;width: 20px;height: 20px;margin-right: "
+        "-10px;}QMenu::indicator:non-exclusive:"
         "unchecked {image: url(:/states/bool_off.png);}QMenu::indicator:non-exclusive:unchecked:selected "
         "{image: "
         "url(:/states/bool_off_h.png);}QMenu::indicator:non-exclusive:checked {image: "
@@ -191,7 +213,7 @@ void TestPopupMenu::styleSheet()
         "{border-color: ",
         k.name(),
         ";border-radius: 3px;border-width: 1px;background-color: transparent;margin:",
-        large ? "3" : "2",
+        large ? "3px;padding-left: 29" : "2",
         "px;}",
         large ? "QMenu::item::non-exclusive{}" : "",
         "QMenu::icon {padding: 5px 5px 5px 5px;}QMenu::separator {background-color:",
@@ -205,6 +227,52 @@ void TestPopupMenu::styleSheet()
     // The indicator images exist at their sizes.
     for (const char *name : {":/states/bool-s_d.png", ":/states/empty6.png"})
         QCOMPARE(QImage(name).size(), QSize(6, 6));
+}
+
+void TestPopupMenu::rowTextsStartAtOneColumn_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::newRow("in a large menu rows with icons, check boxes and choices line up") << true;
+    QTest::newRow("in a small menu too") << false;
+}
+
+void TestPopupMenu::rowTextsStartAtOneColumn()
+{
+    QFETCH(bool, large);
+    QPalette palette = menuPalette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 255, 0));
+    PopupMenu menu(Qt::AlignLeft);
+    menu.applyPalette(palette, large);
+    QPixmap square(16, 16);
+    square.fill(Qt::red);
+    // Every text begins with the same letter, so its first stroke stands at the same place.
+    QList<QAction *> rows = {menu.addAction(QIcon(square), QStringLiteral("H with an icon")),
+                             menu.addAction(QStringLiteral("H plain"))};
+    QActionGroup choices(&menu);
+    for (const bool checked : {true, false}) {
+        QAction *choice = menu.addAction(QStringLiteral("H a choice"));
+        choice->setCheckable(true);
+        choice->setChecked(checked);
+        choices.addAction(choice);
+        QAction *box = menu.addAction(QStringLiteral("H a check box"));
+        box->setCheckable(true);
+        box->setChecked(checked);
+        rows << choice << box;
+    }
+    menu.popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QImage image = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int column = textLeft(image, menu.actionGeometry(rows.first()));
+    QVERIFY(column > 0);
+    for (QAction *row : rows) {
+        const QString name = row->text() + (row->isChecked() ? QStringLiteral(", checked") : QString());
+        QVERIFY2(textLeft(image, menu.actionGeometry(row)) == column,
+                 qPrintable(QStringLiteral("%1 starts at %2, the icon row at %3")
+                                .arg(name)
+                                .arg(textLeft(image, menu.actionGeometry(row)))
+                                .arg(column)));
+    }
+    menu.close();
 }
 
 void TestPopupMenu::maskPolygon_data()
@@ -393,6 +461,31 @@ void TestPopupMenu::restingOnTheArrowPartOpensTheSubmenu()
     QVERIFY(!s.row()->isSubmenuShown());
     QTRY_VERIFY_WITH_TIMEOUT(s.row()->isSubmenuShown(), s.delay() * 4);
     QVERIFY(s.submenu());
+    QCOMPARE(s.submenu()->actions(), s.rowAction->sub);
+    s.menu.close();
+}
+
+void TestPopupMenu::restingAfterOneMoveOpensTheSubmenu_data()
+{
+    QTest::addColumn<bool>("fromPlainRow");
+    QTest::newRow("a pointer that comes from outside the menu and stops on the arrow part") << false;
+    QTest::newRow("a pointer that comes from the row above and stops on the arrow part") << true;
+}
+
+void TestPopupMenu::restingAfterOneMoveOpensTheSubmenu()
+{
+    QFETCH(bool, fromPlainRow);
+    RowStage s;
+    QVERIFY(s.row());
+    if (fromPlainRow) {
+        sendMouse(&s.menu, QEvent::MouseMove, s.menu.actionGeometry(s.plain).center());
+        QCOMPARE(s.menu.activeAction(), s.plain);
+    }
+    sendMouse(&s.menu, QEvent::MouseMove, s.arrowPart());
+    QCOMPARE(s.menu.activeAction(), s.rowAction);
+    QVERIFY(!s.row()->isMainPartHovered());
+    QVERIFY(!s.row()->isSubmenuShown());
+    QTRY_VERIFY_WITH_TIMEOUT(s.row()->isSubmenuShown(), s.delay() * 4);
     QCOMPARE(s.submenu()->actions(), s.rowAction->sub);
     s.menu.close();
 }

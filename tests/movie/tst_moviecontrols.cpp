@@ -1,12 +1,14 @@
 // The movie controls: frame numbers across the boundary, the playing, reversed and Shift looks
 // of the play button, the stop mark, speed steps, showing and hiding under the pointer and
-// around the crop editor's suppression, scrubbing, and the layout of button and bar.
+// around the crop editor's suppression, scrubbing, and the layout of button and bar, also the
+// first one under the window's layout callback.
 #include "movie/Controls.h"
 #include "movie/MovieControls.h"
 #include "movie/Play.h"
 #include "movie/Track.h"
 #include "tests/support/HudTest.h"
 #include "tests/support/SceneEvents.h"
+#include "view/MovieBand.h"
 
 #include <QGraphicsScene>
 #include <QSignalSpy>
@@ -318,6 +320,58 @@ private slots:
         QVERIFY(stage.track()->framesPerCell > 1);
         QCOMPARE(stage.controls->controls->boundingRect().height(), 24.0);
         QCOMPARE(stage.controls->minimumHeight(), 40.0 + 3 + 24);
+    }
+
+    void firstLayoutUnderTheWindowsCallback_data()
+    {
+        QTest::addColumn<bool>("framesFirst");
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<uint>("frames");
+        for (const bool framesFirst : {true, false}) {
+            for (const QSizeF &view : {QSizeF(850, 600), QSizeF(1720, 1000)}) {
+                for (const uint frames : {5u, 57u, 300u}) {
+                    QTest::addRow("%u frames set %s the geometry of a view %d px wide centre the bar", frames,
+                                  framesFirst ? "before" : "after", int(view.width()))
+                        << framesFirst << view << frames;
+                }
+            }
+        }
+    }
+    void firstLayoutUnderTheWindowsCallback()
+    {
+        QFETCH(bool, framesFirst);
+        QFETCH(QSizeF, view);
+        QFETCH(uint, frames);
+        QGraphicsScene scene(QRectF(QPointF(), view));
+        auto *controls = new MovieControls(hudPalette());
+        scene.addItem(controls);
+        // What the window does on the callback: the band along the bottom for the minimum height.
+        const auto windowLayout = [controls, view] {
+            controls->setGeometry(
+                movieControlsBand(view, controls->effectiveSizeHint(Qt::MinimumSize).height()));
+        };
+        controls->onneedlayout(windowLayout);
+        if (framesFirst) {
+            controls->setFramesCount(frames);
+            windowLayout();
+        } else {
+            windowLayout();
+            controls->setFramesCount(frames);
+        }
+
+        Controls *bar = controls->controls;
+        Track *track = bar->track;
+        QCOMPARE(controls->geometry(),
+                 movieControlsBand(view, controls->effectiveSizeHint(Qt::MinimumSize).height()));
+        const qreal parts = bar->menuButtonWidth() + bar->labelWidth();
+        const qreal width = bar->boundingRect().width();
+        QCOMPARE(width, parts + track->widthFor(view.width() - 20 - parts));
+        QCOMPARE(track->width, width - parts);
+        QCOMPARE(bar->boundingRect().height(), track->framesPerCell > 1 ? 24.0 : 17.0);
+        QCOMPARE(bar->x(), qreal(int(view.width() / 2 - width / 2)));
+        Play *play = controls->play;
+        QCOMPARE(play->x(), view.width() / 2 - play->size().width() / 2.0);
+        QCOMPARE(int(bar->y()), play->size().height() + 10);
     }
 
     void layoutCallbackAfterEveryMainStripChange()

@@ -581,7 +581,7 @@ void TestSceneViewContents::browsePanelBuiltOnce()
     QCOMPARE(rows.size(), 4);
     QVERIFY(dynamic_cast<OpenWithMenuItemAction *>(rows[0]));
     QVERIFY(dynamic_cast<UploadersMenuItemAction *>(rows[1]));
-    QCOMPARE(rows[2]->text(), QStringLiteral("Show in Explorer"));
+    QCOMPARE(rows[2]->text(), QStringLiteral("Show in File Manager"));
     QCOMPARE(rows[3]->text(), QStringLiteral("Delete"));
     QVERIFY(tab->actions().contains(w.action("openAction")));
 }

@@ -1,5 +1,5 @@
 // The window's file rows and commands: the right-click menu over the shown image holds Open
-// With, Share, Show in Explorer and Delete in that order, the background keeps the window's
+// With, Share, Show in File Manager and Delete in that order, the background keeps the window's
 // menu, and the file tab's menu rows follow whether a file is current.
 #include "db/DbManager2.h"
 #include "items/OpenWithMenuItemAction.h"
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(overImage.size(), 4);
         QVERIFY(qobject_cast<OpenWithMenuItemAction *>(overImage.at(0)));
         QVERIFY(qobject_cast<UploadersMenuItemAction *>(overImage.at(1)));
-        QCOMPARE(overImage.at(2)->text(), QStringLiteral("Show in Explorer"));
+        QCOMPARE(overImage.at(2)->text(), QStringLiteral("Show in File Manager"));
         QCOMPARE(overImage.at(3)->text(), QStringLiteral("Delete"));
         for (const QAction *a : overImage)
             QVERIFY(a->isEnabled());

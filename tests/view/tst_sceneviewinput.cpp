@@ -206,7 +206,7 @@ QString questionText()
     return QStringLiteral(
         "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\"><tr><td style=\"padding:0px; "
         "font-size:14px;\" align=\"right\"><b>Mouse wheel</b> currently <b>Zooms</b> the "
-        "image. Do you what to change this?<br><a style=\"color:#ffffff; font-size:12px;\" "
+        "image. Do you want to change this?<br><a style=\"color:#ffffff; font-size:12px;\" "
         "href=\"pref:wheel?browse=browse\">Change to browse <b>next</b> / "
         "<b>previous</b></a> | <a style=\"color:#ffffff; font-size:12px;\" "
         "href=\"pref:wheel?browse=zoom\">It's OK</a></td></tr><table>");

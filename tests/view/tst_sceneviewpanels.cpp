@@ -122,6 +122,7 @@ private slots:
     void layout_data();
     void layout();
     void infoBoxSlides();
+    void infoBoxAndFolderBoxKeepClear();
     void tab_data();
     void tab();
     void autoRepeatedTabReleaseResets();
@@ -272,6 +273,34 @@ void TestSceneViewPanels::infoBoxSlides()
     info->closeClicked();
     QVERIFY(!info->isVisible());
     QCOMPARE(info->pos(), QPointF(target.x(), 768));
+}
+
+void TestSceneViewPanels::infoBoxAndFolderBoxKeepClear()
+{
+    Window w;
+    QVERIFY(w.load(QDir(folder).filePath(QStringLiteral("p1.jpg"))));
+    QVERIFY(w.show(QSize(850, 600)));
+    LoaderItem *loader = w.loaderItem();
+    QVERIFY(loader);
+    QVERIFY(loader->dirLoadsLeft() >= 1);
+
+    InfoItem *info = InfoItem::instance();
+    InfoItem::showInfo(QStringLiteral("<b>A notice</b> as long as the wheel's question, which reaches "
+                                      "the middle of a narrow window"));
+    const QRectF box = info->boundingRect();
+    const QPointF target(850 - box.width() - 10, 600 - (box.top() + box.height()) - 10);
+    QTRY_COMPARE_WITH_TIMEOUT(info->pos(), target, 1800);
+    const QRectF infoRect = info->sceneBoundingRect();
+    QVERIFY2(infoRect.left() < 425, "the notice reaches the bottom centre");
+    const auto loaderBottom = [loader] { return loader->sceneBoundingRect().bottom(); };
+    QVERIFY2(
+        loaderBottom() < infoRect.top(),
+        qPrintable(
+            QStringLiteral("folder box down to %1, notice from %2").arg(loaderBottom()).arg(infoRect.top())));
+
+    // Without the notice the boxes go back down to their place near the bottom.
+    info->closeClicked();
+    QVERIFY(loaderBottom() > infoRect.top());
 }
 
 void TestSceneViewPanels::tab_data()
