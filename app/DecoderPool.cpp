@@ -518,7 +518,7 @@ struct DecoderPool::Private
         const QString why = got == p.pid ? stopReason(status) : QStringLiteral("its channel closed");
         const QString said = drainErrors(p);
         if (!said.isEmpty())
-            qCWarning(lcCore).noquote() << "the stopped decoder said:" << said;
+            qCDebug(lcCore).noquote() << "the stopped decoder said:" << said;
         return QStringLiteral("the decoder stopped (%1)").arg(why);
     }
 };

@@ -6,6 +6,7 @@
 #include "app/LogCategories.h"
 #include "app/PixelBudget.h"
 #include "app/RawLayout.h"
+#include "decoder/TiffMessages.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -100,7 +101,7 @@ struct Call
     {
         const QString text =
             PixelBudget::tooLargeText(path, FreeImage_GetWidth(header), FreeImage_GetHeight(header), setting);
-        qCWarning(lcCore).noquote() << text << "- budget" << PixelBudget::bytes() << "bytes";
+        qCDebug(lcCore).noquote() << text << "- budget" << PixelBudget::bytes() << "bytes";
         report(text, FICB_TooLarge);
     }
 
@@ -130,6 +131,10 @@ struct CallScope
 void relayMessage(Call *call, FREE_IMAGE_FORMAT fif, const QString &text)
 {
     const char *format = fif >= 0 ? FreeImage_GetFormatFromFIF(fif) : nullptr;
+    if (TiffMessages::isFromLibtiff(text.toUtf8().constData())) {
+        qCDebug(lcCore).noquote() << (call ? call->path : QString()) << text;
+        return;
+    }
     if (!call) {
         qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << text;
         return;
@@ -141,7 +146,7 @@ void relayMessage(Call *call, FREE_IMAGE_FORMAT fif, const QString &text)
                                   << (call->stopped ? "(stopped):" : "(header):") << text;
         return;
     }
-    qCWarning(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
+    qCDebug(lcCore).noquote() << "FreeImage" << (format ? format : "") << call->path << ":" << text;
     call->report(text, FICB_DecoderMessage);
 }
 
@@ -153,7 +158,10 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT fif, const char *msg)
 void installMessageHandler()
 {
     static std::once_flag once;
-    std::call_once(once, [] { FreeImage_SetOutputMessage(onFreeImageMessage); });
+    std::call_once(once, [] {
+        FreeImage_SetOutputMessage(onFreeImageMessage);
+        TiffMessages::route();
+    });
 }
 
 Call *callOf(fi_handle handle)
@@ -447,8 +455,8 @@ Fit fitBudget(Call &call, int fd, int &flags, PixelBudget::Hold &hold)
     const RawLayout::Claim claim = RawLayout::claim(call.fif, readerOf(call.dev), call.size);
     call.dev->seek(0);
     if (RawLayout::farShort(claim, call.size)) {
-        qCWarning(lcCore).noquote() << "truncated file" << call.path << "of" << call.size
-                                    << "bytes: its header promises" << claim.bytes << "bytes of pixels";
+        qCDebug(lcCore).noquote() << "truncated file" << call.path << "of" << call.size
+                                  << "bytes: its header promises" << claim.bytes << "bytes of pixels";
         call.report(QStringLiteral("The file is truncated: %1").arg(call.path), FICB_DecoderMessage);
         return Fit::Refused;
     }
@@ -552,7 +560,7 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
     // A decoder that ran out of data returns a picture padded with filler; the JPEG reader's
     // filler is grey rows below what decoded, worth showing. Some readers run out without a word.
     if (dib && ranOut(call) && !(flags & FIF_LOAD_NOPIXELS)) {
-        qCWarning(lcCore).noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
+        qCDebug(lcCore).noquote() << "truncated file" << path << "after" << call.transferred << "bytes";
         if (fif == FIF_JPEG && call.cb && call.cb->keepTruncatedJpeg) {
             const QString name = QFileInfo(path).fileName();
             call.report(QStringLiteral("The file is truncated: %1").arg(name.isEmpty() ? path : name),
@@ -572,7 +580,7 @@ FIBITMAP *loadCall(Call &call, int fd, int flags)
         return nullptr;
     }
     if (!dib) {
-        qCWarning(lcCore).noquote() << "cannot decode" << path << "as" << formatName(fif);
+        qCDebug(lcCore).noquote() << "cannot decode" << path << "as" << formatName(fif);
         if (!call.messaged)
             call.report(QStringLiteral("Cannot decode %1 as %2").arg(path, formatName(fif)),
                         FICB_DecoderMessage);
@@ -595,12 +603,12 @@ FIBITMAP *FreeImage_LoadCBU(FREE_IMAGE_FORMAT fif, const QString &path, FreeImag
     CallScope scope(&call);
 
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcCore).noquote() << "cannot open" << path << ":" << file.errorString();
+        qCDebug(lcCore).noquote() << "cannot open" << path << ":" << file.errorString();
         call.report(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()), FICB_CannotOpen);
         return nullptr;
     }
     if (!readable(fif)) {
-        qCWarning(lcCore).noquote() << "cannot read" << path << "as" << formatName(fif);
+        qCDebug(lcCore).noquote() << "cannot read" << path << "as" << formatName(fif);
         call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), path), FICB_CannotRead);
         return nullptr;
     }
@@ -620,7 +628,7 @@ FIBITMAP *FreeImage_LoadMemoryCBU(FREE_IMAGE_FORMAT fif, const QByteArray &bytes
     CallScope scope(&call);
 
     if (!readable(fif)) {
-        qCWarning(lcCore).noquote() << "cannot read" << name << "as" << formatName(fif);
+        qCDebug(lcCore).noquote() << "cannot read" << name << "as" << formatName(fif);
         call.report(QStringLiteral("No reader for %1 files: %2").arg(formatName(fif), name), FICB_CannotRead);
         return nullptr;
     }

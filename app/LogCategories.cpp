@@ -5,31 +5,32 @@
 #include <time.h>
 #include <unistd.h>
 
-// The viewer's libraries; the plug-ins define theirs in their own sources.
-Q_LOGGING_CATEGORY(lcCore, "lumo.core")
-Q_LOGGING_CATEGORY(lcFormats, "lumo.formats")
-Q_LOGGING_CATEGORY(lcShell, "lumo.shell")
-Q_LOGGING_CATEGORY(lcPlugins, "lumo.plugins")
-Q_LOGGING_CATEGORY(lcApp, "lumo.app")
-Q_LOGGING_CATEGORY(lcUtils, "lumo.utils")
-Q_LOGGING_CATEGORY(lcBits, "lumo.bits")
-Q_LOGGING_CATEGORY(lcDb, "lumo.db")
-Q_LOGGING_CATEGORY(lcLoading, "lumo.loading")
-Q_LOGGING_CATEGORY(lcWarning, "lumo.warning")
-Q_LOGGING_CATEGORY(lcGl, "lumo.gl")
-Q_LOGGING_CATEGORY(lcItems, "lumo.items")
-Q_LOGGING_CATEGORY(lcStrip, "lumo.strip")
-Q_LOGGING_CATEGORY(lcView, "lumo.view")
-Q_LOGGING_CATEGORY(lcMovie, "lumo.movie")
-Q_LOGGING_CATEGORY(lcCrop, "lumo.crop")
-Q_LOGGING_CATEGORY(lcNetwork, "lumo.network")
-Q_LOGGING_CATEGORY(lcShare, "lumo.share")
-Q_LOGGING_CATEGORY(lcShareWin, "lumo.sharewin")
-Q_LOGGING_CATEGORY(lcUploader, "lumo.uploader")
-Q_LOGGING_CATEGORY(lcConvert, "lumo.convert")
-Q_LOGGING_CATEGORY(lcOptions, "lumo.options")
-Q_LOGGING_CATEGORY(lcPanel, "lumo.optpanel")
-// Info level, so that the tests' "lumo.*.debug=false" leaves it alone; LUMO_TRACE gates it.
+// The viewer's libraries; the plug-ins define theirs in their own sources. Each shows its info
+// lines and up: debug lines are asked for (QT_LOGGING_RULES, LUMO_DEBUG=1).
+Q_LOGGING_CATEGORY(lcCore, "lumo.core", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFormats, "lumo.formats", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcShell, "lumo.shell", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlugins, "lumo.plugins", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcApp, "lumo.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUtils, "lumo.utils", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcBits, "lumo.bits", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDb, "lumo.db", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLoading, "lumo.loading", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWarning, "lumo.warning", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcGl, "lumo.gl", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcItems, "lumo.items", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStrip, "lumo.strip", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcView, "lumo.view", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcMovie, "lumo.movie", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCrop, "lumo.crop", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNetwork, "lumo.network", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcShare, "lumo.share", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcShareWin, "lumo.sharewin", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUploader, "lumo.uploader", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcConvert, "lumo.convert", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcOptions, "lumo.options", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPanel, "lumo.optpanel", QtInfoMsg)
+// Info level like the rest, so that "lumo.*.debug" rules leave it alone; LUMO_TRACE gates it.
 Q_LOGGING_CATEGORY(lcTrace, "lumo.trace", QtInfoMsg)
 
 namespace {
@@ -62,6 +63,12 @@ const bool traceOn = qEnvironmentVariableIntValue("LUMO_TRACE") == 1;
 const double startMs = traceOn ? processStartMs() : 0;
 
 } // namespace
+
+void applyDebugVariable()
+{
+    if (qEnvironmentVariableIntValue("LUMO_DEBUG") == 1)
+        QLoggingCategory::setFilterRules(QStringLiteral("lumo.*.debug=true"));
+}
 
 namespace StartTrace {
 

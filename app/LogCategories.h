@@ -1,8 +1,8 @@
 #pragma once
 // One logging category per library, defined in app/LogCategories.cpp; the plug-ins, which link
-// none of the viewer's libraries, define "lumo.edit" and "lumo.exif" in their own sources. Turn
-// a library's debug lines off with QT_LOGGING_RULES="lumo.db.debug=false" (the tests turn off
-// "lumo.*.debug").
+// none of the viewer's libraries, define "lumo.edit" and "lumo.exif" in their own sources. A
+// normal run shows warnings only: turn a library's debug lines on with
+// QT_LOGGING_RULES="lumo.db.debug=true", or every library's with LUMO_DEBUG=1.
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCore)    // lumo_core, "lumo.core"
@@ -30,6 +30,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcTrace)   // the start-up trace, "lumo.trace": silen
 Q_DECLARE_LOGGING_CATEGORY(lcShareWin) // lumo_sharewin, "lumo.sharewin"
 Q_DECLARE_LOGGING_CATEGORY(lcUploader) // lumo_uploader, "lumo.uploader"
 Q_DECLARE_LOGGING_CATEGORY(lcConvert)  // lumo_convert, "lumo.convert"
+
+// LUMO_DEBUG=1 turns on the debug lines of every "lumo.*" category; QT_LOGGING_RULES still has
+// the last word. A program's main calls it before anything logs.
+void applyDebugVariable();
 
 // Milestones of a start and of each shown image, as "<ms since process start> <what>" lines in
 // "lumo.trace"; a call costs one branch while the trace is off. Any thread.

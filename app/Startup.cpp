@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,9 +84,95 @@ QSize monitorSize(xcb_connection_t *connection, xcb_window_t root)
     return size;
 }
 
+void print(FILE *to, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+
 } // namespace
 
 namespace Startup {
+
+Request requestOf(const QStringList &arguments, const QString &workingDir)
+{
+    const QDir dir(workingDir);
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--"))
+            break;
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return Request::Help;
+        if (arg == QLatin1String("--version"))
+            return Request::Version;
+        if (arg.startsWith(QLatin1String("--")) && !QFileInfo::exists(dir.filePath(arg)))
+            return Request::UnknownOption;
+    }
+    return Request::Start;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+               "Usage: Lumovira [PATH]...\n"
+               "Shows PATH, an image or a folder (a relative or absolute path, or a file: URL), in a\n"
+               "window of its own; each further PATH opens another window. Write -- before a PATH that\n"
+               "begins with a dash.\n"
+               "\n"
+               "  -h, --help     show this text\n"
+               "  --version      show the version\n"
+               "\n"
+               "Settings: %1\n"
+               "  reuseWindow=1 there hands PATH to the window that runs already.\n"
+               "\n"
+               "Environment:\n"
+               "  LUMO_DEBUG=1        debug lines of every part on stderr\n"
+               "  QT_LOGGING_RULES    debug lines of some parts, as \"lumo.db.debug=true\"\n"
+               "  LUMO_TRACE=1        the start's milestones and their times on stderr\n"
+               "  QT_QPA_PLATFORM     the viewer is an X11 program: in a Wayland session it takes\n"
+               "                      \"xcb\" (XWayland) by itself\n")
+        .arg(QDir::toNativeSeparators(settingsFilePath()));
+}
+
+QString versionText()
+{
+    return QStringLiteral("Lumovira Image Viewer " LUMO_VERSION);
+}
+
+int answerCommandLine(int argc, char **argv)
+{
+    switch (requestOf(argumentsOf(argc, argv), QDir::currentPath())) {
+    case Request::Start:
+        return -1;
+    case Request::Help:
+        print(stdout, usageText());
+        return 0;
+    case Request::Version:
+        print(stdout, versionText() + QLatin1Char('\n'));
+        return 0;
+    case Request::UnknownOption:
+        print(stderr, usageText());
+        return 2;
+    }
+    return -1;
+}
+
+Platform platformFor(const Session &session, const std::function<bool()> &xDisplayReachable)
+{
+    // The first of a list ("wayland;xcb") is the one Qt tries.
+    const bool asksWayland = session.platform.startsWith("wayland");
+    const bool waylandSession = !session.waylandDisplay.isEmpty() || session.sessionType == "wayland";
+    if (!asksWayland && !(session.platform.isEmpty() && waylandSession))
+        return Platform::AsSet;
+    return xDisplayReachable() ? Platform::X11 : Platform::NoXDisplay;
+}
+
+bool xDisplayReachable()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool reached = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return reached;
+}
 
 bool isSingleInstance(int argc, char **argv)
 {
@@ -222,6 +309,44 @@ QSize firstWindowSize(const QString &path)
 }
 
 } // namespace Startup
+
+Startup::X11Platform::X11Platform()
+{
+    const Session session{qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                          qgetenv("XDG_SESSION_TYPE")};
+    switch (platformFor(session, xDisplayReachable)) {
+    case Platform::AsSet:
+        break;
+    case Platform::X11:
+        m_sessionSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        m_session = session.platform;
+        m_set = true;
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        break;
+    case Platform::NoXDisplay: {
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray why =
+            display.isEmpty() ? QByteArray("DISPLAY is not set") : "DISPLAY=" + display + " does not answer";
+        std::fprintf(stderr,
+                     "Lumovira: no X display is reachable (%s); the viewer is an X11 program and runs in a "
+                     "Wayland session through XWayland\n",
+                     why.constData());
+        m_ok = false;
+        break;
+    }
+    }
+}
+
+void Startup::X11Platform::restore()
+{
+    if (!m_set)
+        return;
+    if (m_sessionSet)
+        qputenv("QT_QPA_PLATFORM", m_session);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    m_set = false;
+}
 
 Startup::SoftwareGLTuning::SoftwareGLTuning()
 {

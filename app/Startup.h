@@ -1,6 +1,8 @@
 #pragma once
-// What start-up decides before the window exists: single-instance mode, the one path this
-// process opens (further paths start copies of the program), and the first window size.
+// What start-up decides before the window exists: the command line's answers, the platform,
+// single-instance mode, the one path this process opens (further paths start copies of the
+// program), and the first window size.
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,58 @@
 #include <thread>
 
 namespace Startup {
+
+// What a command line asks for before anything starts.
+enum class Request { Start, Help, Version, UnknownOption };
+// The first answer the arguments ask for: "--help" and "-h", "--version", or another argument
+// starting with "--" that names no file in workingDir; a start when none does. Arguments after
+// "--" are paths. Single-dash switches ("-spawn", Qt's own) are the start's.
+Request requestOf(const QStringList &arguments, const QString &workingDir);
+// The usage: what a path may be, the settings file and the variables that matter.
+QString usageText();
+// "Lumovira Image Viewer <version>".
+QString versionText();
+// Prints what the command line asks for (the usage on stderr for an unknown option) and returns
+// the exit code, 0 or 2; -1 when it asks for a start. Before the application object.
+int answerCommandLine(int argc, char **argv);
+
+// The platform a start takes. The window is an X11 program (GLX, the X shared-memory first
+// frame): in a Wayland session it runs on the session's X server (XWayland), and without one it
+// cannot run at all.
+enum class Platform { AsSet, X11, NoXDisplay };
+struct Session
+{
+    QByteArray platform;       // QT_QPA_PLATFORM
+    QByteArray waylandDisplay; // WAYLAND_DISPLAY
+    QByteArray sessionType;    // XDG_SESSION_TYPE
+};
+// X11 where a Wayland platform is asked for, or none is and the session is Wayland's, and an X
+// display answers; NoXDisplay where none does. xDisplayReachable is asked only then.
+Platform platformFor(const Session &session, const std::function<bool()> &xDisplayReachable);
+// Whether the X server of $DISPLAY accepts a connection.
+bool xDisplayReachable();
+
+// The session of the environment through platformFor, before the application object. For X11 it
+// sets QT_QPA_PLATFORM to "xcb" until restore(), once the application object exists, so that the
+// programs started from the window see the session's own value. For NoXDisplay, ok() is false
+// after one line on stderr.
+class X11Platform
+{
+public:
+    X11Platform();
+    X11Platform(const X11Platform &) = delete;
+    X11Platform &operator=(const X11Platform &) = delete;
+    ~X11Platform() = default;
+
+    bool ok() const { return m_ok; }
+    void restore();
+
+private:
+    bool m_ok = true;
+    bool m_set = false;   // QT_QPA_PLATFORM was set here
+    QByteArray m_session; // the value it replaced
+    bool m_sessionSet = false;
+};
 
 // reuseWindow is 1 and the first argument is not "-spawn".
 bool isSingleInstance(int argc, char **argv);

@@ -114,10 +114,11 @@ QAction *makeBackgroundAction(QObject *app)
 }
 
 template <typename App>
-int run(App *app, bool undecodable, QFuture<EarlyLook> look, Startup::SoftwareGLTuning &glTuning,
-        Startup::GLDriverPreload &glDriver)
+int run(App *app, bool undecodable, QFuture<EarlyLook> look, Startup::X11Platform &platform,
+        Startup::SoftwareGLTuning &glTuning, Startup::GLDriverPreload &glDriver)
 {
     StartTrace::mark("application object");
+    platform.restore();
     app->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
     setTextSelectionColours();
 
@@ -198,6 +199,13 @@ int run(App *app, bool undecodable, QFuture<EarlyLook> look, Startup::SoftwareGL
 int main(int argc, char **argv)
 {
     StartTrace::mark("main");
+    applyDebugVariable();
+    const int answered = Startup::answerCommandLine(argc, argv);
+    if (answered >= 0)
+        return answered;
+    Startup::X11Platform platform;
+    if (!platform.ok())
+        return 1;
     DecoderPool::takeHandedOver();
     Startup::SoftwareGLTuning glTuning;
     QCoreApplication::setApplicationName(QStringLiteral("Lumovira Image Viewer"));
@@ -224,8 +232,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     if (single) {
         SingleApp app(argc, argv);
-        return run(&app, undecodable, look, glTuning, glDriver);
+        return run(&app, undecodable, look, platform, glTuning, glDriver);
     }
     StandardApp app(argc, argv);
-    return run(&app, undecodable, look, glTuning, glDriver);
+    return run(&app, undecodable, look, platform, glTuning, glDriver);
 }

@@ -1,9 +1,8 @@
 # lumo_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GL] [LOGS] [TIMEOUT s] [ENV VAR=value ...])
 # Every test runs through tests/isolated.sh, which points HOME and the XDG folders at a fresh
-# temporary folder. The libraries' debug lines are off, so a test's log shows its failures;
-# LOGS keeps them on for a test that checks them. GL tests get an X display of their own
-# (tests/xdisplay.sh, Xvfb); the others
-# run on Qt's offscreen platform.
+# temporary folder. The libraries' debug lines are off, as in a normal run, so a test's log shows
+# its failures; LOGS turns them on for a test that checks them. GL tests get an X display of
+# their own (tests/xdisplay.sh, Xvfb); the others run on Qt's offscreen platform.
 function(lumo_add_test name)
   cmake_parse_arguments(T "GL;LOGS" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -13,7 +12,9 @@ function(lumo_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set(env "LUMO_PLUGIN_DIR=${LUMO_PLUGIN_DIR}" "LUMO_BIN_DIR=${LUMO_BIN_DIR}" ${T_ENV})
-  if(NOT T_LOGS)
+  if(T_LOGS)
+    list(APPEND env "QT_LOGGING_RULES=lumo.*.debug=true")
+  else()
     list(APPEND env "QT_LOGGING_RULES=lumo.*.debug=false")
   endif()
   if(T_GL)

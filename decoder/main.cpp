@@ -5,6 +5,7 @@
 // place for the viewer to read across. Argument: the address-space limit in MB.
 #include "decoder/DecodeWire.h"
 #include "decoder/Sandbox.h"
+#include "decoder/TiffMessages.h"
 
 #include <FreeImage.h>
 #include <algorithm>
@@ -298,6 +299,7 @@ int main(int argc, char **argv)
     Seams seams;
     // Every reader registers now, while the libraries may still be opened.
     FreeImage_SetOutputMessage(onMessage);
+    TiffMessages::route();
     if (FreeImage_GetFIFCount() <= 0 || !Sandbox::enter(Channel, limitMb)) {
         std::fprintf(stderr, "lumo_decoder: cannot set up the sandbox: %s\n", std::strerror(errno));
         return 2;

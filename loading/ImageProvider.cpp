@@ -409,9 +409,13 @@ void ImageProvider::onUpdatedDb(const DbEntryList &entries)
         names.append(entry.value(EntryKeys::name).toString());
     loader->updateList(names, dirReadable, false);
     if (dirReadable) {
-        if (!imageShown && !loading)
+        // A file that failed is loaded anew, unless it failed to decode and has not changed
+        // since: the listings that follow would each decode it again to the same failure.
+        if (!imageShown && !loading && !loader->failedUnchanged())
             loader->clearLastPath();
         loader->loadCurrent();
+        if (imageShown)
+            loader->preloadAfterListing();
     }
 }
 

@@ -88,6 +88,18 @@ bool ListLoader::isBusy() const
     return worker->isBusy() || pending > 0;
 }
 
+void ListLoader::preloadAfterListing()
+{
+    if (!isBusy() && preloaded.index < 0 && !current.image.isNull())
+        preloadNeighbour(current.image);
+}
+
+bool ListLoader::failedUnchanged() const
+{
+    return lastFailed && !lastPath.isEmpty() && lastPath == currentFilepath() &&
+           QFileInfo(lastPath).lastModified() == lastModified;
+}
+
 bool ListLoader::isCurrentPreloaded() const
 {
     const int pos = current.index;
@@ -258,6 +270,7 @@ void ListLoader::loadCurrent()
     owner->onLoadStarted(lastPath, name);
     lastPath = path;
     lastModified = info.lastModified();
+    lastFailed = false;
 
     const int pos = current.index;
     if (pos >= 0 && pos == preloaded.index && state == Preloading && isBusy() && !worker->isAborted()) {
@@ -345,6 +358,7 @@ void ListLoader::onLoaded(const FImage &image, bool, bool wasCanceled)
         return;
     }
     --pending;
+    lastFailed = image.isNull();
     if (ImageWorker::needsHdrPreview(image)) {
         requestPreview(image, false);
         return;

@@ -63,6 +63,12 @@ public:
     void cancel();
     // Makes the next loadCurrent load the current name even when it is unchanged.
     void clearLastPath() { lastPath.clear(); }
+    // The neighbour's preload for an image shown before the folder's first listing came, when
+    // there were no names to preload from; nothing while a request runs or one is preloaded.
+    void preloadAfterListing();
+    // The last current load decoded the current file to nothing, and the file has not changed
+    // since: a new decode would fail the same way.
+    bool failedUnchanged() const;
 
     int index() const { return current.index; }
     bool isForward() const { return forward; }
@@ -109,6 +115,7 @@ private:
     QString name;
     QString lastPath;
     QDateTime lastModified;
+    bool lastFailed = false; // the decode of lastPath gave no image
     int lastIndex = -1;
     Slot current;
     bool forward = true;

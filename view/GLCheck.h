@@ -14,7 +14,14 @@ struct Result
     enum Kind { Ok, GlewFailed, NoOpenGL21 };
     Kind kind = Ok;
     QString glewError; // GLEW's text for a failed initialisation
+    QString reason;    // why it failed, in the user's words, where that is known
 };
+
+// The reason for a GLEW failure: whether the viewport made its context, GLEW's code and the Qt
+// platform the window is on.
+QString reasonFor(bool contextMade, unsigned glewCode, const QString &platform);
+// The failure box's text: GLEW's, then the reason.
+QString failureText(const Result &result);
 
 // Makes the viewport's context current, initialises GLEW and checks the version.
 Result check(QGLWidget *viewport);

@@ -568,7 +568,8 @@ void SceneView::checkOpenGL(QGLWidget *gl)
 {
     const GLCheck::Result result = GLCheck::check(gl);
     if (result.kind == GLCheck::Result::GlewFailed) {
-        QMessageBox::critical(nullptr, QStringLiteral("GLEW init Error:"), result.glewError, QMessageBox::Ok);
+        QMessageBox::critical(nullptr, QStringLiteral("GLEW init Error:"), GLCheck::failureText(result),
+                              QMessageBox::Ok);
         std::exit(1);
     }
     if (result.kind == GLCheck::Result::NoOpenGL21) {

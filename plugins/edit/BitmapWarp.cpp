@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 namespace BitmapWarp {
-Q_LOGGING_CATEGORY(lcEdit, "lumo.edit")
+Q_LOGGING_CATEGORY(lcEdit, "lumo.edit", QtInfoMsg)
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace LosslessJpeg {
-Q_LOGGING_CATEGORY(lcExif, "lumo.exif")
+Q_LOGGING_CATEGORY(lcExif, "lumo.exif", QtInfoMsg)
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QHostAddress>
 
-Q_LOGGING_CATEGORY(lcUpload, "lumo.upload")
+Q_LOGGING_CATEGORY(lcUpload, "lumo.upload", QtInfoMsg)
 
 namespace Upload {
 

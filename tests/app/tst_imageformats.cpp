@@ -270,8 +270,12 @@ void TestImageFormats::brokenFilesGiveNull()
 {
     QFETCH(QString, name);
     LUMO_CORPUS_FILE(path, name);
-    // FreeImage may crash on hostile input: decode in a child process.
+    // FreeImage may crash on hostile input: decode in a child process, with the debug lines
+    // that give the reason.
     QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.core.debug=true"));
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(DecodeSwitch), path});
     QVERIFY(child.waitForStarted());
     if (!child.waitForFinished(120000)) {

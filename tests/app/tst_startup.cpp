@@ -149,6 +149,112 @@ private slots:
         QVERIFY(starts.isEmpty());
     }
 
+    // What the command line asks before anything starts, in a folder holding "--odd.jpg".
+    void request_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("request");
+        const int start = int(Startup::Request::Start), help = int(Startup::Request::Help),
+                  version = int(Startup::Request::Version), unknown = int(Startup::Request::UnknownOption);
+        QTest::newRow("no arguments start") << QStringList() << start;
+        QTest::newRow("a path starts") << QStringList{"a.jpg"} << start;
+        QTest::newRow("--help asks for the usage") << QStringList{"--help"} << help;
+        QTest::newRow("-h asks for the usage") << QStringList{"-h"} << help;
+        QTest::newRow("--help after a path still does") << QStringList{"a.jpg", "--help"} << help;
+        QTest::newRow("--version asks for the version") << QStringList{"--version"} << version;
+        QTest::newRow("the first answer wins") << QStringList{"--version", "--help"} << version;
+        QTest::newRow("an unknown long option") << QStringList{"--bogus", "a.jpg"} << unknown;
+        QTest::newRow("an unknown option with a value") << QStringList{"--zoom=2"} << unknown;
+        QTest::newRow("an unknown option before --help") << QStringList{"--bogus", "--help"} << unknown;
+        QTest::newRow("a long option that names a file opens it") << QStringList{"--odd.jpg"} << start;
+        QTest::newRow("after -- everything is a path")
+            << QStringList{"--", "--help", "--version", "--bogus"} << start;
+        QTest::newRow("-- alone starts") << QStringList{"--"} << start;
+        QTest::newRow("single-dash switches are the start's")
+            << QStringList{"-spawn", "-x", "a.jpg"} << start;
+        QTest::newRow("Qt's own switches too") << QStringList{"-platform", "xcb", "a.jpg"} << start;
+        QTest::newRow("-help is no usage") << QStringList{"-help"} << start;
+    }
+    void request()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, request);
+        const QString dir = TestSupport::makeTempDir();
+        QFile odd(dir + "/--odd.jpg");
+        QVERIFY(odd.open(QIODevice::WriteOnly));
+        QCOMPARE(int(Startup::requestOf(QStringList{"/opt/lumo/Lumovira"} + args, dir)), request);
+    }
+
+    // The usage names what a user needs to know; the version is the project's.
+    void usageAndVersion()
+    {
+        const QString usage = Startup::usageText();
+        for (const QString &needed :
+             {QStringLiteral("Usage: Lumovira [PATH]"), QStringLiteral("--help"), QStringLiteral("--version"),
+              QStringLiteral("--"), settingsFilePath(), QStringLiteral("reuseWindow=1"),
+              QStringLiteral("LUMO_DEBUG=1"), QStringLiteral("QT_LOGGING_RULES"),
+              QStringLiteral("LUMO_TRACE=1"), QStringLiteral("QT_QPA_PLATFORM")})
+            QVERIFY2(usage.contains(needed), qPrintable(needed));
+        QVERIFY(usage.endsWith('\n'));
+        QCOMPARE(Startup::versionText(), QStringLiteral("Lumovira Image Viewer " LUMO_VERSION));
+    }
+
+    // The platform a start takes: X11 through XWayland in a Wayland session, and where no X
+    // display answers the start ends; X is asked only for Wayland.
+    void platform_data()
+    {
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<QByteArray>("sessionType");
+        QTest::addColumn<bool>("xAnswers");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<bool>("xAsked");
+        const int asSet = int(Startup::Platform::AsSet), x11 = int(Startup::Platform::X11),
+                  none = int(Startup::Platform::NoXDisplay);
+        const QByteArray empty;
+        QTest::newRow("an X11 session is left as it is")
+            << empty << empty << QByteArray("x11") << true << asSet << false;
+        QTest::newRow("no session at all is left too") << empty << empty << empty << false << asSet << false;
+        QTest::newRow("Wayland asked for with XWayland takes X11")
+            << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray("wayland") << true << x11
+            << true;
+        QTest::newRow("Wayland asked for without an X display ends")
+            << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray("wayland") << false << none
+            << true;
+        QTest::newRow("a list that tries Wayland first")
+            << QByteArray("wayland;xcb") << empty << empty << true << x11 << true;
+        QTest::newRow("another Wayland plug-in")
+            << QByteArray("wayland-egl") << empty << empty << true << x11 << true;
+        QTest::newRow("a Wayland session by its display, nothing asked")
+            << empty << QByteArray("wayland-0") << empty << true << x11 << true;
+        QTest::newRow("a Wayland session by its type, nothing asked")
+            << empty << empty << QByteArray("wayland") << true << x11 << true;
+        QTest::newRow("a Wayland session without an X display ends")
+            << empty << QByteArray("wayland-0") << QByteArray("wayland") << false << none << true;
+        QTest::newRow("xcb asked for in a Wayland session stays")
+            << QByteArray("xcb") << QByteArray("wayland-0") << QByteArray("wayland") << false << asSet
+            << false;
+        QTest::newRow("offscreen stays, Wayland or not")
+            << QByteArray("offscreen") << QByteArray("wayland-0") << empty << false << asSet << false;
+    }
+    void platform()
+    {
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, waylandDisplay);
+        QFETCH(QByteArray, sessionType);
+        QFETCH(bool, xAnswers);
+        QFETCH(int, taken);
+        QFETCH(bool, xAsked);
+        bool asked = false;
+        const Startup::Platform got =
+            Startup::platformFor({platform, waylandDisplay, sessionType}, [&asked, xAnswers] {
+                asked = true;
+                return xAnswers;
+            });
+        QCOMPARE(int(got), taken);
+        QCOMPARE(asked, xAsked);
+    }
+
     void spawnWithReuse()
     {
         setReuseWindow(1);
@@ -188,17 +294,71 @@ private slots:
         QVERIFY(dlopen(driver.constData(), RTLD_LAZY | RTLD_NOLOAD));
     }
 
+    // An X server of its own with these screens; its display name, empty when it did not start.
+    static QByteArray startXvfb(QProcess &xvfb, const QStringList &screens)
+    {
+        QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1")};
+        for (int i = 0; i < screens.size(); ++i)
+            args << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
+        xvfb.start(QStringLiteral("Xvfb"), args << QStringLiteral("-nolisten") << QStringLiteral("tcp"));
+        if (!xvfb.waitForReadyRead(10000))
+            return QByteArray();
+        return ':' + xvfb.readLine().trimmed();
+    }
+
+    // In a Wayland session the application object is made on X11; the programs the window
+    // starts see the session's own value again.
+    void x11PlatformForTheApplicationObjectOnly_data()
+    {
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("sessionType");
+        QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray("wayland");
+        QTest::newRow("nothing asked in a Wayland session") << QByteArray() << QByteArray("wayland");
+    }
+    void x11PlatformForTheApplicationObjectOnly()
+    {
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, sessionType);
+        QProcess xvfb;
+        const QByteArray display = startXvfb(xvfb, {QStringLiteral("640x480x24")});
+        QVERIFY(!display.isEmpty());
+        const QByteArray before = qgetenv("DISPLAY");
+        const QByteArray testPlatform = qgetenv("QT_QPA_PLATFORM");
+        qputenv("DISPLAY", display);
+        qputenv("XDG_SESSION_TYPE", sessionType);
+        if (platform.isEmpty())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", platform);
+        bool ok = false;
+        QByteArray taken, restored;
+        bool stillSet = false;
+        {
+            Startup::X11Platform x11;
+            ok = x11.ok();
+            taken = qgetenv("QT_QPA_PLATFORM");
+            x11.restore();
+            restored = qgetenv("QT_QPA_PLATFORM");
+            stillSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        }
+        qputenv("DISPLAY", before);
+        qputenv("QT_QPA_PLATFORM", testPlatform);
+        qunsetenv("XDG_SESSION_TYPE");
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+        QVERIFY(ok);
+        QCOMPARE(taken, QByteArray("xcb"));
+        QCOMPARE(restored, platform);
+        QCOMPARE(stillSet, !platform.isEmpty());
+    }
+
     // A server of two screens of their own sizes, and one that does not answer.
     void primaryScreenSize()
     {
         QProcess xvfb;
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1234x567x24"), QStringLiteral("-screen"),
-                    QStringLiteral("1"), QStringLiteral("640x960x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-        QVERIFY(xvfb.waitForReadyRead(10000));
-        const QByteArray display = ':' + xvfb.readLine().trimmed();
+        const QByteArray display =
+            startXvfb(xvfb, {QStringLiteral("1234x567x24"), QStringLiteral("640x960x24")});
+        QVERIFY(!display.isEmpty());
         const QByteArray before = qgetenv("DISPLAY");
         qputenv("DISPLAY", display);
         const QSize first = Startup::primaryScreenSize();

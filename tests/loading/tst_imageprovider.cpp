@@ -182,6 +182,7 @@ private slots:
     void cdUpAtRoot();
     void cdUpOpensParent();
     void nextShowsPreloadedNeighbour();
+    void fileShownBeforeItsListingPreloads();
     void nextNextCancelsFirstLoad();
     void wrapInTwoFileFolder();
     void repeatedListingEmptiesCache();
@@ -198,6 +199,7 @@ private slots:
     void namesDifferingInCase();
     void symbolicLinks();
     void missingFile();
+    void brokenFileDecodesOnce();
     void unreadableFolder();
     void emptyFolder();
     void oneFileFolder();
@@ -363,6 +365,23 @@ void TestImageProvider::nextShowsPreloadedNeighbour()
     QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
     QCOMPARE(f.gate->decodesOf("a1.png"), 1);
     QCOMPARE(f.gate->decodesOf("a2.png"), 1);
+}
+
+// A file opened by its path shows before its folder's listing comes (a small picture decodes
+// sooner than the folder is read); the listing then brings the neighbour's preload.
+void TestImageProvider::fileShownBeforeItsListingPreloads()
+{
+    const QString folder = writeFolder(3);
+    Fixture f;
+    f->loadPath(QDir(folder).filePath("a1.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.listed() && f.log.has("newImage(41)") && f.gate->decodesOf("a2.png") == 1 && f.idle(), Patience);
+    const int decodes = f.worker()->decodeCount();
+    f.log.entries.clear();
+    f->loadNext();
+    QCOMPARE(f.log.only({"newImage"}), QStringList({"newImage(42)"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.idle(), Patience);
+    QCOMPARE(f.worker()->decodeCount(), decodes + 1); // only the next preload
 }
 
 void TestImageProvider::nextNextCancelsFirstLoad()
@@ -728,6 +747,33 @@ void TestImageProvider::missingFile()
     // The listing moves on to the file that took its place, and loads it.
     QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
     QCOMPARE(f->filename(), QStringLiteral("a1.png"));
+}
+
+// A file that fails to decode is not decoded again by the listings that follow, until it changes.
+void TestImageProvider::brokenFileDecodesOnce()
+{
+    const QString folder = writeFolder(1);
+    const QString path = writeImage(folder, "a2.png", 300, 300);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+    Fixture f;
+    f->loadPath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(null)") && f.idle(), Patience);
+    const int listings = f.log.count("dirUpdated(2)");
+    DbManager2::instance()->updateDb();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.count("dirUpdated(2)") > listings && f.idle(), Patience);
+    QCOMPARE(f.gate->decodesOf("a2.png"), 1);
+
+    // Mended, it loads at the next listing.
+    writeImage(folder, "a2.png", 90);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    DbManager2::instance()->updateDb();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(90)"), Patience);
+    QCOMPARE(f.gate->decodesOf("a2.png"), 2);
 }
 
 void TestImageProvider::unreadableFolder()

@@ -90,6 +90,20 @@ bool writeGif(const QString &path, int frames, int width, int height)
     return FreeImage_CloseMultiBitmap(gif, 0);
 }
 
+bool writeTiff(const QString &path, int pages, int width, int height)
+{
+    FIMULTIBITMAP *tiff =
+        FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(), TRUE, FALSE, TRUE);
+    if (!tiff)
+        return false;
+    for (int i = 0; i < pages; ++i) {
+        FIBITMAP *page = makeGradient(width + i, height, 24);
+        FreeImage_AppendPage(tiff, page);
+        FreeImage_Unload(page);
+    }
+    return FreeImage_CloseMultiBitmap(tiff, 0);
+}
+
 bool writeColourGif(const QString &path, const QVector<QRgb> &colours, int delay, int width, int height)
 {
     FIMULTIBITMAP *gif =

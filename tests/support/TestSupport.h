@@ -29,6 +29,8 @@ bool saveBitmap(FIBITMAP *dib, const QString &path, int flags = 0);
 QString writeImage(const QString &folder, const QString &name, int width, int height = 24, int bpp = 24);
 // Writes an animated GIF whose frame i is a gradient of width + i by height; true on success.
 bool writeGif(const QString &path, int frames, int width, int height);
+// Writes a TIFF of pages pages whose page i is a gradient of width + i by height; true on success.
+bool writeTiff(const QString &path, int pages, int width, int height);
 // Writes an animated GIF of width x height whose frames are filled with the colours in order,
 // each shown for delay ms; true on success.
 bool writeColourGif(const QString &path, const QVector<QRgb> &colours, int delay, int width, int height);

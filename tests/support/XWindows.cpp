@@ -53,7 +53,7 @@ Window matching(qint64 pid, const QString &title)
             continue;
         const QByteArray name =
             property(children[i], "_NET_WM_NAME", XInternAtom(display(), "UTF8_STRING", False));
-        if (QString::fromUtf8(name) == title)
+        if (title.isEmpty() || QString::fromUtf8(name) == title)
             found = children[i];
     }
     if (children)

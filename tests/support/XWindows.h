@@ -5,7 +5,8 @@
 
 namespace XWindows {
 
-// The shown top-level window of process pid titled title, waiting up to timeout ms; 0 if none.
+// The shown top-level window of process pid titled title (any title when empty), waiting up to
+// timeout ms; 0 if none.
 unsigned long findWindow(qint64 pid, const QString &title, int timeout = 20000);
 // Gives window the keyboard focus, so the toolkit counts it as the active window.
 void focus(unsigned long window);

@@ -338,6 +338,9 @@ private slots:
         QTest::newRow("GLEW failed") << "glew"
                                      << "GLEW init Error:"
                                      << "Missing GL version";
+        QTest::newRow("GLEW failed for a known reason") << "reason"
+                                                        << "GLEW init Error:"
+                                                        << "Unknown error\n\nThe window is elsewhere.";
     }
     void failedCheckExits()
     {
@@ -362,8 +365,10 @@ int failingCheckChild(int argc, char **argv, const QString &mode)
     StandardApp app(argc, argv);
     GLCheck::replace([mode](QGLWidget *) {
         if (mode == "glew")
-            return GLCheck::Result{GLCheck::Result::GlewFailed, "Missing GL version"};
-        return GLCheck::Result{GLCheck::Result::NoOpenGL21, QString()};
+            return GLCheck::Result{GLCheck::Result::GlewFailed, "Missing GL version", QString()};
+        if (mode == "reason")
+            return GLCheck::Result{GLCheck::Result::GlewFailed, "Unknown error", "The window is elsewhere."};
+        return GLCheck::Result{GLCheck::Result::NoOpenGL21, QString(), QString()};
     });
     auto *timer = new QTimer(&app);
     QObject::connect(timer, &QTimer::timeout, [] {
