@@ -282,6 +282,8 @@ void CropHelper::borrowImage()
         alpha = QVariant();
     else
         alpha = current.image.bitmap() && FreeImage_IsTransparent(current.image.bitmap());
+    // The canvas shows in the editor's colour from the start, not only once one is picked.
+    cropItem->setBackgroundColor(holdsAlpha() ? canvasColorAlpha : canvasColorOpaque);
 }
 
 void CropHelper::resumeEdit()
@@ -327,6 +329,9 @@ void CropHelper::onexit()
     resumeSize = isModified() && hasImage() && !isEditSaved() ? imageItem->rect().size() : QSize();
     resumeCrop = cropItem->crop;
     resumeAngle = cropItem->targetAngle;
+    // The frame must not outlive the mode, whatever showed it last.
+    if (overlay)
+        overlay->hide();
     cropItem->reset();
     if (panZoom->mode() == PanZoom::ModeFree) {
         finishExit();
