@@ -325,8 +325,10 @@ void CropHelper::onexit()
         losslessActive = false;
         stopFixupWorker();
     }
-    // Editing the same file again starts where it stopped.
-    resumeSize = isModified() && hasImage() && !isEditSaved() ? imageItem->rect().size() : QSize();
+    // Editing the same file again starts where it stopped. A save still on its way may fail
+    // yet: the edit stays until it is written.
+    resumeSize =
+        isModified() && hasImage() && (!isEditSaved() || pendingSave) ? imageItem->rect().size() : QSize();
     resumeCrop = cropItem->crop;
     resumeAngle = cropItem->targetAngle;
     // The frame must not outlive the mode, whatever showed it last.
