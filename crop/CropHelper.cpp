@@ -282,6 +282,8 @@ void CropHelper::borrowImage()
         alpha = QVariant();
     else
         alpha = current.image.bitmap() && FreeImage_IsTransparent(current.image.bitmap());
+    // The canvas shows in the editor's colour from the start, not only once one is picked.
+    cropItem->setBackgroundColor(holdsAlpha() ? canvasColorAlpha : canvasColorOpaque);
 }
 
 void CropHelper::resumeEdit()
@@ -323,10 +325,15 @@ void CropHelper::onexit()
         losslessActive = false;
         stopFixupWorker();
     }
-    // Editing the same file again starts where it stopped.
-    resumeSize = isModified() && hasImage() && !isEditSaved() ? imageItem->rect().size() : QSize();
+    // Editing the same file again starts where it stopped. A save still on its way may fail
+    // yet: the edit stays until it is written.
+    resumeSize =
+        isModified() && hasImage() && (!isEditSaved() || pendingSave) ? imageItem->rect().size() : QSize();
     resumeCrop = cropItem->crop;
     resumeAngle = cropItem->targetAngle;
+    // The frame must not outlive the mode, whatever showed it last.
+    if (overlay)
+        overlay->hide();
     cropItem->reset();
     if (panZoom->mode() == PanZoom::ModeFree) {
         finishExit();

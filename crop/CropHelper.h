@@ -280,7 +280,9 @@ private:
     QColor canvasColorOpaque = QColor(255, 255, 255);
     bool overlayJustActivated = false;
     QCursor savedCursor;
-    // The edit of the last save handed to the queue; a failed save clears it.
+    // The last save handed to the queue until it ends, and its edit; a failed save clears the
+    // edit.
+    const ITask *pendingSave = nullptr;
     QRect savedCrop;
     double savedAngle = 0;
     QColor savedCanvasColor;

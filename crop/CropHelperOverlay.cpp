@@ -119,7 +119,9 @@ void CropHelper::makeOverlay()
     o->needsCanvasColor = [this, item] {
         return alpha.isNull() || alpha.toBool() || item->isBackgroundVisible();
     };
-    item->overlayVisibleChanged = [o](bool visible) { o->setVisible(visible); };
+    // Only the crop states show the frame: a fade of the picture in another state (the
+    // background panel's) must not bring it back.
+    item->overlayVisibleChanged = [this, o](bool visible) { o->setVisible(visible && overlayCrop); };
 
     const QRect c = item->crop;
     const QRect b = item->bounds;
@@ -130,6 +132,7 @@ void CropHelper::makeOverlay()
 
     o->isCropModified = [item] { return item->isCropModifiedFromBounds(); };
     bar->imageSize = [item] { return item->imageSize(); };
+    bar->cropLimit = [item] { return item->bounds; };
     o->cropAlignment = [item] { return item->cropAlignment(); };
     o->alignCrop = [item](Qt::Alignment a) { item->alignCrop(a); };
 

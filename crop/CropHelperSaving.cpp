@@ -150,6 +150,7 @@ void CropHelper::saveToFilepath(const QString &path)
             if (self)
                 self->onSaveEnded(w, w->target, w->written, w->failure);
         };
+        pendingSave = work;
         queue->add(work, path);
     } else {
         auto *work = new SaveWork;
@@ -158,6 +159,7 @@ void CropHelper::saveToFilepath(const QString &path)
             if (self)
                 self->onSaveWorkFinished(w);
         };
+        pendingSave = work;
         queue->add(work, path);
     }
     savedCrop = edit.rect;
@@ -203,7 +205,13 @@ void CropHelper::onSaveEnded(const ITask *work, const QString &target, bool writ
 {
     if (work == awaitedSave)
         awaitedWritten = written;
+    const bool last = work == pendingSave;
+    if (last)
+        pendingSave = nullptr;
     if (written) {
+        // An edit kept for its save's outcome is written now.
+        if (last)
+            resumeSize = QSize();
         // The file itself now holds the edit.
         if (target == filePath)
             resumeSize = QSize();

@@ -1,14 +1,17 @@
 #include "crop/OverlayControls.h"
 
 #include "crop/AutocropMenuItemAction.h"
+#include "crop/OverlayGeometry.h"
 #include "items/AlphaIconEngine.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -16,6 +19,53 @@ namespace {
 
 constexpr int boxLimit = 1000000;
 constexpr int iconSide = 20;
+
+// A box that reads plain whole numbers only. Whatever else is typed stays as typed, so that no
+// character is dropped behind the user's back; Return then refuses it, and leaving the box shows
+// the crop again. A number beyond the range comes to the nearest end.
+class NumberBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+    static bool isPlainNumber(const QString &text)
+    {
+        static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+        return number.match(text.trimmed()).hasMatch();
+    }
+
+protected:
+    QValidator::State validate(QString &input, int &) const override
+    {
+        if (!isPlainNumber(input))
+            return QValidator::Intermediate;
+        bool ok = false;
+        const qlonglong n = input.trimmed().toLongLong(&ok);
+        return ok && n >= minimum() && n <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString &input) const override
+    {
+        if (!isPlainNumber(input))
+            return;
+        bool ok = false;
+        const QString text = input.trimmed();
+        const qlonglong n = text.toLongLong(&ok);
+        // Too many digits for any number: the end the sign points to.
+        const qlonglong near = ok ? n : text.startsWith(QLatin1Char('-')) ? minimum() : maximum();
+        input = QString::number(qBound(qlonglong(minimum()), near, qlonglong(maximum())));
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && !isPlainNumber(text())) {
+            // Refused: the text stays for mending and the key goes no further.
+            selectAll();
+            e->accept();
+            return;
+        }
+        QSpinBox::keyPressEvent(e);
+    }
+};
 
 } // namespace
 
@@ -50,6 +100,8 @@ OverlayControls::OverlayControls(const QPalette &palette, QWidget *parent)
     restoreButton = makeButton(":/alphas/cropRestore-m.png", QStringLiteral("Restore accepted"));
     presetsButton = makeButton(":/alphas/cropPresets-m.png", QStringLiteral("Presets"));
     losslessBox = new QCheckBox(QStringLiteral("Use Lossless Jpeg"), this);
+    // Its own: under the program's style sheet a label does not take the bar's palette.
+    losslessBox->setPalette(own);
     losslessBox->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{
              widthBox, heightBox, lockButton, portraitButton, xBox, yBox, alignButton, canvasButton,
@@ -85,7 +137,7 @@ OverlayControls::OverlayControls(const QPalette &palette, QWidget *parent)
 
 QSpinBox *OverlayControls::makeBox(int minimum, const QString &toolTip)
 {
-    auto *box = new QSpinBox(this);
+    auto *box = new NumberBox(this);
     box->setRange(minimum, boxLimit);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setKeyboardTracking(false);
@@ -136,13 +188,16 @@ void OverlayControls::onBoxEdited(QSpinBox *box)
 {
     if (!editing)
         return;
-    int width = widthBox->value();
-    int height = heightBox->value();
-    if (lockedRatio > 0 && box == widthBox)
-        height = qMax(1, qRound(width / lockedRatio));
-    else if (lockedRatio > 0 && box == heightBox)
-        width = qMax(1, qRound(height * lockedRatio));
-    const QRect typed(xBox->value(), yBox->value(), width, height);
+    using OverlayGeometry::Box;
+    const Box which = box == widthBox    ? Box::Width
+                      : box == heightBox ? Box::Height
+                      : box == xBox      ? Box::Left
+                                         : Box::Top;
+    // A crop dragged beyond the limits keeps what it reaches.
+    const QRect limit = cropLimit ? cropLimit() : QRect();
+    const QRect typed =
+        OverlayGeometry::typedCrop(QRect(xBox->value(), yBox->value(), widthBox->value(), heightBox->value()),
+                                   which, lockedRatio, limit.isEmpty() ? QRect() : limit | crop);
     if (typed != crop && rectEdited)
         rectEdited(typed);
     setEditing(false);

@@ -46,6 +46,9 @@ public:
 
     // Callbacks filled by the crop controller; the empty ones are tested before a call.
     std::function<QSize()> imageSize;
+    // The rectangle typed crops stay in, with the crop itself: the turned picture's bounds. An
+    // empty one bounds nothing.
+    std::function<QRect()> cropLimit;
     std::function<void(Autocrop)> autocropModeChosen;
     std::function<void(bool)> autocropToggled;
     std::function<bool()> isAutocropOn;

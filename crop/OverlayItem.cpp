@@ -1,15 +1,21 @@
 #include "crop/OverlayItem.h"
 
+#include "crop/OverlayGeometry.h"
 #include "items/FadeAnimation.h"
 #include "items/PopupMenu.h"
+#include "items/ToolTipWidget.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -24,6 +30,7 @@ constexpr int dragThreshold = 3;
 constexpr double outsideMargin = 15;
 constexpr double cornerMark = 14;
 constexpr double barGap = 14;
+constexpr double barMargin = 4;
 constexpr int barDelayMs = 100;
 constexpr int flashMs = 1000;
 
@@ -323,8 +330,10 @@ void OverlayItem::layoutChildren()
         handle->setPos(x, y);
     }
     bar->adjustSize();
-    const QSizeF size = bar->size();
-    barProxy->setPos(std::floor(w / 2 - size.width() / 2), std::floor(h + barGap));
+    // In the window, so that its boxes can be reached wherever the crop lies.
+    const QRectF window = scene() ? scene()->sceneRect() : QRectF();
+    const QRectF crop(pos(), frame);
+    barProxy->setPos(OverlayGeometry::barPosition(crop, bar->size(), window, barGap, barMargin) - pos());
 }
 
 QRectF OverlayItem::controlsSceneRect() const
@@ -478,8 +487,37 @@ void OverlayItem::setBackgroundColorChanged(std::function<void(const QColor &)> 
 void OverlayItem::openBarMenu(PopupMenu *menu, QWidget *button)
 {
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The button's tip would cover the menu: it goes, and none comes while the menu is open.
+    ToolTipWidget::stopShowTimer();
+    ToolTipWidget::hideText();
+    const QString tip = button->toolTip();
+    button->setToolTip(QString());
+    QPointer<QWidget> guarded(button);
+    connect(menu, &PopupMenu::closed, this, [this, guarded, tip] {
+        if (guarded)
+            onBarMenuClosed(guarded, tip);
+    });
     const QRect r = button->geometry();
     runMenu(menu, barProxy->mapToParent(QPointF(r.center().x(), r.bottom() + 1)));
+}
+
+void OverlayItem::onBarMenuClosed(QWidget *button, const QString &tip)
+{
+    button->setToolTip(tip);
+    // The open menu had the pointer: the button never heard it leave.
+    QGraphicsView *view = viewOfItem(this);
+    const QPointF at = view ? view->mapToScene(view->mapFromGlobal(QCursor::pos())) : QPointF();
+    const QRectF onScene = barProxy->mapRectToScene(QRectF(button->geometry()));
+    if (view && onScene.contains(at))
+        return;
+    if (auto *tool = qobject_cast<QToolButton *>(button))
+        tool->setDown(false);
+    if (button->underMouse()) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        button->setAttribute(Qt::WA_UnderMouse, false);
+    }
+    button->update();
 }
 
 void OverlayItem::execMenu()

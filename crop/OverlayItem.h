@@ -121,6 +121,8 @@ private:
     // The active look: handles and bar shown, the guides let presses through.
     void applyActivated(bool on);
     void openBarMenu(PopupMenu *menu, QWidget *button);
+    // The button's tip comes back and its hover look ends unless the pointer is on it.
+    void onBarMenuClosed(QWidget *button, const QString &tip);
     void execAlignMenu();
     void onBarEdited(bool editing);
 

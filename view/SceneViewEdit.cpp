@@ -7,8 +7,10 @@
 #include "crop/CropHelper.h"
 #include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
+#include "gl/LogoItemGL.h"
 #include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
+#include "view/OptsMediator.h"
 
 #include <QAction>
 #include <QPointer>
@@ -33,6 +35,15 @@ bool SceneView::activateCrop(bool startInCrop)
         connect(cropHelper, &CropHelper::saveFailed, this, [this](const QString &message) {
             if (loader)
                 loader->displayMessage(message, failedSaveDelay);
+        });
+        // The logo would show through the dimmed picture and a clear canvas: it rests while
+        // editing, unless the options panel holds it hidden anyway.
+        connect(cropHelper, &CropHelper::activateComplete, logo, [this] { logo->setHidden(true); });
+        connect(cropHelper, &CropHelper::deactivateComplete, logo,
+                [this] { logo->setHidden(optsMediator && optsMediator->optionsPanel()); });
+        connect(optsMediator, &OptsMediator::optionsOpenChanged, logo, [this](bool open) {
+            if (!open && isCropRunning())
+                logo->setHidden(true);
         });
     }
     if (cropHelper->isRunning())

@@ -5,11 +5,13 @@
 #include "crop/AutocropMenuItemAction.h"
 #include "crop/OverlayItem.h"
 #include "items/PopupMenu.h"
+#include "items/ToolTipWidget.h"
 
 #include <QCheckBox>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -87,6 +89,7 @@ struct Stage
         o->showItemChrome = Fn<void()>::bind<&Stage::chromeShown>(this);
         o->fadeItemChromeLater = Fn<void()>::bind<&Stage::chromeFading>(this);
         c->imageSize = [] { return QSize(640, 480); };
+        c->cropLimit = [] { return QRect(0, 0, 640, 480); };
         c->autocropModeChosen = [this](Autocrop m) {
             note(QStringLiteral("autocropModeChosen %1").arg(int(m)));
         };
@@ -186,6 +189,10 @@ private slots:
     void moveDrag_data();
     void moveDrag();
     void typedBoxes();
+    void typedText_data();
+    void typedText();
+    void barStaysInTheWindow_data();
+    void barStaysInTheWindow();
     void buttons_data();
     void buttons();
     void losslessOption();
@@ -202,6 +209,7 @@ private slots:
     void controlsSceneRect();
     void interacting();
     void presetsMenu();
+    void aBarMenuHidesTheTipAndEndsTheHover();
     void pickingAnotherMode();
     void pickingTheSameMode();
 };
@@ -354,6 +362,78 @@ void TestOverlayItem::typedBoxes()
              QStringList({"showItemChrome", "cropRectChanged 20,10 250x150", "fadeItemChromeLater",
                           "showItemChrome", "cropRectChanged 20,30 250x150", "fadeItemChromeLater"}));
     QCOMPARE(s.overlay->cropRect(), QRect(20, 30, 250, 150));
+}
+
+void TestOverlayItem::typedText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<QString>("shown");
+
+    const QRect unchanged(20, 10, 200, 150);
+    QTest::newRow("a plain width is taken") << "width"
+                                            << "250" << QRect(20, 10, 250, 150) << "250";
+    QTest::newRow("a sum is refused, not read as its digits") << "width"
+                                                              << "200+100" << unchanged << "200+100";
+    QTest::newRow("a word is refused") << "height"
+                                       << "tall" << unchanged << "tall";
+    QTest::newRow("a width beyond the picture comes to the picture's width")
+        << "width"
+        << "200100" << QRect(0, 10, 640, 150) << "640";
+    QTest::newRow("a height beyond the range comes to the picture's height")
+        << "height"
+        << "99999999999" << QRect(20, 0, 200, 480) << "480";
+    QTest::newRow("a left edge past the picture keeps the crop in it")
+        << "left"
+        << "1000000" << QRect(440, 10, 200, 150) << "440";
+    QTest::newRow("a negative top comes down to the picture's top") << "top"
+                                                                    << "-50" << QRect(20, 0, 200, 150) << "0";
+}
+
+// Text typed into a box and Return, as the keyboard gives them.
+void TestOverlayItem::typedText()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QRect, crop);
+    QFETCH(QString, shown);
+    Stage s;
+    s.overlay->activate(true);
+    OverlayControls *bar = s.overlay->controls();
+    const QHash<QString, QSpinBox *> boxes = {
+        {"width", bar->widthBox}, {"height", bar->heightBox}, {"left", bar->xBox}, {"top", bar->yBox}};
+    QSpinBox *typed = boxes.value(box);
+    QLineEdit *edit = typed->findChild<QLineEdit *>();
+    edit->selectAll();
+    QTest::keyClicks(typed, text);
+    // Nothing typed is dropped.
+    QCOMPARE(edit->text(), text);
+    QTest::keyClick(typed, Qt::Key_Return);
+    QCOMPARE(s.overlay->cropRect(), crop);
+    QCOMPARE(edit->text(), shown);
+}
+
+void TestOverlayItem::barStaysInTheWindow_data()
+{
+    QTest::addColumn<QRect>("crop");
+    QTest::newRow("a crop at the window's top-left") << QRect(0, 0, 60, 40);
+    QTest::newRow("a crop at the window's right edge") << QRect(740, 100, 60, 40);
+    QTest::newRow("a crop down to the window's foot") << QRect(300, 200, 200, 400);
+}
+
+void TestOverlayItem::barStaysInTheWindow()
+{
+    QFETCH(QRect, crop);
+    Stage s;
+    s.overlay->activate(true);
+    s.overlay->setCropSceneRect(crop);
+    const QRectF bar = s.overlay->controlsSceneRect();
+    QVERIFY2(QRectF(0, 0, 800, 600).contains(bar), qPrintable(QStringLiteral("the bar at %1,%2 %3x%4")
+                                                                  .arg(bar.x())
+                                                                  .arg(bar.y())
+                                                                  .arg(bar.width())
+                                                                  .arg(bar.height())));
 }
 
 void TestOverlayItem::buttons_data()
@@ -629,6 +709,30 @@ void TestOverlayItem::presetsMenu()
     s.overlay->controls()->presetsButton->click();
     QCOMPARE(s.menus.size(), 2);
     delete s.menus.at(1);
+}
+
+void TestOverlayItem::aBarMenuHidesTheTipAndEndsTheHover()
+{
+    Stage s;
+    s.overlay->activate(true);
+    QToolButton *presets = s.overlay->controls()->presetsButton;
+    const QPoint onButton = s.overlay->controlsSceneRect().topLeft().toPoint() + presets->geometry().center();
+    s.hover(onButton - QPoint(2, 0));
+    s.hover(onButton);
+    QVERIFY(presets->underMouse());
+    ToolTipWidget::showText(presets->toolTip());
+    presets->click();
+    QCOMPARE(s.menus.size(), 1);
+    QScopedPointer<PopupMenu> menu(s.menus.first());
+    QVERIFY(!ToolTipWidget::isShown());
+    // No tip of the button comes while its menu is open.
+    QVERIFY(presets->toolTip().isEmpty());
+    // The menu took the pointer elsewhere, and closes.
+    QCursor::setPos(s.view.viewport()->mapToGlobal(QPoint(790, 590)));
+    menu->close();
+    QCOMPARE(presets->toolTip(), QStringLiteral("Presets"));
+    QVERIFY(!presets->underMouse());
+    QVERIFY(!presets->isDown());
 }
 
 void TestOverlayItem::pickingAnotherMode()

@@ -182,6 +182,9 @@ private slots:
     void firstEntryShowsCentreLine();
     void rightClickOpensPresets();
     void overlayOnScreenOverATurnedMask();
+    void theCanvasShowsInTheEditorsColour();
+    void theFrameStaysWithTheCropStates();
+    void theLosslessLabelTakesTheBarsTextColour();
 
 private:
     QString dir;
@@ -1493,6 +1496,74 @@ void TestCropMode::overlayOnScreenOverATurnedMask()
     }
     QVERIFY2(total > 0 && differing * 10 > total,
              qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(total)));
+}
+
+void TestCropMode::theCanvasShowsInTheEditorsColour()
+{
+    const QString png = writeWaves(dir, 301, 201);
+    QVERIFY(!png.isEmpty());
+    Stage s;
+    QVERIFY(s.open(png));
+    s.helper->activate(true);
+    // A hundred pixels of canvas right of the picture.
+    s.changeCrop(QRect(0, 0, 401, 201));
+    auto canvasPoint = [&s] {
+        const QRect crop = cropOnScreen(s);
+        return QPoint(crop.right() - 12, crop.top() + crop.height() / 4);
+    };
+    const QImage adjusting = settledFrame(s);
+    QVERIFY2(nearby(adjusting, canvasPoint(), Qt::white) > 40,
+             qPrintable(QColor(adjusting.pixel(canvasPoint())).name()));
+    s.key(Qt::Key_Enter);
+    QVERIFY(s.waitIn(QStringLiteral("PreviewCrop")));
+    const QImage preview = settledFrame(s);
+    QVERIFY2(nearby(preview, canvasPoint(), Qt::white) > 40,
+             qPrintable(QColor(preview.pixel(canvasPoint())).name()));
+}
+
+void TestCropMode::theFrameStaysWithTheCropStates()
+{
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    s.changeCrop(QRect(100, 80, 400, 300));
+    s.key(Qt::Key_Enter);
+    QVERIFY(s.waitIn(QStringLiteral("PreviewCrop")));
+    OverlayItem *overlay = s.helper->overlayItem();
+    QVERIFY(!overlay->isVisible());
+    // The picture fades out and back, as it does for the background panel.
+    s.panZoom->setOpacity(0);
+    s.panZoom->setOpacity(1);
+    QVERIFY(!overlay->isVisible());
+    s.key(Qt::Key_Escape);
+    QVERIFY(s.ended());
+    QVERIFY(!overlay->isVisible());
+}
+
+// Under the program's style sheet, as the window has it.
+void TestCropMode::theLosslessLabelTakesTheBarsTextColour()
+{
+    qApp->setStyleSheet(QStringLiteral("QMenu {font-size: 13px;}"));
+    Stage s;
+    QVERIFY(s.open(jpeg));
+    s.helper->activate(true);
+    s.changeCrop(QRect(96, 64, 512, 320));
+    OverlayItem *overlay = s.helper->overlayItem();
+    overlay->refreshControls();
+    QCheckBox *box = overlay->controls()->losslessBox;
+    QVERIFY(box->isVisible());
+    const QImage shown = settledFrame(s);
+    qApp->setStyleSheet(QString());
+    // The label, right of the check mark.
+    const QRect onBar = box->geometry().adjusted(box->height(), 2, 0, -2);
+    const QRect label(s.view->mapFromScene(overlay->controlsSceneRect().topLeft() + QPointF(onBar.topLeft())),
+                      onBar.size());
+    int brightest = 0;
+    for (int y = label.top(); y < label.top() + onBar.height(); ++y) {
+        for (int x = label.left(); x < label.left() + onBar.width(); ++x)
+            brightest = qMax(brightest, qGray(shown.pixel(x, y)));
+    }
+    QVERIFY2(brightest > 180, qPrintable(QString::number(brightest)));
 }
 
 QTEST_MAIN(TestCropMode)

@@ -98,6 +98,7 @@ private slots:
     void askSaveChanges_data();
     void askSaveChanges();
     void aFailedSaveStaysAndAsksAgain();
+    void aSaveThatFailsAfterTheEditorEndedKeepsTheEdit();
     void anOpenQuestionIsNotAskedTwice();
     void twoSavesOfOnePathRunInOrder();
 
@@ -320,6 +321,47 @@ void TestCropSave::aFailedSaveStaysAndAsksAgain()
     s.warningAnswers = {0};
     QVERIFY(!s.helper->askSaveChanges());
     QCOMPARE(s.warnings, 2);
+}
+
+void TestCropSave::aSaveThatFailsAfterTheEditorEndedKeepsTheEdit()
+{
+    const QString photo = fresh(QStringLiteral("late.jpg"));
+    SaveStage s;
+    QVERIFY(s.start(photo));
+    QSignalSpy failed(s.helper.get(), &CropHelper::saveFailed);
+    s.edit();
+    const QRect edited = s.helper->item()->crop;
+    QTRY_COMPARE_WITH_TIMEOUT(s.provider->count(), 1, Patience);
+    const QSignalBlocker holdListing(DbManager2::instance());
+    // A running save of the file holds the editor's behind it.
+    TestSupport::Gate gate;
+    s.queue()->add(new TestSupport::GatedSave(gate), QDir::toNativeSeparators(photo));
+    QVERIFY(gate.entered.tryAcquire(1, Patience));
+    QAction *save = s.action("saveAction");
+    QObject::connect(save, &QAction::triggered, s.helper.get(), &CropHelper::saveAs);
+    save->setProperty("override", true);
+    save->setEnabled(true);
+    save->trigger();
+    save->setProperty("override", false);
+    QVERIFY(s.waitIn(QStringLiteral("PreviewCrop")));
+    // Escape ends the editor while the save still waits.
+    s.key(Qt::Key_Escape);
+    QVERIFY(s.ended());
+    // Nothing can be written where the file was: a folder took its place.
+    const QString kept = photo + QStringLiteral(".kept");
+    QVERIFY(QFile::rename(photo, kept));
+    QVERIFY(QDir().mkdir(photo));
+    s.exif.refuseCrops = true;
+    gate.go.release();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, Patience);
+    QVERIFY(QDir().rmdir(photo));
+    QVERIFY(QFile::rename(kept, photo));
+    // Editing the file again brings the edit back, unsaved: leaving asks.
+    s.helper->activate(true);
+    QCOMPARE(s.helper->item()->crop, edited);
+    s.warningAnswers = {0};
+    QVERIFY(!s.helper->askSaveChanges());
+    QCOMPARE(s.warnings, 1);
 }
 
 void TestCropSave::anOpenQuestionIsNotAskedTwice()

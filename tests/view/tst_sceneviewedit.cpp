@@ -10,6 +10,7 @@
 #include "db/DbManager2.h"
 #include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
+#include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
 #include "items/EdgePanel.h"
 #include "items/HeaderThumbs.h"
@@ -225,6 +226,7 @@ private slots:
     void dragOutKeys_data();
     void dragOutKeys();
     void itemsGoIntoTheScene();
+    void theLogoRestsWhileEditing();
     void leavingAsksOnce_data();
     void leavingAsksOnce();
     void cancelledCloseKeepsTheWindowAndItsSettings();
@@ -686,6 +688,25 @@ void TestSceneViewEdit::itemsGoIntoTheScene()
     QVERIFY(image >= 0);
     QVERIFY(drawn.indexOf(&gl) > image);
     w.view->graphicsScene()->removeItemGL(&gl);
+}
+
+// It would show through the dimmed picture and a clear canvas.
+void TestSceneViewEdit::theLogoRestsWhileEditing()
+{
+    Window w;
+    QVERIFY(w.open(first));
+    LogoItemGL *logo = nullptr;
+    for (SimpleItemGL *item : w.view->graphicsScene()->itemsGL()) {
+        if (auto *found = qobject_cast<LogoItemGL *>(item))
+            logo = found;
+    }
+    QVERIFY(logo);
+    QVERIFY(logo->visible);
+    QVERIFY(w.startCrop());
+    QVERIFY(!logo->visible);
+    w.view->deactivateCrop();
+    QVERIFY(w.waitEnded());
+    QVERIFY(logo->visible);
 }
 
 void TestSceneViewEdit::leavingAsksOnce_data()
