@@ -409,7 +409,9 @@ void ImageProvider::onUpdatedDb(const DbEntryList &entries)
         names.append(entry.value(EntryKeys::name).toString());
     loader->updateList(names, dirReadable, false);
     if (dirReadable) {
-        if (!imageShown && !loading)
+        // A file that failed before is tried again once it is listed; one the listing lacks
+        // would only fail again.
+        if (!imageShown && !loading && loader->index() >= 0)
             loader->clearLastPath();
         loader->loadCurrent();
     }
