@@ -177,7 +177,7 @@ void SceneView::openFileOrFolder()
 void SceneView::onContentValidChanged(bool isValid)
 {
     if (zoomButton && isValid)
-        zoomButton->showZoomLevel(panZoom->contentScale());
+        zoomButton->showZoomLevel(panZoom->contentZoom());
     else if (zoomButton)
         zoomButton->clearZoomLevel();
     fitWindowAction->setEnabled(isValid);
