@@ -7,6 +7,7 @@
 #include "crop/CropHelper.h"
 #include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
+#include "items/InfoItem.h"
 #include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
 
@@ -31,6 +32,7 @@ bool SceneView::activateCrop(bool startInCrop)
         cropHelper->setFilePath(provider->filepath());
         // Shown also when the throbber rests hidden, after the delay.
         connect(cropHelper, &CropHelper::saveFailed, this, [this](const QString &message) {
+            saveFailure = message;
             if (loader)
                 loader->displayMessage(message, failedSaveDelay);
         });
@@ -52,6 +54,14 @@ void SceneView::deactivateCrop()
 {
     if (cropHelper)
         cropHelper->deactivate();
+}
+
+void SceneView::onFileWritten(const QString &path)
+{
+    if (loader && !saveFailure.isEmpty())
+        loader->withdrawMessage(saveFailure);
+    saveFailure.clear();
+    InfoItem::withdrawAbout(path);
 }
 
 void SceneView::rotate90()
