@@ -441,6 +441,13 @@ QGraphicsView *GraphicsScene::firstView() const
     return all.isEmpty() ? nullptr : all.first();
 }
 
+qreal GraphicsScene::devicePixelRatio() const
+{
+    const auto *parentView = qobject_cast<const QGraphicsView *>(parent());
+    const QGraphicsView *view = parentView ? parentView : firstView();
+    return view ? view->viewport()->devicePixelRatioF() : 1.0;
+}
+
 QSize GraphicsScene::viewportSize() const
 {
     const auto *parentView = qobject_cast<const QGraphicsView *>(parent());

@@ -58,6 +58,8 @@ public:
     QColor plainBackground() const { return bgProgram && bgTexture.id ? QColor() : opts.bgcol; }
     // Makes the GL context of the first view's viewport current; false without one.
     bool makeCurrent();
+    // Device pixels per scene pixel of the viewport the frame is drawn into; 1 without a view.
+    qreal devicePixelRatio() const;
 
 public slots:
     void setBgOpts(const BgOpts &opts);

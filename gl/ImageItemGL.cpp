@@ -394,10 +394,21 @@ QSize ImageItemGL::wholeSize() const
     return texture.id ? texture.size : QSize();
 }
 
+qreal ImageItemGL::pixelRatio() const
+{
+    return scene ? scene->devicePixelRatio() : 1.0;
+}
+
+QSize ImageItemGL::sizeOnScreen() const
+{
+    const qreal onScreen = scale * pixelRatio();
+    return QSize(qRound(size.width() * onScreen), qRound(size.height() * onScreen));
+}
+
 void ImageItemGL::resampleAhead()
 {
     const FImage &source = fitSource();
-    const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
+    const QSize target = sizeOnScreen();
     if (target.width() < 1 || target.height() < 1 || target.width() >= int(source.width()) ||
         target.height() >= int(source.height()))
         return;
@@ -452,14 +463,15 @@ void ImageItemGL::renderFrame(FImage frame)
 
 bool ImageItemGL::fittedCoversView() const
 {
-    return fittedTexture.id && std::abs(fittedTexture.size.width() - size.width() * scale) <= 1 &&
-           std::abs(fittedTexture.size.height() - size.height() * scale) <= 1;
+    const qreal onScreen = scale * pixelRatio();
+    return fittedTexture.id && std::abs(fittedTexture.size.width() - size.width() * onScreen) <= 1 &&
+           std::abs(fittedTexture.size.height() - size.height() * onScreen) <= 1;
 }
 
 bool ImageItemGL::fitToScreen()
 {
     const FImage &source = fitSource();
-    const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
+    const QSize target = sizeOnScreen();
     if (target.width() < 1 || target.height() < 1 || target.width() >= int(source.width()) ||
         target.height() >= int(source.height()))
         return false;
@@ -545,7 +557,7 @@ void ImageItemGL::resampleNeighbourWhenIdle()
     if (neighbour.isNull() || !pendingFull.isNull() || neighbourResample.isRunning())
         return;
     const QSize imageSize(int(neighbour.width()), int(neighbour.height()));
-    const qreal s = scaleForSize(imageSize);
+    const qreal s = scaleForSize(imageSize) * pixelRatio();
     const QSize target(qRound(imageSize.width() * s), qRound(imageSize.height() * s));
     if (target.width() < 1 || target.height() < 1 || target.width() >= imageSize.width() ||
         target.height() >= imageSize.height()) {
@@ -625,11 +637,14 @@ void ImageItemGL::draw(const QMatrix4x4 &projection)
             fittedProgram->setCoordTrans(0, 0, 1, 1);
             QPointF corner;
             if (uprightCorner(&corner)) {
-                // One texel per pixel from a whole pixel: the copy is not resampled again on screen.
-                const QPoint place = screenCopyCorner(corner);
+                // One texel per device pixel from a whole pixel: the copy is not resampled again
+                // on screen.
+                const qreal ratio = pixelRatio();
+                const QPoint place = screenCopyCorner(corner * ratio);
                 QMatrix4x4 exact;
-                exact.translate(float(place.x()), float(place.y()));
-                exact.scale(float(fittedTexture.size.width()), float(fittedTexture.size.height()));
+                exact.translate(float(place.x() / ratio), float(place.y() / ratio));
+                exact.scale(float(fittedTexture.size.width() / ratio),
+                            float(fittedTexture.size.height() / ratio));
                 drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection, exact.constData());
             } else {
                 drawQuad(*fittedProgram, fittedTexture, Drawn::Fitted, projection, modelView(false));
@@ -693,7 +708,7 @@ FImage ImageItemGL::exactPixels(QPoint *at)
         return FImage();
     FImage pixels;
     QPoint place;
-    const QSize target(qRound(size.width() * scale), qRound(size.height() * scale));
+    const QSize target = sizeOnScreen();
     if (fittedCoversView()) {
         pixels = fittedPixels;
         place = screenCopyCorner(corner);
@@ -752,7 +767,7 @@ void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program, const
     program.setMV(mv);
     program.setP(projection.constData());
     program.setTexture(source.id);
-    const Filters f = filtersFor(drawn, scale);
+    const Filters f = filtersFor(drawn, scale * pixelRatio());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f.minFilter);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, f.lodBias);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f.magFilter);
@@ -762,7 +777,7 @@ void ImageItemGL::drawQuad(GLTools::ProgramManager::BasicProgram &program, const
 void ImageItemGL::drawTiles(GLTools::ProgramManager::BasicProgram &program, const QMatrix4x4 &projection)
 {
     const int tileBytes = ImageTiles::verticesPerTile * ImageTiles::vertexStride;
-    const Filters f = filtersFor(Drawn::Tile, scale);
+    const Filters f = filtersFor(Drawn::Tile, scale * pixelRatio());
     program.bindBuffer(tileBuffer);
     program.setMV(modelView(true));
     program.setP(projection.constData());
@@ -878,7 +893,7 @@ void ImageItemGL::onScaleChanged(qreal)
 
 bool ImageItemGL::previewCoversView() const
 {
-    return previewShown && previewTexture.id && previewTexture.size.width() >= int(size.width() * scale);
+    return previewShown && previewTexture.id && previewTexture.size.width() >= sizeOnScreen().width();
 }
 
 void ImageItemGL::setEnsureLevel(int level)
@@ -903,7 +918,8 @@ void ImageItemGL::setPreview(const FImage &image)
 
 void ImageItemGL::chooseEnsureLevel()
 {
-    int level = DbManager2::levelForSize(QSize(int(size.width() * scale), int(size.height() * scale)));
+    const qreal onScreen = scale * pixelRatio();
+    int level = DbManager2::levelForSize(QSize(int(size.width() * onScreen), int(size.height() * onScreen)));
     while (level > 1 && !DbManager2::isLevelUseful(level, size))
         --level;
     _pendingEnsureLevel = level;
@@ -920,7 +936,7 @@ void ImageItemGL::queuePendingLevel()
 
 QSize ImageItemGL::previewRequestSize(int level) const
 {
-    const qreal s = qMin(scale, 0.5);
+    const qreal s = qMin(scale * pixelRatio(), 0.5);
     const QSize scaled(qRound(size.width() * s), qRound(size.height() * s));
     if (level != 0 && DbManager2::isLargerThanLevel(scaled, unsigned(level))) {
         const int edge = int(DbManager2::thumbSize(unsigned(level)));

@@ -157,6 +157,10 @@ private:
     void warmUp(const QMatrix4x4 &projection);
     // Where the picture's top-left corner lands in the viewport, when it is drawn upright.
     bool uprightCorner(QPointF *corner) const;
+    // Device pixels per scene pixel of the view the picture is drawn in.
+    qreal pixelRatio() const;
+    // The size the picture takes on screen at its scale, in device pixels.
+    QSize sizeOnScreen() const;
 
     // Preview levels while a load runs.
     void onThumbAnswer(int userValue, const QVariant &result);

@@ -186,7 +186,8 @@ void PanZoom::setContent(SimpleItemGL *item)
 
     connect(item, &SimpleItemGL::sizeChanged, this, &PanZoom::onContentSourceSizeChanged);
     connect(item, &SimpleItemGL::scaleChanged, this, &PanZoom::contentScaleChanged);
-    connect(item, &SimpleItemGL::scaleChanged, this, &PanZoom::contentZoomChanged);
+    connect(item, &SimpleItemGL::scaleChanged, this,
+            [this](qreal s) { emit contentZoomChanged(s * m_pixelRatio); });
     update();
 }
 
@@ -228,13 +229,13 @@ void PanZoom::onContentChanged()
     m_freePos = contentPos();
     m_freeScale = s;
     if (m_fit != FitNone) {
-        m_freeScale = 1.0;
-    } else if (s != 1.0 && !editing && previousValid) {
+        m_freeScale = actualSize();
+    } else if (s != actualSize() && !editing && previousValid) {
         // The new content's longer side as long as the previous one's was on screen.
         const double side = s * qMax(W, H);
         double fw = w, fh = h, factor = 1.0;
         SizeFit(fw, fh, side, side, SizeFitInside, &factor);
-        m_freeScale = qBound(minScale, qreal(factor), maxScale);
+        m_freeScale = qBound(minScale * actualSize(), qreal(factor), maxScale * actualSize());
     }
 
     m_modeBefore100 = ModeFit;
@@ -271,9 +272,10 @@ PanZoom::Fit PanZoom::fitForMode(Mode m) const
     const bool wider = isWider(w, h);
     if (m == ModeFill)
         return wider ? FitHeight : FitWidth;
+    // At 100 % the content takes w device pixels.
     if (wider)
-        return w > vw() ? FitWidth : FitNone;
-    return h > vh() ? FitHeight : FitNone;
+        return w * actualSize() > vw() ? FitWidth : FitNone;
+    return h * actualSize() > vh() ? FitHeight : FitNone;
 }
 
 qreal PanZoom::scaleForSize(const QSize &size) const
@@ -281,15 +283,15 @@ qreal PanZoom::scaleForSize(const QSize &size) const
     if (m_mode == ModeFree)
         return contentScale();
     if (!contentIsValid() || size.width() <= 0 || size.height() <= 0 || viewIsEmpty())
-        return 1.0;
+        return actualSize();
     const qreal sw = size.width();
     const qreal sh = size.height();
     const bool wider = isWider(sw, sh);
     if (m_mode == ModeFill)
         return wider ? fittedScale(vh(), sh) : fittedScale(vw(), sw);
     if (wider)
-        return sw > vw() ? fittedScale(vw(), sw) : 1.0;
-    return sh > vh() ? fittedScale(vh(), sh) : 1.0;
+        return sw * actualSize() > vw() ? fittedScale(vw(), sw) : actualSize();
+    return sh * actualSize() > vh() ? fittedScale(vh(), sh) : actualSize();
 }
 
 void PanZoom::setFitValue(Fit f)
@@ -452,9 +454,9 @@ PanZoom::Target PanZoom::placementTarget()
         t.y = 2;
         t.x = m_mode == ModeFill ? anchoredX(t.scale) : x0 + vw() / 2 - w * t.scale / 2;
     } else if (m_mode != ModeFree) {
-        t.scale = 1;
-        t.x = x0 + vw() / 2 - w / 2;
-        t.y = y0 + vh() / 2 - h / 2;
+        t.scale = actualSize();
+        t.x = x0 + vw() / 2 - w * t.scale / 2;
+        t.y = y0 + vh() / 2 - h * t.scale / 2;
     } else {
         t.scale = m_freeScale;
         if (m_recomputeFree) {
@@ -502,6 +504,28 @@ void PanZoom::relayout(bool animated)
 }
 
 // ---- geometry ------------------------------------------------------------------------------
+
+void PanZoom::setDevicePixelRatio(qreal ratio)
+{
+    if (ratio <= 0 || ratio == m_pixelRatio)
+        return;
+    // Remembered scales keep their zoom, and a free view its zoom about the view centre.
+    const qreal rescale = m_pixelRatio / ratio;
+    m_pixelRatio = ratio;
+    m_scaleBefore100 *= rescale;
+    if (m_mode == ModeFree) {
+        setRelativeCenter(QRectF());
+        m_freeScale = contentScale() * rescale;
+    } else {
+        m_freeScale *= rescale;
+        updateFit();
+    }
+    m_recomputeFree = true;
+    if (!contentIsValid() || viewIsEmpty())
+        return;
+    relayout(false);
+    emit contentZoomChanged(contentZoom());
+}
 
 void PanZoom::setGeometry(const QRectF &r)
 {
@@ -712,7 +736,7 @@ void PanZoom::toggleZoomTo100()
 {
     if (!m_interactive)
         return;
-    if (contentScale() != 1.0) {
+    if (contentScale() != actualSize()) {
         rememberBefore100();
         showFreeAt100(false);
         return;
@@ -731,7 +755,7 @@ void PanZoom::zoomTo100AndCenter()
 {
     if (!m_interactive)
         return;
-    if (contentScale() == 1.0) {
+    if (contentScale() == actualSize()) {
         if (isCentered(0.001))
             return;
         if (m_mode == ModeFree || (m_mode == ModeFit && m_fit == FitNone)) {
@@ -749,7 +773,7 @@ void PanZoom::showFreeAt100(bool centred)
         setModeValue(ModeFree);
     if (m_fit != FitNone)
         setFitValue(FitNone);
-    m_freeScale = 1;
+    m_freeScale = actualSize();
     if (centred)
         m_relativeCenter = QPointF(0.5, 0.5);
     m_recomputeFree = true;

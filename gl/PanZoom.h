@@ -1,6 +1,7 @@
 #pragma once
 // Places, pans and zooms the one content item of the main view, and paints the bounds and
-// swipe indicators over it.
+// swipe indicators over it. Zoom counts device pixels: at 100 % one content pixel covers one
+// pixel of the screen, whatever the view's device pixel ratio.
 #include <QAbstractAnimation>
 #include <QBasicTimer>
 #include <QCursor>
@@ -24,7 +25,7 @@ class PanZoom : public QGraphicsObject
     Q_PROPERTY(qreal contentX READ contentX WRITE setContentX NOTIFY contentXChanged)
     Q_PROPERTY(qreal contentY READ contentY WRITE setContentY NOTIFY contentYChanged)
     Q_PROPERTY(qreal contentScale READ contentScale WRITE setContentScale NOTIFY contentScaleChanged)
-    Q_PROPERTY(qreal contentZoom READ contentScale WRITE zooming NOTIFY contentZoomChanged)
+    Q_PROPERTY(qreal contentZoom READ contentZoom WRITE zooming NOTIFY contentZoomChanged)
     Q_PROPERTY(bool interactive READ isInteractive WRITE setInteractive NOTIFY interactiveChanged)
     Q_PROPERTY(qreal boundsOpacity READ boundsOpacity WRITE setBoundsOpacity)
     Q_PROPERTY(bool contentIsValid READ contentIsValid NOTIFY contentIsValidChanged)
@@ -54,9 +55,15 @@ public:
     std::function<bool()> hasBack;
     std::function<bool()> hasForw;
 
-    // The scale a zoom step from `current` towards `requested` lands on: steps stop on powers
-    // of two they cross (not at 16 and above when zooming in, not at 1/8 and below when zooming
-    // out), snap to 1.0 near it unless the gesture started at 1.0, and stay within the limits.
+    // Device pixels per scene pixel of the view, set by the main window; the content is placed
+    // anew when it changes.
+    void setDevicePixelRatio(qreal ratio);
+    qreal devicePixelRatio() const { return m_pixelRatio; }
+
+    // The zoom (as contentZoom counts it) a zoom step from `current` towards `requested` lands
+    // on: steps stop on powers of two they cross (not at 16 and above when zooming in, not at 1/8
+    // and below when zooming out), snap to 1.0 near it unless the gesture started at 1.0, and
+    // stay within the limits.
     static qreal snappedScale(qreal current, qreal requested, qreal startScale);
 
     SimpleItemGL *content() const { return m_content; }
@@ -70,6 +77,8 @@ public:
     qreal contentX() const;
     qreal contentY() const;
     qreal contentScale() const;
+    // Device pixels per content pixel: the zoom the user reads, 1 at 100 %.
+    qreal contentZoom() const { return contentScale() * m_pixelRatio; }
     qreal contentWidth() const;
     qreal contentHeight() const;
     int contentSourceWidth() const;
@@ -141,6 +150,7 @@ signals:
     void contentScaleChanged(qreal);
     void useSmoothChanged(bool);
     void fitChanged();
+    // With the zoom (contentZoom), where contentScaleChanged has the scale.
     void contentZoomChanged(qreal);
     void interactiveChanged(bool);
     void contentIsValidChanged(bool);
@@ -199,6 +209,8 @@ private:
     qreal vw() const { return m_viewSize.width(); }
     qreal vh() const { return m_viewSize.height(); }
     bool viewIsEmpty() const { return vw() <= 0 || vh() <= 0; }
+    // The scale of 100 %: one content pixel per device pixel.
+    qreal actualSize() const { return 1 / m_pixelRatio; }
     QPointF contentPos() const;
     QRectF contentRect() const;
     qreal fittedScale(qreal viewExtent, qreal contentExtent) const;
@@ -255,6 +267,7 @@ private:
 
     SimpleItemGL *m_content = nullptr;
     QSizeF m_viewSize{-1, -1};
+    qreal m_pixelRatio = 1;
     QSizeF m_sourceSize{0, 0};
     QRectF m_viewRect;
     QRectF m_edgeBounds;

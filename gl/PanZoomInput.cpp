@@ -134,7 +134,9 @@ void PanZoom::stepZoom(qreal r, const QPointF &origin)
     const qreal s = contentScale();
     if (r == s || !contentIsValid())
         return;
-    const qreal n = snappedScale(s, r, m_zoomStartScale);
+    // Steps snap to zoom levels, which count device pixels.
+    const qreal n =
+        snappedScale(s * m_pixelRatio, r * m_pixelRatio, m_zoomStartScale * m_pixelRatio) / m_pixelRatio;
     const QPointF newPos = zoomOriginPos(origin, n);
 
     if (m_mode != ModeFree)
@@ -549,9 +551,9 @@ bool PanZoom::doubleTapEvent(GestureDoubleTapEvent *e)
     if (m_fit == FitNone)
         return true;
     // 100 % about the tap.
-    m_freePos = zoomOriginPos(e->pos, 1.0);
+    m_freePos = zoomOriginPos(e->pos, actualSize());
     m_recomputeFree = false;
-    m_freeScale = 1.0;
+    m_freeScale = actualSize();
     setModeValue(ModeFree);
     setFitValue(FitNone);
     relayout(true);

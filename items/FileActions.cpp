@@ -101,5 +101,5 @@ void DeleteAction::act()
     const QString failure = FilesysAPI::moveToRecycleBin(path, 0);
     // A failure would otherwise go unseen: the file is not the one on screen.
     if (!failure.isNull() && failure != QLatin1String("canceled"))
-        InfoItem::showInfo(failure.toHtmlEscaped());
+        InfoItem::showInfo(failure.toHtmlEscaped(), QString(), path);
 }

@@ -12,6 +12,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int hoverFadeDelay = 10000; // ms after the pointer left
@@ -68,17 +70,40 @@ InfoItem *InfoItem::instance()
     return item;
 }
 
-void InfoItem::showInfo(const QString &html, const QString &key)
+void InfoItem::showInfo(const QString &html, const QString &key, const QString &file)
 {
     InfoItem *item = instance();
+    const Message message{html, key, file};
     if (!item->isVisible()) {
-        item->showMessage(html, key);
+        item->showMessage(message);
         return;
     }
-    const QPair<QString, QString> message(html, key);
-    if (message == qMakePair(item->shownHtml, item->messageKey) || item->queue.contains(message))
+    const auto samePair = [&](const Message &m) { return m.html == html && m.key == key; };
+    if ((item->shownHtml == html && item->messageKey == key) ||
+        std::any_of(item->queue.begin(), item->queue.end(), samePair))
         return;
     item->queue.append(message);
+}
+
+void InfoItem::withdrawAbout(const QString &file)
+{
+    if (!file.isEmpty())
+        instance()->withdraw([&file](const QString &about) { return about == file; });
+}
+
+void InfoItem::withdrawAboutFiles()
+{
+    instance()->withdraw([](const QString &about) { return !about.isEmpty(); });
+}
+
+void InfoItem::withdraw(const std::function<bool(const QString &file)> &about)
+{
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Message &m) { return about(m.file); }),
+                queue.end());
+    if (state == Shown && about(messageFile)) {
+        unsetViewCursor();
+        showNext();
+    }
 }
 
 void InfoItem::setHoverStr(qreal value)
@@ -186,14 +211,15 @@ void InfoItem::prepare()
     prepared = true;
 }
 
-void InfoItem::showMessage(const QString &html, const QString &key)
+void InfoItem::showMessage(const Message &message)
 {
     if (!prepared)
         prepare();
     prepareGeometryChange();
-    textItem->setHtml(html);
-    shownHtml = html;
-    messageKey = key;
+    textItem->setHtml(message.html);
+    shownHtml = message.html;
+    messageKey = message.key;
+    messageFile = message.file;
     textItem->setPos(margin, margin / 2);
     closeSprite->setPos(textItem->x() + textItem->boundingRect().right() + margin, margin / 2);
     setState(Shown);
@@ -202,8 +228,7 @@ void InfoItem::showMessage(const QString &html, const QString &key)
 void InfoItem::showNext()
 {
     if (!queue.isEmpty()) {
-        const QPair<QString, QString> next = queue.takeLast();
-        showMessage(next.first, next.second);
+        showMessage(queue.takeLast());
         return;
     }
     setState(Closed);

@@ -1,7 +1,8 @@
 #pragma once
 // The in-scene message box: a translucent rounded box with a short HTML message with links and
 // a close button. Messages that come while one is shown wait, the newest first; a link or the
-// close button ends the shown message and reports the link (or the message's key) as a URL.
+// close button ends the shown message and reports the link (or the message's key) as a URL. A
+// message about a file goes when its file's are withdrawn.
 // The box neither places nor shows itself: the window binds stateChanged to its layout.
 // GUI thread only.
 #include <QBasicTimer>
@@ -41,8 +42,15 @@ public:
     // The one box of the run; made anew when the scene that owned the last one deleted it.
     static InfoItem *instance();
     // Shows the message at once while the box is hidden; otherwise queues it, unless the same
-    // pair is shown or queued. The key is reported as a link when the message is closed.
-    static void showInfo(const QString &html, const QString &key = QString());
+    // pair is shown or queued. The key is reported as a link when the message is closed; file is
+    // the path the message is about, empty for none.
+    static void showInfo(const QString &html, const QString &key = QString(),
+                         const QString &file = QString());
+    // The messages about file go: queued ones are dropped, a shown one gives way to the next
+    // without reporting its key.
+    static void withdrawAbout(const QString &file);
+    // The same for the messages about any file.
+    static void withdrawAboutFiles();
 
     QString html() const { return shownHtml; }
     qreal hoverStr() const { return hoverLevel; }
@@ -73,15 +81,24 @@ private:
     InfoItem();
 
     void prepare();
-    void showMessage(const QString &html, const QString &key);
+    struct Message
+    {
+        QString html;
+        QString key;
+        QString file; // the path the message is about, empty for none
+    };
+
+    void showMessage(const Message &message);
     void showNext();
+    void withdraw(const std::function<bool(const QString &file)> &about);
     void setState(int value);
     void unsetViewCursor();
 
     TextItem *const textItem;
-    QVector<QPair<QString, QString>> queue; // (html, key), the last shown next
+    QVector<Message> queue; // the last shown next
     QString shownHtml;
     QString messageKey;
+    QString messageFile;
     ClickSprite<InfoItem> *const closeSprite;
     const qreal margin = 6;
     qreal hoverLevel = 0;

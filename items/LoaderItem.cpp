@@ -145,6 +145,18 @@ void LoaderItem::displayMessage(QString msg)
     displayMessage(msg, 0);
 }
 
+void LoaderItem::withdrawMessage(const QString &msg)
+{
+    if (!(flags & Italic) || text.text() != msg)
+        return;
+    messageTimer.stop();
+    setText(QString(), false, false);
+    prepareGeometryChange();
+    updateLayout();
+    if (!throbberShown())
+        hideNow();
+}
+
 void LoaderItem::displayFileAndDir(QString filename, QString directory)
 {
     updateLayout();

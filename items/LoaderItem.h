@@ -57,6 +57,9 @@ public slots:
     // A delay above 0 leaves a hidden item hidden until it has passed, then fades it in.
     void displayMessage(QString msg, int delay);
     void displayMessage(QString msg);
+    // The message goes when it is the one shown, or waits to be: the item hides unless a load
+    // shows its throbber.
+    void withdrawMessage(const QString &msg);
     void displayFileAndDir(QString filename, QString directory);
     void setTargetRect(QRectF rect);
     // A rectangle of the scene the boxes and the throbber stay above where they would meet it

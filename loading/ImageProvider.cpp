@@ -409,9 +409,10 @@ void ImageProvider::onUpdatedDb(const DbEntryList &entries)
         names.append(entry.value(EntryKeys::name).toString());
     loader->updateList(names, dirReadable, false);
     if (dirReadable) {
-        // A file that failed is loaded anew, unless it failed to decode and has not changed
-        // since: the listings that follow would each decode it again to the same failure.
-        if (!imageShown && !loading && !loader->failedUnchanged())
+        // A file that failed is loaded anew once it is listed, unless it failed to decode and
+        // has not changed since: the listings that follow would each decode it again to the same
+        // failure, and one the listing lacks would only fail again.
+        if (!imageShown && !loading && loader->index() >= 0 && !loader->failedUnchanged())
             loader->clearLastPath();
         loader->loadCurrent();
         if (imageShown)

@@ -406,6 +406,11 @@ ImageWorker::Result ImageWorker::_load(Taken &job)
     return res;
 }
 
+const QString &ImageWorker::unknownFormatMessage()
+{
+    return kUnknownFormat;
+}
+
 bool ImageWorker::needsHdrPreview(const FImage &image)
 {
     return FI::isHighRange(image.bitmap());

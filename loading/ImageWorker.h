@@ -61,6 +61,8 @@ public:
     void requestHdrPreview(const FImage &image, ResultFunc result);
     // A load hands such an image back as decoded; it is shown through requestHdrPreview.
     static bool needsHdrPreview(const FImage &image);
+    // The message of a load whose file no decoder recognises.
+    static const QString &unknownFormatMessage();
 
     // Receives decoder messages in the GUI thread; set once after construction.
     MessageFunc messageFunc;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char *text)
@@ -19,6 +21,13 @@ QString tr(const char *text)
 bool fitsCache(const FImage &image)
 {
     return image.width() <= ListLoader::CacheLimit && image.height() <= ListLoader::CacheLimit;
+}
+
+// What the user reads of a decoder message about a file.
+QString shownMessage(const QString &text, const QString &fileName)
+{
+    return text == ImageWorker::unknownFormatMessage() ? fileName + tr(": this format cannot be shown")
+                                                       : text;
 }
 
 // Counts how far the current position moved: names removed before it minus names inserted
@@ -154,9 +163,17 @@ void ListLoader::setList(const QStringList &newNames)
     owner->emitCountChanged(names.size());
 }
 
+int ListLoader::unlistedPlace() const
+{
+    const auto before = [](const QString &listed, const QString &named) {
+        return PathUtil::listingOrder(listed, named) < 0;
+    };
+    return int(std::lower_bound(names.begin(), names.end(), name, before) - names.begin());
+}
+
 void ListLoader::moveTo(int pos)
 {
-    forward = pos > current.index;
+    forward = current.index >= 0 ? pos > current.index : pos >= unlistedPlace();
     current.index = pos;
     name = names.at(pos);
     owner->emitFilepathValidChanged(!name.isEmpty());
@@ -167,10 +184,15 @@ void ListLoader::loadNext()
 {
     forward = true;
     const int pos = current.index;
-    if (pos < 0)
-        return;
     int next = pos + 1;
-    if (next >= names.size()) {
+    if (pos < 0) {
+        // A file named but not listed: the next one after its place.
+        if (name.isEmpty() || names.isEmpty())
+            return;
+        next = unlistedPlace();
+        if (next >= names.size())
+            next = 0;
+    } else if (next >= names.size()) {
         if (pos == 0)
             return;
         next = 0;
@@ -184,10 +206,15 @@ void ListLoader::loadPrev()
 {
     forward = false;
     const int pos = current.index;
-    if (pos < 0)
-        return;
     int prev = pos - 1;
-    if (prev < 0) {
+    if (pos < 0) {
+        // A file named but not listed: the one before its place.
+        if (name.isEmpty() || names.isEmpty())
+            return;
+        prev = unlistedPlace() - 1;
+        if (prev < 0)
+            prev = names.size() - 1;
+    } else if (prev < 0) {
         prev = names.size() - 1;
         if (prev == pos)
             return;
@@ -363,6 +390,11 @@ void ListLoader::onLoaded(const FImage &image, bool, bool wasCanceled)
         requestPreview(image, false);
         return;
     }
+    if (image.isNull() && current.message.isEmpty()) {
+        // The decoder gave up without a word.
+        current.message = name + tr(": this format cannot be shown");
+        owner->emitInfoMessage(current.message);
+    }
     onCurrentLoaded(image);
 }
 
@@ -462,15 +494,15 @@ void ListLoader::onMessage(const QString &text)
         return;
     switch (state) {
     case LoadingCurrent:
-        current.message = text;
-        owner->emitInfoMessage(text);
+        current.message = shownMessage(text, name);
+        owner->emitInfoMessage(current.message);
         break;
     case Preloading:
-        preloaded.message = text;
+        preloaded.message = shownMessage(text, names.value(preloaded.index));
         break;
     case LoadingFrames:
         messageSeen = true;
-        owner->emitInfoMessage(text);
+        owner->emitInfoMessage(shownMessage(text, name));
         break;
     case Idle:
         break;
@@ -513,16 +545,19 @@ void ListLoader::updateList(const QStringList &newNames, bool clearName, bool ke
     int pos = 0;
     if (!name.isNull()) {
         pos = newNames.indexOf(name);
-        if (pos < 0) {
+        if (pos < 0 && old >= 0) {
             // The current file vanished: stay at its place in the browsing direction.
             pos = qBound(0, old - shift - (forward ? 0 : 1), newNames.size() - 1);
         }
+        // A file named but never listed (missing, or of a format the listing leaves out) stays
+        // the current one, with no position.
     }
     if (pos != old) {
         current.index = pos;
         forward = pos > old;
     }
-    name = newNames.at(pos);
+    if (pos >= 0)
+        name = newNames.at(pos);
     owner->emitFilepathValidChanged(!name.isEmpty());
     listReceived = true;
     reportIndex();

@@ -86,6 +86,8 @@ public:
 
 private:
     ITaskWeak writerOf(const QString &path) const;
+    // The position the current name would take in the listing, for a name it lacks.
+    int unlistedPlace() const;
     void reset(bool clearName);
     void setList(const QStringList &newNames);
     void moveTo(int pos);

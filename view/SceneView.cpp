@@ -184,6 +184,7 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
 
     // The file menus' rows and commands act on this window's current file.
     CurrentFile::install(simpleProvider.get());
+    simpleProvider->written = [this](const QString &path) { onFileWritten(path); };
     initPlacement(width, height);
     connectLoadStatus();
 
@@ -638,12 +639,14 @@ void SceneView::applayOrientation()
 void SceneView::onOrientationNotLossless(const QVariant &path)
 {
     InfoItem::showInfo(tr("Cannot turn %1 without loss: its size is not a multiple of the JPEG block")
-                           .arg(QFileInfo(path.toString()).fileName().toHtmlEscaped()));
+                           .arg(QFileInfo(path.toString()).fileName().toHtmlEscaped()),
+                       QString(), path.toString());
 }
 
 void SceneView::onOrientationFailed(const QVariant &path)
 {
     InfoItem::showInfo(tr("The orientation could not be applied to <b>%1</b>; the file is "
                           "unchanged.")
-                           .arg(QFileInfo(path.toString()).fileName().toHtmlEscaped()));
+                           .arg(QFileInfo(path.toString()).fileName().toHtmlEscaped()),
+                       QString(), path.toString());
 }

@@ -285,6 +285,9 @@ private:
     void fileMenu();
     void onOrientationFailed(const QVariant &path);
     void onOrientationNotLossless(const QVariant &path);
+    // A save succeeded: the word of one that failed goes, with the notices about the file
+    // (SceneViewEdit.cpp).
+    void onFileWritten(const QString &path);
 
     // The background panel (SceneViewBackground.cpp).
     void buildBgHookup();
@@ -529,6 +532,8 @@ private:
     Edit edit;
     // Made by the first activateCrop; deleted first by the destructor.
     CropHelper *cropHelper = nullptr;
+    // The message of the last failed save, until a save succeeds.
+    QString saveFailure;
 
     // The history and folder-up shortcuts, switched off together while the crop editor runs.
     std::vector<QShortcut *> shortcuts;

@@ -213,6 +213,7 @@ void SceneView::buildImageItems(QSettings &settings)
     optsMediator->setPanZoom(panZoom);
     panZoom->setZValue(-2);
     panZoom->setOpacity(1);
+    panZoom->setDevicePixelRatio(viewport()->devicePixelRatioF());
     panZoom->wheelBrowses = settings.value(QStringLiteral("wheelBound"), 0).toInt() == 1;
 
     const QColor accent = hudPalette.brush(QPalette::Window).color();

@@ -8,6 +8,7 @@
 #include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
+#include "items/InfoItem.h"
 #include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
 #include "view/OptsMediator.h"
@@ -33,6 +34,7 @@ bool SceneView::activateCrop(bool startInCrop)
         cropHelper->setFilePath(provider->filepath());
         // Shown also when the throbber rests hidden, after the delay.
         connect(cropHelper, &CropHelper::saveFailed, this, [this](const QString &message) {
+            saveFailure = message;
             if (loader)
                 loader->displayMessage(message, failedSaveDelay);
         });
@@ -63,6 +65,14 @@ void SceneView::deactivateCrop()
 {
     if (cropHelper)
         cropHelper->deactivate();
+}
+
+void SceneView::onFileWritten(const QString &path)
+{
+    if (loader && !saveFailure.isEmpty())
+        loader->withdrawMessage(saveFailure);
+    saveFailure.clear();
+    InfoItem::withdrawAbout(path);
 }
 
 void SceneView::rotate90()

@@ -8,6 +8,7 @@
 #include "crop/RotButton.h"
 #include "items/ButtonPair.h"
 #include "items/EdgePanel.h"
+#include "items/InfoItem.h"
 #include "items/ZoomButton.h"
 #include "gl/PanZoom.h"
 #include "loading/ImageProvider.h"
@@ -52,6 +53,9 @@ void SceneView::onLoadStarted(const QString &filename)
     // The old picture's orientation marker must not stand for the new one.
     if (rotButton)
         rotButton->setOrientationVisible(false);
+    // What was said about a file belongs to the picture that goes (or is read anew).
+    InfoItem::withdrawAboutFiles();
+    saveFailure.clear();
     setWindowTitle(WindowTitles::loading(filename));
 }
 
@@ -177,7 +181,7 @@ void SceneView::openFileOrFolder()
 void SceneView::onContentValidChanged(bool isValid)
 {
     if (zoomButton && isValid)
-        zoomButton->showZoomLevel(panZoom->contentScale());
+        zoomButton->showZoomLevel(panZoom->contentZoom());
     else if (zoomButton)
         zoomButton->clearZoomLevel();
     fitWindowAction->setEnabled(isValid);

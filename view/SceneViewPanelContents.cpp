@@ -277,7 +277,7 @@ void SceneView::buildZoomButton()
     connect(panZoom, &PanZoom::contentZoomChanged, zoomButton, &ZoomButton::showZoomLevel);
     connect(panZoom, &PanZoom::interactiveChanged, zoomButton, &ZoomButton::setInteractive);
     if (imageItem->size.width() > 0 && imageItem->size.height() > 0)
-        zoomButton->showZoomLevel(panZoom->contentScale());
+        zoomButton->showZoomLevel(panZoom->contentZoom());
     else
         zoomButton->clearZoomLevel();
     zoomButton->setInteractive(panZoom->isInteractive());

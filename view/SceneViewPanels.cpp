@@ -30,6 +30,9 @@ namespace {
 
 constexpr int tipPadding = 24;
 constexpr qreal infoMargin = 10;
+// The status item and the info box lie under the panels (z 0), so that a message never covers
+// an open panel, and over the crop overlay (z -1).
+constexpr qreal messageZ = -0.5;
 // Side panels start no lower than this share of the scene height.
 constexpr qreal sideTopShare = 0.6;
 
@@ -169,7 +172,7 @@ void SceneView::buildFileRows()
 void SceneView::buildLoader()
 {
     loader = new LoaderItem(hudPalette, nullptr);
-    loader->setZValue(1000);
+    loader->setZValue(messageZ);
     if (provider->isLoading())
         loader->onLoadStarted(provider->filename());
     connect(provider, &ImageProvider::loadStarted, loader, &LoaderItem::onLoadStarted);
@@ -200,7 +203,7 @@ void SceneView::buildInfoBox()
     InfoItem *info = InfoItem::instance();
     info->stateChanged = [this] { layoutPanels(); };
     info->setOpacity(0);
-    info->setZValue(1000);
+    info->setZValue(messageZ);
     info->hide();
     scene->addItem(info);
 

@@ -112,8 +112,10 @@ void SceneView::placeForImage()
     const bool toWidth = fit == PanZoom::FitWidth;
     const bool toHeight = fit == PanZoom::FitHeight;
     if (panZoom->mode() == PanZoom::ModeFill) {
-        placeWindow(panZoom->contentSourceWidth(), panZoom->contentSourceHeight(), screenId, false, false, 10,
-                    toHeight ? 2 : 0, toWidth ? 2 : 0);
+        // The picture at 100 %, in the window's pixels.
+        const qreal ratio = panZoom->devicePixelRatio();
+        placeWindow(int(panZoom->contentSourceWidth() / ratio), int(panZoom->contentSourceHeight() / ratio),
+                    screenId, false, false, 10, toHeight ? 2 : 0, toWidth ? 2 : 0);
         return;
     }
     placeWindow(int(panZoom->contentWidth()), int(panZoom->contentHeight()), screenId, false, false, 10,
@@ -244,6 +246,8 @@ void SceneView::onScreenChange()
         scene->screenRect = QRectF(screen ? screen->geometry() : QRect());
         scene->updateView();
     }
+    if (panZoom)
+        panZoom->setDevicePixelRatio(viewport()->devicePixelRatioF());
 }
 
 void SceneView::closeEvent(QCloseEvent *e)

@@ -71,6 +71,8 @@ void SimpleProvider::loadPath(QString const &path)
 void SimpleProvider::fileChanged(QString const &path)
 {
     provider->fileChanged(path);
+    if (written)
+        written(path);
 }
 
 QVector<IHistorySource::Entry> SimpleProvider::history() const

@@ -5,6 +5,8 @@
 #include "items/IHistorySource.h"
 #include "view/ISimpleProvider.h"
 
+#include <functional>
+
 class ImageProvider;
 
 class SimpleProvider final : public ISimpleProvider, public IHistorySource, public CurrentFile
@@ -28,6 +30,8 @@ public:
     bool isAllFramesMode() const override;
     void loadPath(QString const &path) override;
     void fileChanged(QString const &path) override;
+    // Set by the window: told of every file written, after the model.
+    std::function<void(const QString &path)> written;
 
     QVector<Entry> history() const override;
     int historyDirIndex() const override;

@@ -65,7 +65,8 @@ QImage readFrame(QGLWidget *widget)
     widget->repaint();
     widget->makeCurrent();
     glFinish();
-    const QSize size = widget->size();
+    // Device pixels: more than the widget's size on a screen of a higher pixel ratio.
+    const QSize size = widget->size() * widget->devicePixelRatioF();
     QImage frame(size, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadBuffer(GL_BACK);

@@ -26,8 +26,8 @@ public:
     QGLWidget *glWidget;
 };
 
-// Paints a fresh frame of a QGLWidget and reads its back buffer, top row first; for the
-// program's windows as well as GLTestView.
+// Paints a fresh frame of a QGLWidget and reads its back buffer, top row first, in device
+// pixels; for the program's windows as well as GLTestView.
 QImage readFrame(QGLWidget *widget);
 // A parameter of a 2D texture; binds the texture.
 GLint texParameter(GLuint texture, GLenum name);

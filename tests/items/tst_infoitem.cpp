@@ -1,5 +1,5 @@
 // The info box: showing and queuing messages (newest first, no pair twice), closing with and
-// without a key, a link clicked through the scene, no context menu on the text, the hover look
+// without a key, messages about a file withdrawn, a link clicked through the scene, no context menu on the text, the hover look
 // and its 10 s fade, the states reported, the box colour and the close button's tints, and a
 // fresh box after the scene that owned the last one was deleted.
 #include "items/InfoItem.h"
@@ -102,7 +102,8 @@ private slots:
 
 void TestInfoItem::messages_data()
 {
-    QTest::addColumn<QStringList>("steps"); // "html" or "html|key", "close", "hide"
+    // "html", "html|key" or "html|key|file", "close", "hide", "withdraw FILE", "withdraw files"
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("links");
     QTest::addColumn<QList<int>>("states");
@@ -127,6 +128,21 @@ void TestInfoItem::messages_data()
     QTest::newRow("closing with a key emits it as a URL")
         << QStringList{"A|pref:wheel?browse=cancel", "close"} << QStringList{"A"}
         << QStringList{"pref:wheel?browse=cancel"} << QList<int>{1, 0, 2};
+    QTest::newRow("the shown message about a file withdrawn gives way to the next")
+        << QStringList{"A||x.jpg", "B", "withdraw x.jpg"} << QStringList{"A", "B"} << QStringList()
+        << QList<int>{1, 0, 0};
+    QTest::newRow("queued ones about the file go, about another file stay")
+        << QStringList{"A", "B||x.jpg", "C||y.jpg", "withdraw x.jpg", "close", "close"}
+        << QStringList{"A", "C"} << QStringList() << QList<int>{1, 0, 0, 2};
+    QTest::newRow("a withdrawn message does not report its key")
+        << QStringList{"A|pref:k|x.jpg", "withdraw x.jpg"} << QStringList{"A"} << QStringList()
+        << QList<int>{1, 0, 2};
+    QTest::newRow("those about any file go, the others stay")
+        << QStringList{"A||x.jpg", "B", "C||y.jpg", "withdraw files", "close"} << QStringList{"A", "B"}
+        << QStringList() << QList<int>{1, 0, 0, 2};
+    QTest::newRow("a message about no file is never withdrawn")
+        << QStringList{"A", "withdraw x.jpg", "withdraw files", "withdraw "} << QStringList{"A"}
+        << QStringList() << QList<int>{1, 0};
 }
 
 void TestInfoItem::messages()
@@ -142,8 +158,12 @@ void TestInfoItem::messages()
             stage.box->closeClicked();
         else if (step == "hide")
             stage.box->setVisible(false);
+        else if (step == "withdraw files")
+            InfoItem::withdrawAboutFiles();
+        else if (step.startsWith("withdraw "))
+            InfoItem::withdrawAbout(step.mid(9));
         else
-            InfoItem::showInfo(step.section('|', 0, 0), step.section('|', 1));
+            InfoItem::showInfo(step.section('|', 0, 0), step.section('|', 1, 1), step.section('|', 2));
     }
     QCOMPARE(stage.shown, shown);
     QCOMPARE(stage.links, links);

@@ -1,7 +1,7 @@
 // The load throbber and messages: the 400 ms throbber delay, suppression by a preview, the
-// close button's click, a click through a message, a delayed message, the empty size, the
-// folder box's countdown, the place in the target rectangle and above a box to keep clear of,
-// the turn, and tints per palette.
+// close button's click, a click through a message, a delayed message, a withdrawn message, the
+// empty size, the folder box's countdown, the place in the target rectangle and above a box to
+// keep clear of, the turn, and tints per palette.
 #include "items/LoaderItem.h"
 #include "tests/support/HudTest.h"
 #include "tests/support/SceneEvents.h"
@@ -72,6 +72,8 @@ private slots:
     void throbberClick();
     void clickThroughMessage();
     void delayedMessage();
+    void withdrawnMessage_data();
+    void withdrawnMessage();
     void emptySize();
     void folderBox_data();
     void folderBox();
@@ -176,6 +178,29 @@ void TestLoaderItem::delayedMessage()
     // Fading in, over 2 s.
     QVERIFY(s.item->opacity() < 0.5);
     QTRY_COMPARE_WITH_TIMEOUT(s.item->opacity(), 1.0, 3000);
+}
+
+void TestLoaderItem::withdrawnMessage_data()
+{
+    QTest::addColumn<QString>("withdrawn");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qreal>("opacity");
+    QTest::newRow("the message shown goes at once") << "Could not save a.png: full" << QString() << 0.0;
+    QTest::newRow("another message stays") << "Could not save b.png: full"
+                                           << "Could not save a.png: full" << 1.0;
+}
+
+void TestLoaderItem::withdrawnMessage()
+{
+    QFETCH(QString, withdrawn);
+    QFETCH(QString, line);
+    QFETCH(qreal, opacity);
+    Stage s;
+    s.item->displayMessage("Could not save a.png: full");
+    QCOMPARE(s.item->opacity(), 1.0);
+    s.item->withdrawMessage(withdrawn);
+    QCOMPARE(s.item->line(), line);
+    QCOMPARE(s.item->opacity(), opacity);
 }
 
 void TestLoaderItem::emptySize()

@@ -200,6 +200,8 @@ private slots:
     void symbolicLinks();
     void missingFile();
     void brokenFileDecodesOnce();
+    void unreadableFormatStays_data();
+    void unreadableFormatStays();
     void unreadableFolder();
     void emptyFolder();
     void oneFileFolder();
@@ -744,8 +746,15 @@ void TestImageProvider::missingFile()
                           "newImage(null)", history[0], history[1], history[2]}));
     QVERIFY(f->currentImage().image.isNull());
 
-    // The listing moves on to the file that took its place, and loads it.
-    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.log.has("newImage(41)") && f.idle(), Patience);
+    // The listing keeps the missing name and loads nothing else; next goes on from the place
+    // the name would take, after the last file here, so to the first.
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.idle(), Patience);
+    QCOMPARE(f->filename(), QStringLiteral("gone.png"));
+    QCOMPARE(f->index(), -1);
+    QVERIFY(!f.log.has("newImage(4"));
+    QCOMPARE(f.log.count("infoMessage(gone.png: file does not exist)"), 1);
+    f->loadNext();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(41)") && f.idle(), Patience);
     QCOMPARE(f->filename(), QStringLiteral("a1.png"));
 }
 
@@ -774,6 +783,58 @@ void TestImageProvider::brokenFileDecodesOnce()
     DbManager2::instance()->updateDb();
     QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(90)"), Patience);
     QCOMPARE(f.gate->decodesOf("a2.png"), 2);
+}
+
+void TestImageProvider::unreadableFormatStays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a vector drawing")
+        << "b.svg" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>");
+    QTest::newRow("a text file") << "b.txt" << QByteArray("just some notes\n");
+    QTest::newRow("a picture of a format no decoder knows") << "b.avif"
+                                                            << QByteArray("\0\0\0\x1c"
+                                                                          "ftypavif\0\0\0\0avifmif1miaf",
+                                                                          28);
+}
+
+void TestImageProvider::unreadableFormatStays()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString folder = TestSupport::makeTempDir();
+    writeImage(folder, "a1.png", 41);
+    writeImage(folder, "a2.png", 42);
+    writeImage(folder, "c1.png", 43);
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    // Opened by name, the file stays the current one after its folder's listing, which lacks
+    // it, and says why nothing shows.
+    Fixture f;
+    f->loadPath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(f.listed() && f.idle(), Patience);
+    QCOMPARE(f->count(), 3);
+    QCOMPARE(f->filename(), name);
+    QCOMPARE(f->index(), -1);
+    QVERIFY(f->currentImage().image.isNull());
+    QCOMPARE(f.log.only({"loadStarted", "infoMessage", "newImage", "indexChanged"}),
+             QStringList({"loadStarted(" + name + ")",
+                          "infoMessage(" + name + ": this format cannot be shown)", "newImage(null)"}));
+
+    // Browsing goes on from the place its name takes among the files: between a2 and c1.
+    f->loadNext();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(43)") && f.idle(), Patience);
+    QCOMPARE(f->index(), 2);
+    f->loadPath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(f->filename() == name && f.log.count("newImage(null)") == 2 && f.idle(),
+                             Patience);
+    f->loadPrev();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.has("newImage(42)") && f.idle(), Patience);
+    QCOMPARE(f->index(), 1);
 }
 
 void TestImageProvider::unreadableFolder()

@@ -16,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include "view/GLCheck.h"
 #include "view/TaskAutoRot.h"
+#include "view/ISimpleProvider.h"
 #include "view/SceneView.h"
 
 #include <QAction>
@@ -323,6 +324,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(info->isVisible(), 30000);
         QCOMPARE(info->scene(), static_cast<QGraphicsScene *>(view->graphicsScene()));
         QVERIFY(info->html().contains("gone.jpg"));
+    }
+
+    // A notice about a file goes when another file is shown, or when a later save of the file
+    // succeeds.
+    void aNoticeGoesWithItsFile_data()
+    {
+        QTest::addColumn<bool>("anotherFile");
+        QTest::newRow("another file is shown") << true;
+        QTest::newRow("a later save of the file succeeds") << false;
+    }
+    void aNoticeGoesWithItsFile()
+    {
+        QFETCH(bool, anotherFile);
+        const QString folder = TestSupport::makeTempDir();
+        // Turned, its last partial row of blocks would move to the top: not without loss.
+        const QString path = folder + "/uneven.jpg";
+        const QString other = folder + "/other.jpg";
+        QVERIFY(ExifJpeg::write(path, 64, 35, 6));
+        QVERIFY(ExifJpeg::write(other, 64, 32, 1));
+        showImage(path);
+        // The box lives for the run: what earlier windows left in it goes first.
+        InfoItem *info = InfoItem::instance();
+        for (int i = 0; i < 10 && info->isVisible(); ++i)
+            info->closeClicked();
+        view->applayOrientation();
+        QTRY_VERIFY_WITH_TIMEOUT(info->isVisible(), 30000);
+        QVERIFY2(info->html().startsWith("Cannot turn uneven.jpg without loss"), qPrintable(info->html()));
+        if (anotherFile)
+            showImage(other);
+        else
+            view->imageSource()->fileChanged(path);
+        QVERIFY(!info->isVisible());
     }
 
     void failedCheckExits_data()

@@ -7,6 +7,8 @@
 #include "background/BgOpts.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
+#include "items/InfoItem.h"
+#include "items/LoaderItem.h"
 #include "tests/background/BgPanelStage.h"
 #include "tests/gl/GLTestView.h"
 #include "tests/support/SceneEvents.h"
@@ -312,6 +314,51 @@ private slots:
         Fixture next;
         QVERIFY(next.show());
         QCOMPARE(next.scene()->bgOpts().bgcol, QColor(7, 8, 9));
+    }
+
+    // A message in the status item or the info box stays under the open panel where they meet.
+    void messagesStayUnderThePanel_data()
+    {
+        QTest::addColumn<bool>("infoBox");
+        QTest::newRow("a notice in the info box") << true;
+        QTest::newRow("a message in the status item") << false;
+    }
+    void messagesStayUnderThePanel()
+    {
+        QFETCH(bool, infoBox);
+        Fixture f;
+        QVERIFY(f.show());
+        QGraphicsItem *message = nullptr;
+        if (infoBox) {
+            InfoItem::showInfo(QStringLiteral("Cannot turn a.jpg without loss"), QString(),
+                               QStringLiteral("/a.jpg"));
+            message = InfoItem::instance();
+        } else {
+            auto *loader = f.itemOfType<LoaderItem>();
+            QVERIFY(loader);
+            loader->displayMessage(QStringLiteral("Could not save a.png: No space left on device"));
+            message = loader;
+        }
+        QTRY_VERIFY(message->isVisible() && message->opacity() == 1.0);
+        BgOptions *p = f.open();
+        QVERIFY(p);
+        // The panel over the middle of the message.
+        const QRectF shown = message->sceneBoundingRect();
+        p->setPos(shown.center() - QPointF(40, 20));
+        const QPointF meeting = shown.center() + QPointF(5, 5);
+        QVERIFY(p->sceneBoundingRect().contains(meeting));
+        // Topmost first: where the panel's items come before the message's.
+        const QList<QGraphicsItem *> under =
+            f.scene()->items(meeting, Qt::IntersectsItemShape, Qt::DescendingOrder);
+        const auto rank = [&under](QGraphicsItem *top) {
+            for (int i = 0; i < under.size(); ++i) {
+                if (under[i] == top || top->isAncestorOf(under[i]))
+                    return i;
+            }
+            return -1;
+        };
+        QVERIFY(rank(message) >= 0);
+        QVERIFY2(rank(p) >= 0 && rank(p) < rank(message), "the message lies over the panel");
     }
 
     void noWindowMenuOverThePanel()

@@ -1,7 +1,8 @@
 // The crop and rotate editor in the real window: the commands and keys that make and start it,
 // the keys, menus and clicks it takes while it runs, the shortcuts and the editing flag it
 // switches, a new image while it runs, the drag-out keys, the scene it adds its items to, the
-// unsaved-changes question before the image or the window is left, and a failed save's message.
+// unsaved-changes question before the image or the window is left, and a failed save's message
+// until a later save succeeds or another picture loads.
 #include "app/Settings.h"
 #include "crop/CropButton.h"
 #include "crop/CropHelper.h"
@@ -22,6 +23,7 @@
 #include "tests/support/WindowStage.h"
 #include "view/DragOut.h"
 #include "view/ICropView.h"
+#include "view/ISimpleProvider.h"
 #include "view/SceneView.h"
 
 #include <FreeImage.h>
@@ -231,6 +233,8 @@ private slots:
     void leavingAsksOnce();
     void cancelledCloseKeepsTheWindowAndItsSettings();
     void failedSaveShowsItsMessage();
+    void laterSaveEndsTheFailedSavesMessage_data();
+    void laterSaveEndsTheFailedSavesMessage();
     // Last: the accepted close quits the application, after which local event loops return at once.
     void droppedEditLetsTheWindowClose();
 
@@ -793,6 +797,36 @@ void TestSceneViewEdit::failedSaveShowsItsMessage()
     QCOMPARE(w.asked, 1);
     QVERIFY2(shown.startsWith(QStringLiteral("Could not save fails.png: ")), qPrintable(shown));
     QVERIFY(running);
+}
+
+void TestSceneViewEdit::laterSaveEndsTheFailedSavesMessage_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("a later save succeeds") << true;
+    QTest::newRow("another picture loads") << false;
+}
+
+void TestSceneViewEdit::laterSaveEndsTheFailedSavesMessage()
+{
+    QFETCH(bool, saved);
+    Window w;
+    QVERIFY(w.open(first));
+    QVERIFY(w.startCrop());
+    LoaderItem *loader = w.itemOfType<LoaderItem>();
+    QVERIFY(loader);
+    const QString failure = QStringLiteral("Could not save e1.png: No space left on device");
+    emit w.editor()->saveFailed(failure); // as the editor reports a save that wrote nothing
+    QCOMPARE(loader->line(), failure);
+    if (saved) {
+        // The editor tells the window's model of every file it wrote.
+        w.view->imageSource()->fileChanged(QDir::toNativeSeparators(first + QStringLiteral(".copy.png")));
+        QCOMPARE(loader->line(), QString());
+        QCOMPARE(loader->opacity(), 0.0);
+    } else {
+        w.answer(-2);
+        QVERIFY(w.load(second));
+        QVERIFY(loader->line() != failure);
+    }
 }
 
 void TestSceneViewEdit::droppedEditLetsTheWindowClose()

@@ -176,7 +176,8 @@ void TestSceneViewPanels::firstUsePrompt()
     QVERIFY(w.show());
     LoaderItem *loader = w.loaderItem();
     QVERIFY(loader);
-    QCOMPARE(loader->zValue(), 1000.0);
+    // Under the panels: a message never covers an open one.
+    QVERIFY(loader->zValue() < w.top()->zValue() && loader->zValue() < w.left()->zValue());
     QVERIFY(loader->parentItem() == nullptr);
     // The prompt waits out its delay before it fades in (unless a loaded machine took that long
     // to show the window).
@@ -261,7 +262,7 @@ void TestSceneViewPanels::infoBoxSlides()
     Window w(true);
     QVERIFY(w.show());
     InfoItem *info = InfoItem::instance();
-    QCOMPARE(info->zValue(), 1000.0);
+    QVERIFY(info->zValue() < w.right()->zValue() && info->zValue() < w.left()->zValue());
     InfoItem::showInfo(QStringLiteral("A notice"));
     QVERIFY(info->isVisible());
     const QRectF box = info->boundingRect();

@@ -346,9 +346,8 @@ void TestSceneViewStart::failedStartKeepsTitleAndMessage_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a missing file, beside a picture the listing moves on to")
-        << "gone.png"
-        << "gone.png: file does not exist";
+    QTest::newRow("a missing file, beside a picture the listing lists") << "gone.png"
+                                                                        << "gone.png: file does not exist";
     QTest::newRow("a file that does not decode") << "bad.png" << QString();
 }
 
