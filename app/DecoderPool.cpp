@@ -41,12 +41,16 @@ constexpr int ReapWaitMs = 200; // a decoder whose channel closed has this long 
 constexpr quint64 MaxBlobBytes = quint64(64) << 20;
 constexpr quint64 BlobStepBytes = quint64(1) << 20;
 constexpr qint64 MaxErrorBytes = 16 * 1024; // of a decoder's standard error, kept for the log
+// Decoders idle for a while end, but for the few a start or a browse step needs; one started
+// again costs some 5 ms.
+constexpr int KeptAlive = 2;
 
 struct Process
 {
     pid_t pid = -1;
     int sock = -1;
-    int errors = -1; // its standard error, or -1
+    int errors = -1;      // its standard error, or -1
+    qint64 idleSince = 0; // when it last became idle
 };
 
 void closeChannels(const Process &p)
@@ -227,6 +231,7 @@ struct DecoderPool::Private
 {
     QString program = QFile::decodeName(DecoderStart::programPath().c_str());
     int timeLimitMs = 30 * 1000;
+    qint64 idleEndMs = 5 * 1000;
     unsigned long memoryLimitMb = 4096;
     int maxCount = qMax(2, QThreadPool::globalInstance()->maxThreadCount());
     std::atomic<int> state{0};   // 0 not known yet, 1 decoder processes, -1 in-process as asked
@@ -259,6 +264,7 @@ struct DecoderPool::Private
     {
         SettingsClass settings;
         timeLimitMs = qMax(1, settings.value(QStringLiteral("decoderTimeLimit"), 30).toInt()) * 1000;
+        idleEndMs = qMax(1, settings.value(QStringLiteral("decoderIdleTime"), 5).toInt()) * 1000;
         memoryLimitMb = qMax(64u, settings.value(QStringLiteral("decoderMemoryLimit"), 4096).toUInt());
         const bool wanted = qgetenv("LUMO_DECODE_SANDBOX") == "1" ||
                             settings.value(QStringLiteral("decodeSandbox"), true).toBool();
@@ -278,12 +284,43 @@ struct DecoderPool::Private
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(jobsMutex);
-                jobsReady.wait(lock, [this] { return !jobs.empty(); });
-                job = std::move(jobs.front());
-                jobs.pop_front();
+                if (jobsReady.wait_for(lock, std::chrono::seconds(1), [this] { return !jobs.empty(); })) {
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                }
             }
-            job();
+            if (job)
+                job();
+            endIdle();
         }
+    }
+
+    // Ends the decoders idle for idleEndMs beyond the KeptAlive; a later decode starts them again.
+    void endIdle()
+    {
+        std::vector<Process> ending;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const qint64 now = nowMs();
+            // The least recently used first: acquire takes from the back.
+            while (count > KeptAlive && !idle.empty() && now - idle.front().idleSince >= idleEndMs) {
+                ending.push_back(idle.front());
+                idle.erase(idle.begin());
+                alive.erase(ending.back().pid);
+                --count;
+            }
+        }
+        for (const Process &p : ending) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, nullptr, 0);
+            closeChannels(p);
+        }
+    }
+
+    void becomeIdle(Process p)
+    {
+        p.idleSince = nowMs();
+        idle.push_back(p);
     }
 
     void post(std::function<void()> job)
@@ -357,7 +394,7 @@ struct DecoderPool::Private
         --starting;
         if (p.pid > 0) {
             alive.insert(p.pid);
-            idle.push_back(p);
+            becomeIdle(p);
             state.store(1);
         } else {
             --count;
@@ -463,7 +500,7 @@ struct DecoderPool::Private
     void giveBack(const Process &p)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        idle.push_back(p);
+        becomeIdle(p);
         freed.notify_one();
     }
 
@@ -489,7 +526,7 @@ struct DecoderPool::Private
             std::lock_guard<std::mutex> lock(mutex);
             if (next.pid > 0) {
                 alive.insert(next.pid);
-                idle.push_back(next);
+                becomeIdle(next);
             } else {
                 --count;
             }

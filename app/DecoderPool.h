@@ -2,7 +2,8 @@
 // The decoder processes (the lumo_decoder program beside the viewer) that run FreeImage's readers
 // on user files for the FreeImage layer, so that a hostile file crashes, hangs or exhausts one
 // sandboxed process instead of the viewer. Some are started at program start, more on demand up
-// to the thread pool's size; each serves many requests. A decoder that dies, overruns the time
+// to the thread pool's size; each serves many requests, and all but two end when idle for
+// "decoderIdleTime" (seconds, default 5). A decoder that dies, overruns the time
 // limit ("decoderTimeLimit", seconds, default 30), answers nonsense or is stopped is killed and
 // replaced: nothing a decoder sends is trusted before it is checked. Only "decodeSandbox=false"
 // in the settings, or LUMO_DECODE_INPROCESS=1, decodes in-process; when no decoder can be

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -154,6 +155,13 @@ int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
 long DLL_CALLCONV tellProc(fi_handle handle)
 {
     return long(readingOf(handle)->pos);
+}
+
+// A decode's blocks go back to the system once it is answered: freed blocks below the
+// allocator's growing thresholds (a picture's after the first) would stay with this process.
+void giveBackMemory()
+{
+    malloc_trim(0);
 }
 
 bool writeAll(int fd, const char *data, size_t size, off_t at)
@@ -318,6 +326,7 @@ int main(int argc, char **argv)
         if (held) {
             FreeImage_Unload(held);
             held = nullptr;
+            giveBackMemory();
         }
         if (got <= 0)
             return got == 0 ? 0 : 1;
@@ -330,5 +339,7 @@ int main(int argc, char **argv)
         }
         if (!serve(request, fd, seams, held))
             return 1;
+        if (!held)
+            giveBackMemory();
     }
 }

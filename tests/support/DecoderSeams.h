@@ -18,6 +18,7 @@ struct DecoderSeams
     QString tryOpen;          // every request tries to open this path and reports the outcome
     qint64 trySignal = 0;     // ... and to signal this process and itself (signal 0, a question)
     int timeLimitSeconds = 0; // 0 keeps the default
+    int idleTimeSeconds = 0;  // 0 keeps the default
 
     void apply() const
     {
@@ -25,10 +26,11 @@ struct DecoderSeams
         set("LUMO_DECODER_SLEEP_ON", sleepOn);
         set("LUMO_DECODER_TRY_OPEN", tryOpen);
         set("LUMO_DECODER_TRY_SIGNAL", trySignal > 0 ? QString::number(trySignal) : QString());
-        if (timeLimitSeconds > 0) {
-            SettingsClass settings;
+        SettingsClass settings;
+        if (timeLimitSeconds > 0)
             settings.setValue(QStringLiteral("decoderTimeLimit"), timeLimitSeconds);
-        }
+        if (idleTimeSeconds > 0)
+            settings.setValue(QStringLiteral("decoderIdleTime"), idleTimeSeconds);
     }
 
 private:
