@@ -5,6 +5,7 @@
 // its own as before.
 #include "decoder/DecodeWire.h"
 #include "decoder/DecoderStart.h"
+#include "decoder/StartSettings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,11 +49,12 @@ int main(int, char **argv)
     const std::string folder = applicationFolder();
     const std::string viewer = folder + "/lumo_viewer";
 
-    // A viewer that decodes in-process has no use for it.
-    const char *inProcess = std::getenv("LUMO_DECODE_INPROCESS");
-    if (!(inProcess && std::strcmp(inProcess, "1") == 0)) {
-        const DecoderStart::Started started = DecoderStart::spawn(
-            DecoderStart::programPath(folder), DecoderStart::DefaultLimitMb, DecoderStart::environment());
+    // A viewer that decodes in-process has no use for it; one started with another limit than
+    // the settings' the viewer lets go.
+    if (StartSettings::sandboxWanted()) {
+        const unsigned long limitMb = StartSettings::memoryLimitMb();
+        const DecoderStart::Started started =
+            DecoderStart::spawn(DecoderStart::programPath(folder), limitMb, DecoderStart::environment());
         // Its end of the pair stays open across the exec; the viewer closes it on its own.
         if (started.pid > 0 && fcntl(started.sock, F_SETFD, 0) == 0) {
             const char *byMemfd = std::getenv("LUMO_DECODE_BY_MEMFD");
@@ -63,7 +65,7 @@ int main(int, char **argv)
                            byMemfd && std::strcmp(byMemfd, "1") == 0 ? 0u : unsigned(DecodeWire::InPlace))
                      : DecoderStart::Asked();
             setenv(DecoderStart::HandOverVariable,
-                   DecoderStart::handOverText(started, DecoderStart::DefaultLimitMb, asked).c_str(), 1);
+                   DecoderStart::handOverText(started, limitMb, asked).c_str(), 1);
         }
     }
     execv(viewer.c_str(), argv);

@@ -8,6 +8,7 @@
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
 #include "app/PixelBudget.h"
+#include "app/Settings.h"
 #include "decoder/DecodeWire.h"
 #include "decoder/DecoderStart.h"
 #include "tests/support/HeaderBombs.h"
@@ -352,6 +353,16 @@ private slots:
         run.start(launcher, {huge});
         QVERIFY(run.waitForFinished(30000));
         QCOMPARE(run.readAllStandardOutput().trimmed().split('\n').value(3), QByteArray("4096"));
+
+        // Decoding in-process as the settings file asks: none either.
+        QVERIFY(!TestSupport::writeFile(settingsFilePath(), "[General]\ndecodeSandbox=false\n").isEmpty());
+        QProcessEnvironment asSet = QProcessEnvironment::systemEnvironment();
+        asSet.remove(QStringLiteral("LUMO_DECODE_SANDBOX"));
+        run.setProcessEnvironment(asSet);
+        run.start(launcher, {QStringLiteral("x.png")});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.readAllStandardOutput().trimmed(), QByteArray("none\nx.png"));
+        QVERIFY(QFile::remove(settingsFilePath()));
 
         // Decoding in-process, there is none to start.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
