@@ -4,6 +4,7 @@
 #include "app/DecoderPool.h"
 #include "app/FImage.h"
 #include "app/FreeImageCB.h"
+#include "tests/support/ProcFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -12,21 +13,6 @@
 #include <QtTest/QtTest>
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-} // namespace
 
 class TestDecoderLies : public QObject
 {
@@ -84,14 +70,14 @@ void TestDecoderLies::lieIsCaughtAndCostsNothing()
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
 
-    const qint64 before = residentKb();
+    const qint64 before = TestSupport::residentKb();
     QElapsedTimer clock;
     clock.start();
     // The caller stops after a fifth of a second, as a newer request would.
     const DecoderPool::Answer answer = DecoderPool::instance().decode(
         fd, QFileInfo(path).size(), FIF_PNG, 0, [&clock](qint64, bool) { return clock.elapsed() < 200; });
     const qint64 elapsed = clock.elapsed();
-    const qint64 grown = residentKb() - before;
+    const qint64 grown = TestSupport::residentKb() - before;
     ::close(fd);
 
     QCOMPARE(int(answer.outcome), outcome);

@@ -6,6 +6,7 @@
 #include "app/DecoderPool.h"
 #include "app/FreeImageCB.h"
 #include "tests/support/DecoderSeams.h"
+#include "tests/support/ProcFile.h"
 
 #include <FreeImage.h>
 #include <QDir>
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The value of a line of /proc/<pid>/<file> that starts with key.
-QByteArray procLine(qint64 pid, const char *file, const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).simplified();
-    return QByteArray();
-}
 
 QString writePicture(const QString &path, int width = 64, int height = 48)
 {
@@ -82,13 +71,13 @@ void TestDecoderLimit::decodersStartSandboxedUnderTheLimit()
     const QList<qint64> decoders = DecoderPool::instance().processIds();
     QVERIFY(!decoders.isEmpty());
     for (qint64 pid : decoders) {
-        const QList<QByteArray> fields = procLine(pid, "limits", "Max address space").split(' ');
+        const QList<QByteArray> fields = TestSupport::procLine(pid, "limits", "Max address space").split(' ');
         QVERIFY2(
             fields.size() >= 2 && fields[0].toULongLong() <= 3500000000ull &&
                 fields[1].toULongLong() <= 3500000000ull,
             qPrintable(
                 QStringLiteral("decoder %1 limits: %2").arg(pid).arg(QString::fromLatin1(fields.join(' ')))));
-        QCOMPARE(procLine(pid, "status", "Seccomp:"), QByteArray("2")); // under its filter
+        QCOMPARE(TestSupport::procLine(pid, "status", "Seccomp:"), QByteArray("2")); // under its filter
     }
 }
 
@@ -119,13 +108,10 @@ void TestDecoderLimit::decodesGiveTheirMemoryBack()
         QVERIFY(dib);
         FreeImage_Unload(dib);
     }
-    const auto residentKb = [](qint64 pid) {
-        return procLine(pid, "status", "VmRSS:").split(' ').value(0).toLongLong();
-    };
     const auto mostHeld = [&] {
         qint64 most = 0;
         for (qint64 pid : DecoderPool::instance().processIds())
-            most = qMax(most, residentKb(pid));
+            most = qMax(most, TestSupport::statusKb(pid, "VmRSS:"));
         return most;
     };
     // The picture is 18 MB; a decoder holds a few without it.

@@ -6,6 +6,7 @@
 #include "app/FreeImageCB.h"
 #include "tests/support/CallbackProbe.h"
 #include "tests/support/DecoderSeams.h"
+#include "tests/support/ProcFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -25,18 +26,6 @@
 namespace {
 
 using Probe = TestSupport::CallbackProbe;
-
-// Resident memory of this process in kB.
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // A 24-bit BMP header claiming width x height pixels, with no pixels behind it.
 QByteArray bmpHeader(qint32 width, qint32 height)
@@ -221,9 +210,9 @@ void TestDecoderPool::decompressionBombStaysInTheDecoder()
     QVERIFY(header.bitmap());
     QCOMPARE(FreeImage_GetWidth(header.bitmap()), 60000u);
 
-    const qint64 before = residentKb();
+    const qint64 before = TestSupport::residentKb();
     QVERIFY(!FreeImage_LoadCBU(FIF_BMP, path, nullptr, 0));
-    const qint64 after = residentKb();
+    const qint64 after = TestSupport::residentKb();
     QVERIFY2(after - before < 8 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(after - before)));
     FImage next(FreeImage_LoadCBU(FIF_PNG, m_picture, nullptr, 0));
     QVERIFY(next.bitmap());

@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "tests/support/CallbackProbe.h"
 #include "tests/support/HeaderBombs.h"
+#include "tests/support/ProcFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <FreeImage.h>
@@ -30,26 +31,14 @@ bool sandboxed()
     return qgetenv("LUMO_DECODE_INPROCESS") != "1";
 }
 
-// A line's value of /proc/<pid>/status in bytes (VmRSS, VmHWM); 0 when the process is gone.
-quint64 statusBytes(qint64 pid, const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toULongLong() * 1024;
-    return 0;
-}
-
 // This process and its decoders: what they hold now, or the most they held (the decoders that
 // ended counted by the largest of them).
 quint64 memoryOfAll(const QByteArray &key)
 {
-    quint64 bytes = statusBytes(getpid(), key);
+    quint64 bytes = quint64(TestSupport::statusKb(getpid(), key)) * 1024;
     if (qgetenv("LUMO_DECODE_INPROCESS") != "1") {
         for (qint64 pid : DecoderPool::instance().processIds())
-            bytes += statusBytes(pid, key);
+            bytes += quint64(TestSupport::statusKb(pid, key)) * 1024;
     }
     if (key == "VmHWM:") {
         rusage ended = {};
