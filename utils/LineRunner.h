@@ -1,6 +1,6 @@
 #pragma once
-// One piece of pixel work per line (row or column) of a bitmap pass: in order with a progress
-// step after each line, or spread over the global pool.
+// One piece of pixel work per line (a row, a column, or a few of them) of a bitmap pass: in order
+// with a progress step after each line, or spread over the global pool.
 #include <QException>
 #include <QtConcurrent>
 

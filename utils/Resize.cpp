@@ -22,6 +22,11 @@ namespace {
 
 using LineRunner::Line;
 
+// Rows of a horizontal pass that one work item computes, so that they share each weight load.
+constexpr unsigned rowsPerItem = 4;
+// Pixels of one work item of an in-place vertical pass.
+constexpr unsigned columnsPerItem = 64;
+
 // One line of output: each destination pixel is the weighted sum of its contributors, which lie
 // srcStep bytes apart; destination pixels lie dstStep bytes apart.
 template <int Bpp>
@@ -46,77 +51,6 @@ void filterLine(const uint8_t *src, ptrdiff_t srcStep, uint8_t *dst, ptrdiff_t d
     }
 }
 
-void filterLine(unsigned bpp, const uint8_t *src, ptrdiff_t srcStep, uint8_t *dst, ptrdiff_t dstStep,
-                const std::vector<FixedContribution> &weights)
-{
-    if (bpp == 4)
-        filterLine<4>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
-    else
-        filterLine<3>(src, srcStep, dst, dstStep, weights.data(), unsigned(weights.size()));
-}
-
-#if defined(__SSE2__)
-// One pixel's bytes in the low four 16-bit lanes; a 24-bit pixel read as four bytes only where
-// the fourth still lies before end.
-template <int Bpp>
-__m128i pixelAt(const uint8_t *p, const uint8_t *end)
-{
-    uint32_t v = 0;
-    if (Bpp == 4 || p + 4 <= end)
-        std::memcpy(&v, p, 4);
-    else
-        std::memcpy(&v, p, 3);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
-}
-
-// filterLine along a row of pixels (both steps Bpp), two contributors at a time: each channel's
-// two products are summed in one multiply-add of 16-bit lanes. The same sums as filterLine's.
-template <int Bpp>
-void filterRowPixels(const uint8_t *src, const uint8_t *srcEnd, uint8_t *dst,
-                     const FixedContribution *weights, unsigned count)
-{
-    const __m128i half = _mm_set1_epi32(FixedContribution::fixedOne / 2);
-    for (unsigned u = 0; u < count; ++u, dst += Bpp) {
-        const FixedContribution &c = weights[u];
-        const uint8_t *p = src + ptrdiff_t(c.first) * Bpp;
-        const int16_t *w = c.weights.data();
-        const int n = c.end - c.first;
-        __m128i acc = half;
-        int i = 0;
-        for (; i + 1 < n; i += 2, p += 2 * Bpp) {
-            // r0 r1 g0 g1 b0 b1 a0 a1 against w0 w1 w0 w1 ...
-            const __m128i pair = _mm_unpacklo_epi16(pixelAt<Bpp>(p, srcEnd), pixelAt<Bpp>(p + Bpp, srcEnd));
-            const __m128i wPair =
-                _mm_set1_epi32(int(uint32_t(uint16_t(w[i])) | uint32_t(uint16_t(w[i + 1])) << 16));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(pair, wPair));
-        }
-        if (i < n) {
-            const __m128i one = _mm_unpacklo_epi16(pixelAt<Bpp>(p, srcEnd), _mm_setzero_si128());
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(int(uint16_t(w[i])))));
-        }
-        const __m128i shifted = _mm_srai_epi32(acc, FixedContribution::fixedShift);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
-        const uint32_t out = uint32_t(_mm_cvtsi128_si32(bytes));
-        std::memcpy(dst, &out, Bpp);
-    }
-}
-#endif
-
-// One row of a horizontal pass: srcEnd is where the readable bytes of the source row end.
-void filterRowPixels(unsigned bpp, const uint8_t *src, const uint8_t *srcEnd, uint8_t *dst,
-                     const std::vector<FixedContribution> &weights)
-{
-#if defined(__SSE2__)
-    if (bpp == 4)
-        filterRowPixels<4>(src, srcEnd, dst, weights.data(), unsigned(weights.size()));
-    else
-        filterRowPixels<3>(src, srcEnd, dst, weights.data(), unsigned(weights.size()));
-#else
-    Q_UNUSED(srcEnd);
-    filterLine(bpp, src, bpp, dst, bpp, weights);
-#endif
-}
-
 // One row of a vertical pass's output, bytes long: the sums filterLine makes down each column,
 // made across the rows so that every source row is read in order.
 void filterRow(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, size_t bytes, const FixedContribution &c)
@@ -131,6 +65,203 @@ void filterRow(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, size_t byte
     }
     for (size_t b = 0; b < bytes; ++b)
         dst[b] = uint8_t(std::clamp(acc[b] >> FixedContribution::fixedShift, 0, 255));
+}
+
+// A horizontal pass's weights as its row kernel reads them: each destination pixel's weights in
+// groups of four, zero past its last contributor.
+struct RowPlan
+{
+    struct Pixel
+    {
+        size_t offset = 0; // bytes from the row's start to the first contributor
+        int groups = 0;
+        // The loads of every group end within the readable row; else the pixel is summed alone.
+        bool loadsFit = false;
+    };
+
+    RowPlan(const std::vector<FixedContribution> &weights, unsigned bpp, size_t readable);
+
+    const std::vector<FixedContribution> &contributions;
+    std::vector<Pixel> pixels;
+    std::vector<int16_t> taps;
+    size_t stride = 0;
+};
+
+RowPlan::RowPlan(const std::vector<FixedContribution> &weights, unsigned bpp, size_t readable)
+    : contributions(weights)
+    , pixels(weights.size())
+{
+    stride = weights.empty() ? 0 : (weights.front().weights.size() + 3) / 4 * 4;
+    taps.assign(stride * weights.size(), 0);
+    for (size_t u = 0; u < weights.size(); ++u) {
+        const FixedContribution &c = weights[u];
+        const int n = c.end - c.first;
+        Pixel &p = pixels[u];
+        p.offset = size_t(c.first) * bpp;
+        p.groups = (n + 3) / 4;
+        // A group loads eight bytes from its first contributor and eight from its third.
+        p.loadsFit = n > 0 && p.offset + size_t(p.groups - 1) * 4 * bpp + 2 * bpp + 8 <= readable;
+        std::copy_n(c.weights.begin(), n, taps.begin() + ptrdiff_t(u * stride));
+    }
+}
+
+#if defined(__SSE2__)
+// Rows rows of a horizontal pass, four contributors of a pixel at a time: the even and the odd
+// contributors' bytes of each channel are paired in 16-bit lanes, so that each multiply-add sums
+// two of them. The same sums as filterLine's.
+template <int Bpp, int Rows>
+void filterRowsSse2(const uint8_t *const *src, uint8_t *const *dst, const RowPlan &plan)
+{
+    static_assert(Bpp == 3 || Bpp == 4, "24- and 32-bit pixels");
+    constexpr int half = FixedContribution::fixedOne / 2;
+    const __m128i zero = _mm_setzero_si128();
+    // With three bytes the red sum of the odd contributors lands in the fourth lane.
+    const __m128i start = Bpp == 4 ? _mm_set1_epi32(half) : _mm_setr_epi32(half, half, half, 0);
+    const size_t count = plan.pixels.size();
+    for (size_t u = 0; u < count; ++u) {
+        const RowPlan::Pixel &pixel = plan.pixels[u];
+        if (!pixel.loadsFit) {
+            for (int r = 0; r < Rows; ++r)
+                filterLine<Bpp>(src[r], Bpp, dst[r] + u * Bpp, Bpp, &plan.contributions[u], 1);
+            continue;
+        }
+        __m128i even[Rows], odd[Rows];
+        for (int r = 0; r < Rows; ++r) {
+            even[r] = start;
+            odd[r] = zero;
+        }
+        const int16_t *w = plan.taps.data() + u * plan.stride;
+        for (int g = 0; g < pixel.groups; ++g, w += 4) {
+            // (w0, w2) and (w1, w3) in the two low 32-bit lanes, zero above.
+            const __m128i ws = _mm_shufflelo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(w)),
+                                                   _MM_SHUFFLE(3, 1, 2, 0));
+            __m128i wEven, wOdd;
+            if constexpr (Bpp == 4) {
+                wEven = _mm_shuffle_epi32(ws, _MM_SHUFFLE(0, 0, 0, 0));
+                wOdd = _mm_shuffle_epi32(ws, _MM_SHUFFLE(1, 1, 1, 1));
+            } else {
+                // Lanes r0 r2 g0 g2 b0 b2 r1 r3 and g1 g3 b1 b3 followed by bytes of pixel 4.
+                wEven = _mm_shuffle_epi32(ws, _MM_SHUFFLE(1, 0, 0, 0));
+                wOdd = _mm_shuffle_epi32(ws, _MM_SHUFFLE(2, 2, 1, 1));
+            }
+            const size_t offset = pixel.offset + size_t(g) * 4 * Bpp;
+            for (int r = 0; r < Rows; ++r) {
+                const uint8_t *p = src[r] + offset;
+                const __m128i pairs =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 2 * Bpp)));
+                even[r] = _mm_add_epi32(even[r], _mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), wEven));
+                odd[r] = _mm_add_epi32(odd[r], _mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), wOdd));
+            }
+        }
+        for (int r = 0; r < Rows; ++r) {
+            __m128i sum;
+            if constexpr (Bpp == 4)
+                sum = _mm_add_epi32(even[r], odd[r]);
+            else
+                sum = _mm_add_epi32(_mm_add_epi32(even[r], _mm_slli_si128(odd[r], 4)),
+                                    _mm_srli_si128(even[r], 12));
+            const __m128i shifted = _mm_srai_epi32(sum, FixedContribution::fixedShift);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), zero);
+            const uint32_t out = uint32_t(_mm_cvtsi128_si32(bytes));
+            // A 24-bit pixel's fourth byte is the next pixel's first, written after it.
+            if (Bpp == 4 || u + 1 < count)
+                std::memcpy(dst[r] + u * Bpp, &out, 4);
+            else
+                std::memcpy(dst[r] + u * Bpp, &out, 3);
+        }
+    }
+}
+
+// filterRow sixteen bytes at a time, two source rows to each multiply-add.
+void filterRowSse2(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, size_t bytes,
+                   const FixedContribution &c)
+{
+    if (bytes < 16) {
+        filterRow(src, srcPitch, dst, bytes, c);
+        return;
+    }
+    const int n = c.end - c.first;
+    // Each pair of weights repeated over a vector's four lanes.
+    thread_local std::vector<int32_t> pairs;
+    pairs.resize(size_t(n + 1) / 2 * 4);
+    for (int i = 0; i < n; i += 2) {
+        const uint16_t w0 = uint16_t(c.weights[size_t(i)]);
+        const uint16_t w1 = i + 1 < n ? uint16_t(c.weights[size_t(i + 1)]) : 0;
+        std::fill_n(pairs.begin() + 2 * i, 4, int32_t(uint32_t(w0) | uint32_t(w1) << 16));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(FixedContribution::fixedOne / 2);
+    const uint8_t *const top = src + ptrdiff_t(c.first) * srcPitch;
+    auto chunk = [&](size_t x) {
+        __m128i acc[4] = {half, half, half, half};
+        const uint8_t *p = top + x;
+        for (int i = 0; i < n; i += 2, p += 2 * srcPitch) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i b =
+                i + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + srcPitch)) : zero;
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pairs.data() + 2 * i));
+            const __m128i lo = _mm_unpacklo_epi8(a, b);
+            const __m128i hi = _mm_unpackhi_epi8(a, b);
+            acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        for (__m128i &a : acc)
+            a = _mm_srai_epi32(a, FixedContribution::fixedShift);
+        const __m128i out =
+            _mm_packus_epi16(_mm_packs_epi32(acc[0], acc[1]), _mm_packs_epi32(acc[2], acc[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), out);
+    };
+    size_t x = 0;
+    for (; x + 16 <= bytes; x += 16)
+        chunk(x);
+    // The last sixteen bytes again: dst never overlaps what the row reads.
+    if (x < bytes)
+        chunk(bytes - 16);
+}
+#endif
+
+// Rows rows of a horizontal pass (at most rowsPerItem).
+void filterRows(unsigned bpp, const uint8_t *const *src, uint8_t *const *dst, unsigned rows,
+                const RowPlan &plan)
+{
+#if defined(__SSE2__)
+    if (rows == rowsPerItem) {
+        if (bpp == 4)
+            filterRowsSse2<4, rowsPerItem>(src, dst, plan);
+        else
+            filterRowsSse2<3, rowsPerItem>(src, dst, plan);
+        return;
+    }
+    for (unsigned r = 0; r < rows; ++r) {
+        if (bpp == 4)
+            filterRowsSse2<4, 1>(src + r, dst + r, plan);
+        else
+            filterRowsSse2<3, 1>(src + r, dst + r, plan);
+    }
+#else
+    const FixedContribution *weights = plan.contributions.data();
+    const unsigned count = unsigned(plan.contributions.size());
+    for (unsigned r = 0; r < rows; ++r) {
+        if (bpp == 4)
+            filterLine<4>(src[r], 4, dst[r], 4, weights, count);
+        else
+            filterLine<3>(src[r], 3, dst[r], 3, weights, count);
+    }
+#endif
+}
+
+// One output row of a vertical pass.
+void filterVerticalRow(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, size_t bytes,
+                       const FixedContribution &c)
+{
+#if defined(__SSE2__)
+    filterRowSse2(src, srcPitch, dst, bytes, c);
+#else
+    filterRow(src, srcPitch, dst, bytes, c);
+#endif
 }
 
 // Output of a pass that writes into its own source goes through this buffer first, so no
@@ -302,24 +433,39 @@ void CResizeEngine::horizontalFilter(FIBITMAP *src, unsigned srcWidth, unsigned 
     const size_t srcPitch = FreeImage_GetPitch(src);
     const size_t dstPitch = FreeImage_GetPitch(dst);
     const size_t lineBytes = size_t(dstWidth) * bpp;
+    const RowPlan plan(weights, bpp, srcPitch);
+    uint8_t *const dstBits = FreeImage_GetBits(dst);
+    const uint8_t *const srcBits = FreeImage_GetBits(src);
 
-    auto doRow = [&](const Line &line) {
-        const uint8_t *srcEnd = line.second + srcPitch;
+    auto doRows = [&](const Line &item) {
+        const unsigned y = unsigned(size_t(item.second - srcBits) / srcPitch);
+        const unsigned rows = std::min(rowsPerItem, dstHeight - y);
+        const uint8_t *in[rowsPerItem];
+        uint8_t *out[rowsPerItem];
+        uint8_t *buffer = dstIsSrc ? scratch(rows * lineBytes).data() : nullptr;
+        for (unsigned r = 0; r < rows; ++r) {
+            in[r] = item.second + r * srcPitch;
+            out[r] = dstIsSrc ? buffer + r * lineBytes : item.first + r * dstPitch;
+        }
+        filterRows(bpp, in, out, rows, plan);
         if (dstIsSrc) {
-            uint8_t *buffer = scratch(lineBytes).data();
-            filterRowPixels(bpp, line.second, srcEnd, buffer, weights);
-            std::memcpy(line.first, buffer, lineBytes);
-        } else {
-            filterRowPixels(bpp, line.second, srcEnd, line.first, weights);
+            for (unsigned r = 0; r < rows; ++r)
+                std::memcpy(item.first + r * dstPitch, out[r], lineBytes);
         }
     };
 
-    std::vector<Line> rows(dstHeight);
-    for (unsigned y = 0; y < dstHeight; ++y)
-        rows[y] = {FreeImage_GetBits(dst) + y * dstPitch, FreeImage_GetBits(src) + y * srcPitch};
+    std::vector<Line> items((dstHeight + rowsPerItem - 1) / rowsPerItem);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const size_t y = i * rowsPerItem;
+        items[i] = {dstBits + y * dstPitch, srcBits + y * srcPitch};
+    }
+    auto lastRow = [dstHeight](int i) {
+        return int(std::min((unsigned(i) + 1) * rowsPerItem, dstHeight)) - 1;
+    };
 
     if (!LineRunner::run(
-            rows, parallel, doRow, [this](int y) { return reportStep(y); }, [this] { return !canceled(); }))
+            items, parallel, doRows, [&](int i) { return reportStep(lastRow(i)); },
+            [this] { return !canceled(); }))
         drop(dst, dstIsSrc);
 }
 
@@ -333,7 +479,8 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
                         size_t(srcHeight) * FreeImage_GetPitch(dst));
         return;
     }
-    // In place, a column at a time: an output row may replace a source row still to be read.
+    // In place, a band of columns at a time: an output row may replace a source row still to be
+    // read.
     if (!startPass(int(dstIsSrc ? dstWidth : dstHeight))) {
         drop(dst, dstIsSrc);
         return;
@@ -352,15 +499,24 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
 
     std::vector<Line> lines;
     std::function<void(const Line &)> doLine;
+    std::function<int(int)> lastStep;
     if (dstIsSrc) {
-        lines.resize(dstWidth);
-        for (unsigned x = 0; x < dstWidth; ++x)
-            lines[x] = {dstBits + x * bpp, srcBits + x * bpp};
-        doLine = [&](const Line &column) {
-            uint8_t *buffer = scratch(size_t(dstHeight) * bpp).data();
-            filterLine(bpp, column.second, srcPitch, buffer, bpp, weights);
+        // A band of columns at a time, from a copy of its source rows.
+        lines.resize((dstWidth + columnsPerItem - 1) / columnsPerItem);
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = {dstBits + i * columnsPerItem * bpp, srcBits + i * columnsPerItem * bpp};
+        doLine = [&](const Line &band) {
+            const size_t offset = size_t(band.first - dstBits);
+            const size_t bandBytes = std::min(size_t(columnsPerItem) * bpp, rowBytes - offset);
+            uint8_t *copy = scratch(size_t(srcHeight) * bandBytes).data();
+            for (unsigned y = 0; y < srcHeight; ++y)
+                std::memcpy(copy + y * bandBytes, band.second + y * srcPitch, bandBytes);
             for (unsigned y = 0; y < dstHeight; ++y)
-                std::memcpy(column.first + y * dstPitch, buffer + y * bpp, bpp);
+                filterVerticalRow(copy, ptrdiff_t(bandBytes), band.first + y * dstPitch, bandBytes,
+                                  weights[y]);
+        };
+        lastStep = [dstWidth](int i) {
+            return int(std::min((unsigned(i) + 1) * columnsPerItem, dstWidth)) - 1;
         };
     } else {
         lines.resize(dstHeight);
@@ -368,12 +524,13 @@ void CResizeEngine::verticalFilter(FIBITMAP *src, unsigned srcWidth, unsigned sr
             lines[y] = {dstBits + y * dstPitch, srcBits};
         doLine = [&](const Line &row) {
             const size_t y = size_t(row.first - dstBits) / size_t(dstPitch);
-            filterRow(row.second, srcPitch, row.first, rowBytes, weights[y]);
+            filterVerticalRow(row.second, srcPitch, row.first, rowBytes, weights[y]);
         };
+        lastStep = [](int i) { return i; };
     }
 
     if (!LineRunner::run(
-            lines, parallel, doLine, [this](int i) { return reportStep(i); },
+            lines, parallel, doLine, [&](int i) { return reportStep(lastStep(i)); },
             [this] { return !canceled(); })) {
         if (parallel)
             qCDebug(lcUtils) << "caaaaaaaaaancel v";

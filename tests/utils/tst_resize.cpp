@@ -8,8 +8,10 @@
 #include <QThread>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,56 @@ FIBITMAP *resize(FIBITMAP *src, const CGenericFilter &filter, unsigned w, unsign
     return engine.rescale(src, w, h, parallel, inPlace);
 }
 
+// Noise in the padding of each scan line as well, which a pass may read but must not count.
+Bitmap noiseToThePitch(unsigned width, unsigned height, unsigned bpp, unsigned seed)
+{
+    Bitmap dib = noise(width, height, bpp, seed);
+    const unsigned line = FreeImage_GetLine(dib.get());
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE *row = FreeImage_GetScanLine(dib.get(), int(y));
+        for (unsigned i = line; i < FreeImage_GetPitch(dib.get()); ++i)
+            row[i] = BYTE(0x5a + 37 * i + y);
+    }
+    return dib;
+}
+
+// One pass as plain loops over the fixed weights, one output byte at a time: half plus each
+// contributor's weight times its byte, shifted and clamped. Bytes of to.width() x to.height()
+// pixels, first scan line first.
+QByteArray modelPass(FIBITMAP *src, const CGenericFilter &filter, QSize to, bool vertical)
+{
+    const unsigned bytes = FreeImage_GetBPP(src) / 8;
+    const unsigned srcLength = vertical ? FreeImage_GetHeight(src) : FreeImage_GetWidth(src);
+    const unsigned dstLength = unsigned(vertical ? to.height() : to.width());
+    const std::vector<FixedContribution> weights =
+        fixedContributions(ContributionTable(filter, dstLength, srcLength));
+    QByteArray out;
+    for (int y = 0; y < to.height(); ++y) {
+        for (int x = 0; x < to.width(); ++x) {
+            const FixedContribution &c = weights[size_t(vertical ? y : x)];
+            for (unsigned b = 0; b < bytes; ++b) {
+                int acc = FixedContribution::fixedOne / 2;
+                for (int i = c.first; i < c.end; ++i) {
+                    const BYTE *line = FreeImage_GetScanLine(src, vertical ? i : y);
+                    acc += c.weights[size_t(i - c.first)] * line[unsigned(vertical ? x : i) * bytes + b];
+                }
+                out.append(char(std::clamp(acc >> FixedContribution::fixedShift, 0, 255)));
+            }
+        }
+    }
+    return out;
+}
+
+// The first size.width() pixels of the first size.height() scan lines.
+QByteArray pixelsOf(FIBITMAP *dib, QSize size)
+{
+    const int line = size.width() * int(FreeImage_GetBPP(dib) / 8);
+    QByteArray out;
+    for (int y = 0; y < size.height(); ++y)
+        out.append(reinterpret_cast<const char *>(FreeImage_GetScanLine(dib, y)), line);
+    return out;
+}
+
 } // namespace
 
 class TestResize : public QObject
@@ -91,6 +143,8 @@ private slots:
     void sameResultInEveryMode();
     void closeToDoublePrecision_data();
     void closeToDoublePrecision();
+    void passMatchesModel_data();
+    void passMatchesModel();
     void stopReturnsNull_data();
     void stopReturnsNull();
     void parallelStopReturnsNull_data();
@@ -365,6 +419,92 @@ void TestResize::closeToDoublePrecision()
                                          .arg(got)
                                          .arg(clampByte(acc))));
             }
+        }
+    }
+}
+
+void TestResize::passMatchesModel_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("bpp");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<bool>("parallel");
+    QTest::addColumn<bool>("inPlace");
+
+    // Widths below and across sixteen bytes and bands of columns; heights that leave a few rows
+    // over after whole groups of rows; windows from one contributor to hundreds.
+    const std::pair<QSize, QSize> columns[] = {
+        {QSize(1, 23), QSize(1, 7)},   {QSize(5, 9), QSize(5, 31)},      {QSize(7, 40), QSize(7, 39)},
+        {QSize(37, 23), QSize(37, 7)}, {QSize(150, 61), QSize(150, 13)}, {QSize(40, 1000), QSize(40, 3)},
+        {QSize(3, 1000), QSize(3, 2)}, {QSize(101, 2), QSize(101, 9)},   {QSize(66, 30), QSize(66, 29)},
+    };
+    const std::pair<QSize, QSize> rows[] = {
+        {QSize(37, 3), QSize(11, 3)}, {QSize(13, 5), QSize(31, 5)},     {QSize(101, 6), QSize(99, 6)},
+        {QSize(997, 2), QSize(3, 2)}, {QSize(6, 9), QSize(5, 9)},       {QSize(2, 4), QSize(7, 4)},
+        {QSize(64, 1), QSize(17, 1)}, {QSize(600, 13), QSize(150, 13)}, {QSize(35, 4), QSize(8, 4)},
+    };
+    for (const char *f : {"box", "catmull-rom"}) {
+        for (int bpp : {24, 32}) {
+            for (bool vertical : {true, false}) {
+                for (const auto &[from, to] : vertical ? columns : rows) {
+                    for (bool parallel : {false, true}) {
+                        // In place only where the pass does not grow the bitmap.
+                        const bool shrinks =
+                            vertical ? to.height() <= from.height() : to.width() <= from.width();
+                        for (bool inPlace : {false, true}) {
+                            if (inPlace && !shrinks)
+                                continue;
+                            QTest::addRow("%s pass, %s, %d-bit, %dx%d to %dx%d, %s%s",
+                                          vertical ? "vertical" : "horizontal", f, bpp, from.width(),
+                                          from.height(), to.width(), to.height(),
+                                          parallel ? "on the pool" : "in order", inPlace ? ", in place" : "")
+                                << QString(f) << bpp << vertical << from << to << parallel << inPlace;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Each pass alone gives the very bytes of the plain loops, whatever the pixel size, the width,
+// the window, the order of the work and where the output goes.
+void TestResize::passMatchesModel()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, bpp);
+    QFETCH(bool, vertical);
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(bool, parallel);
+    QFETCH(bool, inPlace);
+
+    const CGenericFilter &kernel = *filterNamed(filter);
+    const Bitmap src = noiseToThePitch(unsigned(from.width()), unsigned(from.height()), unsigned(bpp), 11);
+    const QByteArray expected = modelPass(src.get(), kernel, to, vertical);
+
+    Bitmap input = copyOf(src.get());
+    Bitmap output(inPlace ? nullptr : FreeImage_Allocate(to.width(), to.height(), bpp));
+    FIBITMAP *dst = inPlace ? input.get() : output.get();
+    CResizeEngine engine(&kernel, nullptr);
+    const unsigned w = unsigned(from.width()), h = unsigned(from.height());
+    if (vertical)
+        engine.verticalFilter(input.get(), w, h, dst, w, unsigned(to.height()), parallel, inPlace);
+    else
+        engine.horizontalFilter(input.get(), w, h, dst, unsigned(to.width()), h, parallel, inPlace);
+    QVERIFY(dst);
+    const QByteArray got = pixelsOf(dst, to);
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        if (got[i] != expected[i]) {
+            const int line = to.width() * bpp / 8;
+            QFAIL(qPrintable(QString("byte %1 of line %2: %3, expected %4")
+                                 .arg(i % line)
+                                 .arg(i / line)
+                                 .arg(uchar(got[i]))
+                                 .arg(uchar(expected[i]))));
         }
     }
 }
