@@ -23,6 +23,13 @@ namespace {
 const int busyDelayMs = 200;
 const QString clipboardName = QStringLiteral("clipboard.png");
 
+// The model's current image, when it is of path.
+FImage shownImageOf(const QString &path)
+{
+    const ImageProvider::CurrentImage current = ImageProvider::instance()->currentImage();
+    return current.path == path ? current.image : FImage();
+}
+
 QSharedPointer<ITask> keep(ITask *task)
 {
     return QSharedPointer<ITask>(task, &QObject::deleteLater);
@@ -291,8 +298,8 @@ void Uploader::upload()
         uploadTask =
             keep(conversion(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
     else
-        uploadTask = keep(
-            new ConvertTask(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
+        uploadTask = keep(new ConvertTask(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(),
+                                          onPath, failed, shownImageOf));
     if (uploadTask)
         uploadTask->start();
 }
