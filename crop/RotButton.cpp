@@ -8,11 +8,8 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QStyleHints>
-#include <QTimerEvent>
 
 namespace {
 
@@ -49,7 +46,7 @@ QPoint rounded(QPointF p)
 } // namespace
 
 RotButton::RotButton(bool withMenu, int side, QGraphicsItem *parent)
-    : MenuButtonBase(Qt::Alignment(side), withMenu, parent)
+    : DoubleClickButton(Qt::Alignment(side), withMenu, parent)
     , execMenu([this](PopupMenu &menu, QPointF pos) { menu.execAt(pos, this, nullptr); })
 {
     setAcceptedMouseButtons(acceptedMouseButtons() | Qt::RightButton);
@@ -129,7 +126,7 @@ void RotButton::setShiftHeld(bool held)
 
 QSizeF RotButton::sizeHint(Qt::SizeHint which, const QSizeF &constraint) const
 {
-    QSizeF hint = MenuButtonBase::sizeHint(which, constraint);
+    QSizeF hint = DoubleClickButton::sizeHint(which, constraint);
     if (which == Qt::PreferredSize) {
         if (withMenu)
             hint.rwidth() += 4;
@@ -140,7 +137,7 @@ QSizeF RotButton::sizeHint(Qt::SizeHint which, const QSizeF &constraint) const
 
 void RotButton::resizeEvent(QGraphicsSceneResizeEvent *event)
 {
-    MenuButtonBase::resizeEvent(event);
+    DoubleClickButton::resizeEvent(event);
     placeMarker();
 }
 
@@ -157,14 +154,14 @@ bool RotButton::event(QEvent *e)
         else
             setToolTip(QString());
     }
-    return MenuButtonBase::event(e);
+    return DoubleClickButton::event(e);
 }
 
 void RotButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     pressOnMain = mainRect().contains(event->pos());
     if (pressOnMain) {
-        MenuButtonBase::mousePressEvent(event);
+        DoubleClickButton::mousePressEvent(event);
         // The turn's direction for the main action's handler.
         const bool other =
             (event->button() == Qt::RightButton) != bool(event->modifiers() & Qt::ShiftModifier);
@@ -199,11 +196,8 @@ void RotButton::showOrientationMenu()
 
 void RotButton::onRelease(QGraphicsSceneMouseEvent *event)
 {
-    // The platform's double-click interval: a shorter wait turned the picture before the
-    // second click of a double click arrived.
-    if ((flags & Pressed) && (flags & Hovered) && !(menuFlags & Slid) && pressOnMain)
-        clickTimer.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-    MenuButtonBase::onRelease(event);
+    // A press on the marker never reached the base, so it holds no click.
+    DoubleClickButton::onRelease(event);
     if (dragging) {
         dragging = false;
         emit rotFinished();
@@ -213,28 +207,20 @@ void RotButton::onRelease(QGraphicsSceneMouseEvent *event)
         orientationArea.mouseRelease(rounded(event->pos()));
 }
 
-void RotButton::timerEvent(QTimerEvent *e)
+void RotButton::onSingleClick()
 {
-    if (e->timerId() != clickTimer.timerId()) {
-        MenuButtonBase::timerEvent(e);
-        return;
-    }
-    clickTimer.stop();
     triggerMain();
 }
 
-void RotButton::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+void RotButton::onDoubleClick()
 {
-    // Not a press: the base would take it for one.
-    event->accept();
-    clickTimer.stop();
     triggerSecond();
     emit doubleClicked();
 }
 
 void RotButton::beginSlide(QGraphicsSceneMouseEvent *event)
 {
-    clickTimer.stop();
+    cancelClick();
     // A slide with the right button or Shift rotates nothing: no start without an end.
     dragging = isMainEnabled() && !(mainAction && mainAction->data().toBool());
     if (dragging)
@@ -267,7 +253,7 @@ void RotButton::onSlideDown(QGraphicsSceneMouseEvent *event)
 
 void RotButton::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    MenuButtonBase::mouseMoveEvent(event);
+    DoubleClickButton::mouseMoveEvent(event);
     if (dragging) {
         emit rotChanged(qBound(-1.0, -(event->pos().y() - dragStart.y()) / 256, 1.0));
         return;
@@ -287,16 +273,16 @@ void RotButton::wheelEvent(QGraphicsSceneWheelEvent *event)
 
 void RotButton::onHoverEnter(QGraphicsSceneHoverEvent *event)
 {
-    MenuButtonBase::onHoverEnter(event);
+    DoubleClickButton::onHoverEnter(event);
     orientationArea.setHovered(orientationArea.contains(rounded(event->pos())));
 }
 
 void RotButton::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
     if (mainRect().contains(event->pos())) {
-        MenuButtonBase::hoverMoveEvent(event);
+        DoubleClickButton::hoverMoveEvent(event);
     } else if (partFlags & MainHovered) {
-        MenuButtonBase::clearHoverPart();
+        DoubleClickButton::clearHoverPart();
         update();
     }
     orientationArea.setHovered(orientationArea.contains(rounded(event->pos())));
@@ -304,7 +290,7 @@ void RotButton::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 
 void RotButton::clearHoverPart()
 {
-    MenuButtonBase::clearHoverPart();
+    DoubleClickButton::clearHoverPart();
     orientationArea.setHovered(false);
 }
 

@@ -6,9 +6,8 @@
 // displayed by its EXIF orientation and offers to apply it to the file. The window creates,
 // places and connects it; the crop controller connects the rotation signals. GUI thread only.
 #include "items/ClickArea.h"
-#include "items/MenuButtonBase.h"
+#include "items/DoubleClickButton.h"
 
-#include <QBasicTimer>
 #include <QIcon>
 #include <QObject>
 
@@ -16,7 +15,7 @@
 
 class PopupMenu;
 
-class RotButton : public MenuButtonBase
+class RotButton : public DoubleClickButton
 {
     Q_OBJECT
 
@@ -54,7 +53,6 @@ signals:
 
 protected:
     bool event(QEvent *e) override;
-    void timerEvent(QTimerEvent *e) override;
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF &constraint = QSizeF()) const override;
     void resizeEvent(QGraphicsSceneResizeEvent *event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
@@ -62,6 +60,8 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void wheelEvent(QGraphicsSceneWheelEvent *event) override;
     void onRelease(QGraphicsSceneMouseEvent *event) override;
+    void onSingleClick() override;
+    void onDoubleClick() override;
     void onHoverEnter(QGraphicsSceneHoverEvent *event) override;
     void clearHoverPart() override;
     void onMainClicked() override {}
@@ -70,7 +70,6 @@ protected:
     void onSlideUp(QGraphicsSceneMouseEvent *event) override;
     void onSlideDown(QGraphicsSceneMouseEvent *event) override;
     void showMenu() override {}
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     // The button without the marker's room.
@@ -83,7 +82,6 @@ private:
     QPointF dragStart;
     bool dragging = false;
     bool pressOnMain = false;
-    QBasicTimer clickTimer;
     ClickArea<QRect> orientationArea;
     QIcon markerIcon;
     QIcon shiftIcon;

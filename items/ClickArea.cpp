@@ -2,13 +2,14 @@
 
 #include <QGraphicsSceneMouseEvent>
 
-#include <cmath>
-
 template <>
 bool ClickArea<QRect>::mousePress(QGraphicsSceneMouseEvent *event)
 {
-    // Halves round up, toward the bottom right.
-    const QPointF p = event->pos();
-    const QPoint pos(int(std::floor(p.x() + 0.5)), int(std::floor(p.y() + 0.5)));
-    return press(pos, event->button(), false);
+    return press(itemPoint(event->pos()), event->button(), false);
+}
+
+template <>
+bool ClickArea<QPainterPath>::mousePress(QGraphicsSceneMouseEvent *event)
+{
+    return press(itemPoint(event->pos()), event->button(), false);
 }

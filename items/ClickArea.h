@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -32,7 +33,8 @@ public:
 
     // A press inside an enabled, shown region: true while it holds the left button pressed.
     bool mousePress(QMouseEvent *event);
-    // For QRect regions only: as above, but hovered is left to the owner's hover handling.
+    // For an item's press: as above at the position rounded by itemPoint, but hovered is left to
+    // the owner's hover handling.
     bool mousePress(QGraphicsSceneMouseEvent *event);
     // A click when the press was held and still hovered; hidden does not stop a release.
     void mouseRelease(QPoint pos);
@@ -43,6 +45,9 @@ public:
     void setFlags(unsigned value);
 
     bool contains(QPoint pos) const;
+    // An item event's position as the whole point the area tests: halves round up, toward the
+    // bottom right.
+    static QPoint itemPoint(QPointF pos);
 
     Region region;      // in the owner's coordinates; set by the owner
     unsigned flags = 0; // read by the owner's paint
@@ -93,6 +98,12 @@ template <typename Region>
 bool ClickArea<Region>::mousePress(QMouseEvent *event)
 {
     return press(event->pos(), event->button(), true);
+}
+
+template <typename Region>
+QPoint ClickArea<Region>::itemPoint(QPointF pos)
+{
+    return QPoint(int(std::floor(pos.x() + 0.5)), int(std::floor(pos.y() + 0.5)));
 }
 
 template <typename Region>
@@ -156,3 +167,5 @@ inline bool ClickArea<QPainterPath>::contains(QPoint pos) const
 
 template <>
 bool ClickArea<QRect>::mousePress(QGraphicsSceneMouseEvent *event);
+template <>
+bool ClickArea<QPainterPath>::mousePress(QGraphicsSceneMouseEvent *event);

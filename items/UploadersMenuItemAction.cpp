@@ -4,7 +4,6 @@
 #include "app/Settings.h"
 #include "items/CurrentFile.h"
 #include "share/NetworkInstance.h"
-#include "share/Uploader.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -59,7 +58,7 @@ void UploadersMenuItemAction::activateAction(QAction *action)
 {
     const QString name = action->text();
     // The main window owns the controllers: a sub-action's parent is a menu row or nothing.
-    Network::shareFile(name, qobject_cast<QWidget *>(parent()), targetFile());
+    Network::shareFile(name, qobject_cast<QWidget *>(parent()), targetFile(), makeUploader);
     SettingsClass().setValue(QLatin1String(nameKey), name);
     const QString iconPath = Network::uploaderIconPath(name);
     if (!iconPath.isEmpty())

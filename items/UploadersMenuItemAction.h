@@ -4,6 +4,7 @@
 // cached under the data location). The main window makes one for the current file. GUI thread
 // only, except the row's loadMenuItems.
 #include "items/AbstractMenuItemWithSubmenu.h"
+#include "share/Uploader.h"
 
 class UploadersMenuItemAction : public AbstractActionForAbstractMenuItemWithSubmenu
 {
@@ -18,6 +19,10 @@ public:
     QString targetFile() const;
     // An action for the service used last, without parent; null when none is remembered.
     QAction *lastUploaderAction() const;
+
+    // Makes a service's controller on the first share to it; empty: the plain controller. Tests
+    // set one whose controller asks no thumbnail database.
+    Network::UploaderFactory makeUploader;
 
 protected:
     AbstractMenuItemWithSubmenu *createMenuItem(QWidget *parent) override;

@@ -5,9 +5,6 @@
 #include <QAction>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
-#include <QGuiApplication>
-#include <QStyleHints>
-#include <QTimerEvent>
 #include <cmath>
 
 namespace {
@@ -17,7 +14,7 @@ constexpr qreal wheelOut = 0.8;
 } // namespace
 
 ZoomButton::ZoomButton(Qt::Alignment alignment, QGraphicsItem *parent)
-    : MenuButtonBase(alignment, false, parent)
+    : DoubleClickButton(alignment, false, parent)
 {
     clearZoomLevel();
 }
@@ -73,38 +70,26 @@ void ZoomButton::onSlideDown(QGraphicsSceneMouseEvent *event)
 
 void ZoomButton::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    MenuButtonBase::mouseMoveEvent(event);
+    DoubleClickButton::mouseMoveEvent(event);
     if ((menuFlags & Slid) && interactive)
         emit zoomChanged(std::pow(dragStep, -(event->pos().y() - dragStart.y())));
 }
 
 void ZoomButton::onRelease(QGraphicsSceneMouseEvent *event)
 {
-    // The platform's double-click interval: a shorter wait ran the main action before the
-    // second click of a double click arrived.
-    if ((flags & Pressed) && (flags & Hovered) && !(menuFlags & Slid))
-        clickTimer.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-    MenuButtonBase::onRelease(event);
+    DoubleClickButton::onRelease(event);
     if (interactive)
         emit zoomFinished();
 }
 
-void ZoomButton::timerEvent(QTimerEvent *e)
+void ZoomButton::onSingleClick()
 {
-    if (e->timerId() != clickTimer.timerId()) {
-        MenuButtonBase::timerEvent(e);
-        return;
-    }
-    clickTimer.stop();
     if (mainAction)
         mainAction->activate(QAction::Trigger);
 }
 
-void ZoomButton::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+void ZoomButton::onDoubleClick()
 {
-    // Not a press: the base would take it for one.
-    event->accept();
-    clickTimer.stop();
     if (secondAction)
         secondAction->activate(QAction::Trigger);
 }
@@ -122,7 +107,7 @@ void ZoomButton::wheelEvent(QGraphicsSceneWheelEvent *event)
 bool ZoomButton::event(QEvent *e)
 {
     if (e->type() != GestureScrollEvent::eventType())
-        return MenuButtonBase::event(e);
+        return DoubleClickButton::event(e);
     e->accept();
     if (!interactive)
         return true;

@@ -4,11 +4,11 @@
 // click runs the main action once the double-click interval has passed without a second
 // click, a double click runs the second action instead. The window connects the signals to the
 // pan-and-zoom controller, which reports the level back through showZoomLevel. GUI thread only.
-#include "items/MenuButtonBase.h"
+#include "items/DoubleClickButton.h"
 
 #include <QObject>
 
-class ZoomButton : public MenuButtonBase
+class ZoomButton : public DoubleClickButton
 {
     Q_OBJECT
 
@@ -40,10 +40,10 @@ protected:
     void onSlideDown(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void onRelease(QGraphicsSceneMouseEvent *event) override;
-    void timerEvent(QTimerEvent *e) override;
+    void onSingleClick() override;
+    void onDoubleClick() override;
     void wheelEvent(QGraphicsSceneWheelEvent *event) override;
     bool event(QEvent *e) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     void beginDrag(QGraphicsSceneMouseEvent *event);
@@ -51,5 +51,4 @@ private:
     QPointF dragStart;
     bool interactive = true;
     int shownLevel = -1; // -1: no level shown
-    QBasicTimer clickTimer;
 };

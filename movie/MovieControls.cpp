@@ -54,7 +54,7 @@ MovieControls::MovieControls(const QPalette &palette)
 
     setPalette(palette);
 
-    play->clicked = [this] { onPlayClicked(); };
+    connect(play, &Play::clicked, this, &MovieControls::onPlayClicked);
     Track *track = controls->track;
     track->scrubStarted = [this] { onScrubStarted(); };
     track->scrubFinished = [this] { onScrubFinished(); };

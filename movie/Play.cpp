@@ -4,8 +4,6 @@
 #include "items/ToolTipEvent.h"
 #include "items/TooltipText.h"
 
-#include <QCoreApplication>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -15,15 +13,10 @@ QIcon maskIcon(const char *path, const QColor &tint)
     return QIcon(AlphaIconEngine::shadedFromPath(path, tint));
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Play", text);
-}
-
 } // namespace
 
 Play::Play(QGraphicsItem *parent, const QPalette &palette)
-    : QGraphicsItem(parent)
+    : ClickItem(parent)
     , palette(palette)
     , playIcon(maskIcon(":/alphas/play-m.png", palette.window().color()))
     , playSmallIcon(maskIcon(":/alphas/play-small-m.png", palette.window().color()))
@@ -33,8 +26,6 @@ Play::Play(QGraphicsItem *parent, const QPalette &palette)
     setFlag(ItemSendsGeometryChanges, false);
     setFlag(ItemUsesExtendedStyleOption, false);
     setCacheMode(DeviceCoordinateCache);
-    setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
     setSize(bigWidth, bigHeight);
 }
 
@@ -102,6 +93,8 @@ void Play::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
+    const bool hovered = isHovered();
+    const bool pressed = isPressed();
     painter->setBrush(pressed && hovered ? palette.dark() : palette.button());
     painter->drawPath(shape());
 
@@ -136,7 +129,7 @@ void Play::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
     painter->drawPixmap(0, 0, pixmap);
 }
 
-bool Play::sceneEvent(QEvent *event)
+bool Play::event(QEvent *event)
 {
     if (event->type() == ToolTipEvent::eventType()) {
         const uint frames = framesCount ? framesCount() : 0;
@@ -145,62 +138,5 @@ bool Play::sceneEvent(QEvent *event)
                                              QStringLiteral("Shift+Space"), tr("<b>Pause/Stop</b>"),
                                              QStringLiteral("Esc")));
     }
-    return QGraphicsItem::sceneEvent(event);
-}
-
-void Play::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
-{
-    event->accept();
-}
-
-void Play::setHovered(const QPointF &pos)
-{
-    const bool inside = shape().contains(pos);
-    if (inside == hovered)
-        return;
-    hovered = inside;
-    update();
-}
-
-void Play::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
-{
-    setHovered(event->pos());
-}
-
-void Play::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
-{
-    setHovered(event->pos());
-}
-
-void Play::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    if (!hovered)
-        return;
-    hovered = false;
-    update();
-}
-
-void Play::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    pressed = shape().contains(event->pos());
-    update();
-    event->accept();
-}
-
-void Play::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
-{
-    setHovered(event->pos());
-}
-
-void Play::mouseReleaseEvent(QGraphicsSceneMouseEvent *)
-{
-    if (pressed && hovered && clicked)
-        clicked();
-    pressed = false;
-    update();
-}
-
-void Play::wheelEvent(QGraphicsSceneWheelEvent *event)
-{
-    event->accept();
+    return ClickItem::event(event);
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The round play button of the movie controls: play, small play, pause or stop on a filled
 // circle, large while stopped and small once playback has started; the play glyph mirrors for
-// backwards play. The controls set its looks and decide what a click does. GUI thread.
-#include <QGraphicsItem>
+// backwards play. The controls set its looks and decide what a click (clicked) does. GUI thread.
+#include "items/ClickItem.h"
+
 #include <QIcon>
 #include <QPainterPath>
 #include <QPalette>
 
 #include <functional>
 
-class Play : public QGraphicsItem
+class Play : public ClickItem
 {
+    Q_OBJECT
+
 public:
     Play(QGraphicsItem *parent, const QPalette &palette);
 
@@ -27,7 +30,6 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    std::function<void()> clicked;     // set by the controls
     std::function<uint()> framesCount; // for the tooltip, set by the bar
 
     bool isSmall() const { return small; }
@@ -38,26 +40,16 @@ public:
     QRectF smallCircle() const { return smallRect; }
 
 protected:
-    bool sceneEvent(QEvent *event) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
+    // The scene hands an item object its tooltip event through QObject::event.
+    bool event(QEvent *event) override;
 
 private:
-    void setHovered(const QPointF &pos);
     void setLook(bool &flag, bool on);
 
     const int smallWidth = 40;
     const int smallHeight = 40;
     const int bigWidth = 60;
     const int bigHeight = 60;
-    bool pressed = false;
-    bool hovered = false;
     bool showPause = false;
     bool stopped = false;
     bool mirrored = false;

@@ -3,7 +3,6 @@
 #include "app/FreeImageCB.h"
 #include "app/LogCategories.h"
 #include "bits/FIutils.h"
-#include "loading/ImageProvider.h"
 #include "share/ConvertRunnable.h"
 
 #include <QImageReader>
@@ -11,12 +10,13 @@
 
 ConvertTask::ConvertTask(const QString &path, const QStringList &mimeTypes, const QSize &maxSize,
                          std::function<void(const QString &)> onPath,
-                         std::function<void(const QString &)> onError)
+                         std::function<void(const QString &)> onError, ShownImage shownImage)
     : filePath(path)
     , mimeTypes(mimeTypes)
     , maxSize(maxSize)
     , onPath(std::move(onPath))
     , onError(std::move(onError))
+    , shownImage(std::move(shownImage))
     , state(std::make_shared<Upload::CancelState>())
 {}
 
@@ -42,8 +42,7 @@ void ConvertTask::start()
         }
     }
 
-    const ImageProvider::CurrentImage current = ImageProvider::instance()->currentImage();
-    const FImage shown = current.path == filePath ? current.image : FImage();
+    const FImage shown = shownImage ? shownImage(filePath) : FImage();
     auto *runnable = new ConvertRunnable(this, state, shown, filePath, mimeTypes, maxSize);
     runnable->setAutoDelete(true);
     QThreadPool::globalInstance()->start(runnable, 0);

@@ -3,6 +3,7 @@
 // its size limit, goes on unchanged; anything else becomes a private copy (ConvertRunnable) that
 // shows the picture upright, in its true colours and within the limit. Made by the upload
 // controller for each post; GUI thread only.
+#include "app/FImage.h"
 #include "interfaces/ITask.h"
 
 #include <QSize>
@@ -21,9 +22,15 @@ class ConvertTask : public ITask
     Q_OBJECT
 
 public:
-    // mimeTypes and maxSize: what the service accepts. Either callback may be empty.
+    // The viewer's image when it shows path, else a null image: a conversion takes its pixels
+    // instead of a decode.
+    using ShownImage = std::function<FImage(const QString &path)>;
+
+    // mimeTypes and maxSize: what the service accepts. Either callback may be empty, and so may
+    // shownImage (nothing shown).
     ConvertTask(const QString &path, const QStringList &mimeTypes, const QSize &maxSize,
-                std::function<void(const QString &)> onPath, std::function<void(const QString &)> onError);
+                std::function<void(const QString &)> onPath, std::function<void(const QString &)> onError,
+                ShownImage shownImage);
     // Cancels a running conversion, which then posts nothing.
     ~ConvertTask() override;
 
@@ -48,6 +55,7 @@ private:
     const QSize maxSize;
     const std::function<void(const QString &)> onPath;
     const std::function<void(const QString &)> onError;
+    const ShownImage shownImage;
     // Shared with the runnable, which may outlive this task.
     const std::shared_ptr<Upload::CancelState> state;
 };

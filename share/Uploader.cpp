@@ -23,16 +23,11 @@ namespace {
 const int busyDelayMs = 200;
 const QString clipboardName = QStringLiteral("clipboard.png");
 
-Uploader::ThumbnailRequest &thumbnailRequest()
+// The model's current image, when it is of path.
+FImage shownImageOf(const QString &path)
 {
-    static Uploader::ThumbnailRequest request;
-    return request;
-}
-
-Uploader::Conversion &conversion()
-{
-    static Uploader::Conversion convert;
-    return convert;
+    const ImageProvider::CurrentImage current = ImageProvider::instance()->currentImage();
+    return current.path == path ? current.image : FImage();
 }
 
 QSharedPointer<ITask> keep(ITask *task)
@@ -54,9 +49,12 @@ bool clearForSave(const QString &path)
 
 } // namespace
 
-Uploader::Uploader(IPhotoUpload *plugin, QWidget *parent)
+Uploader::Uploader(IPhotoUpload *plugin, QWidget *parent, ThumbnailRequest thumbnailRequest,
+                   Conversion conversion)
     : QObject(parent)
     , plugin(plugin)
+    , thumbnailRequest(std::move(thumbnailRequest))
+    , conversion(std::move(conversion))
     , window(new ShareWidget())
 {
     window->setWindowTitle(QStringLiteral("Lumovira Uploader"));
@@ -89,16 +87,6 @@ Uploader::~Uploader()
     dropConvertedCopy();
     // The album actions are this object's children; the window's album menu may still hold them.
     delete window;
-}
-
-void Uploader::setThumbnailRequest(ThumbnailRequest request)
-{
-    thumbnailRequest() = std::move(request);
-}
-
-void Uploader::setConversion(Conversion convert)
-{
-    conversion() = std::move(convert);
 }
 
 void Uploader::setFilepath(const QString &path)
@@ -240,8 +228,8 @@ void Uploader::requestPreview(bool force)
     ++previewRequest;
     if (!busyShown)
         busyTimer.start(busyDelayMs, this);
-    if (thumbnailRequest()) {
-        thumbnailRequest()(this, previewRequest, filePath);
+    if (thumbnailRequest) {
+        thumbnailRequest(this, previewRequest, filePath);
     } else {
         thumbnailAsked = true;
         // Level 2 with flags 1: a single answer, the level made on the database thread if missing.
@@ -306,12 +294,12 @@ void Uploader::upload()
     dropConvertedCopy();
     const auto failed = [this](const QString &message) { window->uploadFailed(message); };
     const auto onPath = [this](const QString &path) { uploadDone(path); };
-    if (conversion())
-        uploadTask = keep(
-            conversion()(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
+    if (conversion)
+        uploadTask =
+            keep(conversion(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
     else
-        uploadTask = keep(
-            new ConvertTask(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(), onPath, failed));
+        uploadTask = keep(new ConvertTask(filePath, plugin->supportedMimeTypes(), plugin->maxImageSize(),
+                                          onPath, failed, shownImageOf));
     if (uploadTask)
         uploadTask->start();
 }
@@ -366,7 +354,8 @@ void Uploader::onWidgetClosed()
 
 namespace Network {
 
-void shareFile(const QString &serviceName, QWidget *parent, const QString &filePath)
+void shareFile(const QString &serviceName, QWidget *parent, const QString &filePath,
+               const UploaderFactory &make)
 {
     NetworkInstance *network = NetworkInstance::instance();
     IPhotoUpload *plugin = network->uploaderByName(serviceName);
@@ -374,7 +363,7 @@ void shareFile(const QString &serviceName, QWidget *parent, const QString &fileP
         return;
     auto *uploader = qobject_cast<Uploader *>(network->uploader(serviceName));
     if (!uploader) {
-        uploader = new Uploader(plugin, parent);
+        uploader = make ? make(plugin, parent) : new Uploader(plugin, parent);
         network->setUploader(serviceName, uploader);
     }
     uploader->setFilepath(filePath);

@@ -21,7 +21,18 @@ class Uploader : public QObject
     Q_OBJECT
 
 public:
-    Uploader(IPhotoUpload *plugin, QWidget *parent);
+    // The preview's thumbnail request: receiver gets one QueuedWorker::ResultEvent with a
+    // DbEntryList and userValue.
+    using ThumbnailRequest = std::function<void(QObject *receiver, int userValue, const QString &path)>;
+    // The conversion before an upload.
+    using Conversion = std::function<ITask *(
+        const QString &path, const QStringList &mimeTypes, const QSize &maxSize,
+        std::function<void(const QString &)> onPath, std::function<void(const QString &)> onError)>;
+
+    // Tests hand in their own thumbnail request and conversion; empty ones are the thumbnail
+    // database (DbManager2::queueThumbs) and ConvertTask over the viewer's shown image.
+    Uploader(IPhotoUpload *plugin, QWidget *parent, ThumbnailRequest thumbnailRequest = {},
+             Conversion conversion = {});
     // Deletes the share window.
     ~Uploader() override;
 
@@ -36,17 +47,6 @@ public:
 
     ShareWidget *widget() const { return window; }
     QString filepath() const { return filePath; }
-
-    // The preview's thumbnail request: receiver gets one QueuedWorker::ResultEvent with a
-    // DbEntryList and userValue. Tests replace it; an empty function restores
-    // DbManager2::queueThumbs.
-    using ThumbnailRequest = std::function<void(QObject *receiver, int userValue, const QString &path)>;
-    static void setThumbnailRequest(ThumbnailRequest request);
-    // The conversion before an upload; tests replace it, an empty function restores ConvertTask.
-    using Conversion = std::function<ITask *(
-        const QString &path, const QStringList &mimeTypes, const QSize &maxSize,
-        std::function<void(const QString &)> onPath, std::function<void(const QString &)> onError)>;
-    static void setConversion(Conversion conversion);
 
 protected:
     bool event(QEvent *e) override;
@@ -72,6 +72,8 @@ private:
     void showNewFile(const QString &path);
 
     IPhotoUpload *const plugin;
+    const ThumbnailRequest thumbnailRequest;
+    const Conversion conversion;
     ShareWidget *window = nullptr;
     QString filePath;
     QList<QAction *> albumActions;
@@ -91,8 +93,13 @@ private:
 
 namespace Network {
 
+// Makes the controller of a service, a child of the main window parent.
+using UploaderFactory = std::function<Uploader *(IPhotoUpload *plugin, QWidget *parent)>;
+
 // Opens the share window of the service for filePath; nothing for an unknown service. parent
-// is the main window, which owns the service's controller.
-void shareFile(const QString &serviceName, QWidget *parent, const QString &filePath);
+// is the main window, which owns the service's controller; make makes it when the service has
+// none yet (empty: the plain constructor).
+void shareFile(const QString &serviceName, QWidget *parent, const QString &filePath,
+               const UploaderFactory &make = {});
 
 } // namespace Network

@@ -1,23 +1,12 @@
 // HUD items in the main window's scene over a shown image, read back from the framebuffer: a
 // sprite and a resizable box's handle keep their tinted pixels after the GL items have drawn
 // (GL state left behind, such as blending or a bound program, would spoil QPainter's drawing).
-#include "app/Settings.h"
-#include "background/BgOpts.h"
-#include "db/DbManager2.h"
-#include "gl/GraphicsScene.h"
 #include "items/HBox.h"
 #include "items/IconFactory.h"
 #include "items/Sprite.h"
-#include "loading/ImageProvider.h"
-#include "loading/ListLoader.h"
-#include "tests/gl/GLTestView.h"
 #include "tests/support/HudTest.h"
-#include "tests/support/RedPicture.h"
-#include "tests/support/TestSupport.h"
-#include "view/SceneView.h"
+#include "tests/support/PictureWindowStage.h"
 
-#include <QAction>
-#include <QGLWidget>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsWidget>
 #include <QPainter>
@@ -26,7 +15,7 @@
 
 namespace {
 
-constexpr int Patience = 30000; // ms; decodes under the sanitizers are slow
+constexpr int Patience = TestSupport::WindowStage::patience;
 
 const QColor tint(240, 170, 60);
 using RedPicture::near;
@@ -65,41 +54,21 @@ class TestHudOverImage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SettingsClass settings;
-        settings.clear();
-        BgOpts bg;
-        bg.logotype = LogoNone;
-        saveBgOpts(settings, bg, bg);
-    }
-    void cleanupTestCase() { DbManager2::instance()->shutDown(); }
+    void initTestCase() { TestSupport::PictureWindowStage::startSettings(); }
+    void cleanupTestCase() { TestSupport::PictureWindowStage::stopDatabase(); }
     void spriteAndHandleKeepTheirTints();
 };
 
 void TestHudOverImage::spriteAndHandleKeepTheirTints()
 {
-    const QString path = RedPicture::write(800, 600);
-    QVERIFY(!path.isEmpty());
-    ImageProvider *provider = ImageProvider::instance();
-    provider->loadPath(path);
-    QVERIFY(QTest::qWaitFor([provider] { return !provider->isLoading() && !provider->loader->isBusy(); },
-                            Patience));
-    QAction options(QStringLiteral("Options..."));
-    QAction background(QStringLiteral("Background..."));
-    SceneView view(provider, 800, 600, &options, &background);
-    view.setFixedSize(800, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    auto *gl = qobject_cast<QGLWidget *>(view.viewport());
-    QVERIFY(gl);
-
-    auto grab = [gl] { return readFrame(gl); };
+    TestSupport::PictureWindowStage stage;
+    QVERIFY(stage.show());
+    auto grab = [&stage] { return stage.grab(); };
     // The picture fills the window once fitted.
     QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(60, 160), red, 8),
                              Patience);
 
-    GraphicsScene *scene = view.graphicsScene();
+    GraphicsScene *scene = stage.scene();
     auto *sprite = new Sprite(nullptr);
     sprite->icon = IconFactory::icon(IconKind::Fit, tint); // 20 x 18
     sprite->setPos(100, 200);

@@ -2,29 +2,18 @@
 // the closed top panel's shade band darkens the picture under its handle and its track line
 // carries the panel's Window colour; opened, the shade is gone and the backdrop tints the
 // picture (GL state left behind by the image would spoil QPainter's drawing).
-#include "app/Settings.h"
-#include "background/BgOpts.h"
-#include "db/DbManager2.h"
-#include "gl/GraphicsScene.h"
 #include "items/Edge.h"
 #include "items/EdgePanel.h"
 #include "items/FadeAnimation.h"
-#include "loading/ImageProvider.h"
-#include "loading/ListLoader.h"
-#include "tests/gl/GLTestView.h"
 #include "tests/support/HudTest.h"
 #include "tests/support/PanelStage.h"
-#include "tests/support/RedPicture.h"
-#include "tests/support/TestSupport.h"
-#include "view/SceneView.h"
+#include "tests/support/PictureWindowStage.h"
 
-#include <QAction>
-#include <QGLWidget>
 #include <QPropertyAnimation>
 
 namespace {
 
-constexpr int Patience = 30000; // ms; decodes under the sanitizers are slow
+constexpr int Patience = TestSupport::WindowStage::patience;
 
 using RedPicture::near;
 const QRgb red = RedPicture::red;
@@ -36,44 +25,25 @@ class TestPanelsOverImage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        SettingsClass settings;
-        settings.clear();
-        BgOpts bg;
-        bg.logotype = LogoNone;
-        saveBgOpts(settings, bg, bg);
-    }
-    void cleanupTestCase() { DbManager2::instance()->shutDown(); }
+    void initTestCase() { TestSupport::PictureWindowStage::startSettings(); }
+    void cleanupTestCase() { TestSupport::PictureWindowStage::stopDatabase(); }
     void topPanelOverThePicture();
 };
 
 void TestPanelsOverImage::topPanelOverThePicture()
 {
-    const QString path = RedPicture::write(800, 600);
-    QVERIFY(!path.isEmpty());
-    ImageProvider *provider = ImageProvider::instance();
-    provider->loadPath(path);
-    QVERIFY(QTest::qWaitFor([provider] { return !provider->isLoading() && !provider->loader->isBusy(); },
-                            Patience));
-    QAction options(QStringLiteral("Options..."));
-    QAction background(QStringLiteral("Background..."));
-    SceneView view(provider, 800, 600, &options, &background);
-    view.setFixedSize(800, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    auto *gl = qobject_cast<QGLWidget *>(view.viewport());
-    QVERIFY(gl);
+    TestSupport::PictureWindowStage stage;
+    QVERIFY(stage.show());
 
     // The window's own panels stand aside: this test places a panel of its own.
-    for (QGraphicsItem *item : view.graphicsScene()->items())
+    for (QGraphicsItem *item : stage.scene()->items())
         if (auto *own = dynamic_cast<EdgePanel *>(item))
             own->hide();
-    auto grab = [gl] { return readFrame(gl); };
+    auto grab = [&stage] { return stage.grab(); };
     QTRY_VERIFY_WITH_TIMEOUT(near(grab().pixel(400, 300), red, 8) && near(grab().pixel(400, 5), red, 8),
                              Patience);
 
-    GraphicsScene *scene = view.graphicsScene();
+    GraphicsScene *scene = stage.scene();
     auto *panel = new EdgePanel(Qt::AlignTop);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     panel->setPalette(PanelStage::palette());

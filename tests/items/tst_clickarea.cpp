@@ -199,25 +199,37 @@ void TestClickArea::checkedWithoutToggled()
 
 void TestClickArea::scenePressRoundsAndLeavesHover_data()
 {
+    QTest::addColumn<bool>("path");
     QTest::addColumn<QPointF>("pos");
     QTest::addColumn<bool>("pressed");
-    QTest::newRow("49.4 rounds onto the last column") << QPointF(49.4, 20) << true;
-    QTest::newRow("49.5 rounds up past it") << QPointF(49.5, 20) << false;
-    QTest::newRow("9.5 rounds up into the first column") << QPointF(9.5, 20) << true;
+    QTest::newRow("49.4 rounds onto the last column") << false << QPointF(49.4, 20) << true;
+    QTest::newRow("49.5 rounds up past it") << false << QPointF(49.5, 20) << false;
+    QTest::newRow("9.5 rounds up into the first column") << false << QPointF(9.5, 20) << true;
+    QTest::newRow("a press inside a path presses") << true << QPointF(20.4, 15) << true;
+    QTest::newRow("a press beside a path is refused") << true << QPointF(60, 15) << false;
 }
 
 void TestClickArea::scenePressRoundsAndLeavesHover()
 {
+    QFETCH(bool, path);
     QFETCH(QPointF, pos);
     QFETCH(bool, pressed);
-    ClickArea<QRect> a;
-    a.region = box;
     QGraphicsSceneMouseEvent e(QEvent::GraphicsSceneMousePress);
     e.setPos(pos);
     e.setButton(Qt::LeftButton);
-    QCOMPARE(a.mousePress(&e), pressed);
     // Hover is the owner's, from its hover moves.
-    QCOMPARE(a.flags, pressed ? unsigned(ClickArea<QRect>::Pressed) : 0u);
+    const unsigned flags = pressed ? unsigned(ClickArea<QRect>::Pressed) : 0u;
+    if (path) {
+        ClickArea<QPainterPath> a;
+        a.region = pathOf(box);
+        QCOMPARE(a.mousePress(&e), pressed);
+        QCOMPARE(a.flags, flags);
+    } else {
+        ClickArea<QRect> a;
+        a.region = box;
+        QCOMPARE(a.mousePress(&e), pressed);
+        QCOMPARE(a.flags, flags);
+    }
 }
 
 void TestClickArea::moveAssignment()

@@ -80,7 +80,12 @@ class TestUploadersMenuItemAction : public QObject
 
     UploadersMenuItemAction *newAction(const QString &file = QString())
     {
-        return new UploadersMenuItemAction(file, menuPalette(), nullptr);
+        auto *action = new UploadersMenuItemAction(file, menuPalette(), nullptr);
+        // The window asks for the account; no preview is needed here.
+        action->makeUploader = [](IPhotoUpload *plugin, QWidget *parent) {
+            return new Uploader(plugin, parent, [](QObject *, int, const QString &) {});
+        };
+        return action;
     }
 
 private slots:
@@ -94,8 +99,6 @@ private slots:
             QVERIFY(!TestSupport::writeImage(dir, QString::fromLatin1(name), 64, 48).isEmpty());
         current.dir = dir;
         server = new TestSupport::FakeWebServer(TestSupport::FakeWebServer::Plain, this);
-        // The window asks for the account; no preview is needed here.
-        Uploader::setThumbnailRequest([](QObject *, int, const QString &) {});
     }
     void init()
     {

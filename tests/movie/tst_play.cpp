@@ -173,7 +173,7 @@ void TestPlay::cornerPressArmsNothing()
 {
     Stage stage;
     int clicks = 0;
-    stage.play->clicked = [&] { ++clicks; };
+    QObject::connect(stage.play, &Play::clicked, [&] { ++clicks; });
     SceneEvents::press(stage.play, QPointF(2, 2));
     SceneEvents::move(stage.play, QPointF(30, 30));
     SceneEvents::release(stage.play, QPointF(30, 30));
@@ -188,7 +188,7 @@ void TestPlay::clickInsideTheCircle()
 {
     Stage stage;
     int clicks = 0;
-    stage.play->clicked = [&] { ++clicks; };
+    QObject::connect(stage.play, &Play::clicked, [&] { ++clicks; });
     SceneEvents::move(&stage.scene, QPointF(30, 30));
     SceneEvents::press(&stage.scene, QPointF(30, 30));
     QImage image = stage.render();

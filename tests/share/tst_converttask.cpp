@@ -278,13 +278,20 @@ struct Answers
     int count() const { return paths.size() + errors.size(); }
 };
 
+// The image model's current image when it is of path, as the upload controller hands it in.
+FImage shownBy(const QString &path)
+{
+    const ImageProvider::CurrentImage current = ImageProvider::instance()->currentImage();
+    return current.path == path ? current.image : FImage();
+}
+
 QSharedPointer<ConvertTask> makeTask(const QString &path, const QStringList &mimes, const QSize &limit,
                                      Answers *answers)
 {
     return QSharedPointer<ConvertTask>(new ConvertTask(
                                            path, mimes, limit,
                                            [answers](const QString &p) { answers->paths << p; },
-                                           [answers](const QString &e) { answers->errors << e; }),
+                                           [answers](const QString &e) { answers->errors << e; }, shownBy),
                                        &QObject::deleteLater);
 }
 

@@ -138,6 +138,10 @@ class TestUploader : public QObject
     QString other;
     QList<Asked> asked;
     QList<QPointer<StubTask>> conversions;
+    // Every controller here asks and converts through these, which record the requests.
+    Uploader::ThumbnailRequest thumbnails;
+    Uploader::Conversion conversion;
+    Network::UploaderFactory makeUploader;
 
 private slots:
     void initTestCase()
@@ -155,17 +159,20 @@ private slots:
         photo = TestSupport::writeImage(folder, "photo.jpg", 64, 48);
         other = TestSupport::writeImage(folder, "other.jpg", 64, 48);
         QVERIFY(!photo.isEmpty() && !other.isEmpty());
-        Uploader::setThumbnailRequest([this](QObject *receiver, int userValue, const QString &path) {
+        thumbnails = [this](QObject *receiver, int userValue, const QString &path) {
             asked << Asked{receiver, userValue, path};
-        });
-        Uploader::setConversion([this](const QString &path, const QStringList &, const QSize &,
-                                       std::function<void(const QString &)> onPath,
-                                       std::function<void(const QString &)>) -> ITask * {
+        };
+        conversion = [this](const QString &path, const QStringList &, const QSize &,
+                            std::function<void(const QString &)> onPath,
+                            std::function<void(const QString &)>) -> ITask * {
             auto *task = new StubTask;
             task->answer = [onPath, path] { onPath(path); };
             conversions << task;
             return task;
-        });
+        };
+        makeUploader = [this](IPhotoUpload *plugin, QWidget *parent) {
+            return new Uploader(plugin, parent, thumbnails, conversion);
+        };
     }
     void init()
     {
@@ -187,7 +194,7 @@ private slots:
         QFETCH(QSize, image);
         QFETCH(QSize, shown);
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         QCOMPARE(uploader.widget()->previewSize(), QSize(262, 196));
         uploader.setPreviewImage(picture(image.width(), image.height()));
         QCOMPARE(uploader.widget()->item()->pixmap().size(), shown);
@@ -205,7 +212,7 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(bool, busy);
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.widget()->setProfilePicture(QPixmap::fromImage(picture(32, 32)));
         UploadThrobber *throbber = uploader.widget()->uploadThrobber();
         uploader.setFilepath(photo);
@@ -230,7 +237,7 @@ private slots:
     void emptyThumbnailAnswerEndsTheBusyState()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.widget()->setProfilePicture(QPixmap::fromImage(picture(32, 32)));
         UploadThrobber *throbber = uploader.widget()->uploadThrobber();
         uploader.setFilepath(photo);
@@ -244,7 +251,7 @@ private slots:
     void answerForAFormerFileIsNotShown()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         uploader.setFilepath(other);
         QCOMPARE(asked.size(), 2);
@@ -258,7 +265,7 @@ private slots:
     void sameFileAgainKeepsTheCaptionAndAsksNoThumbnail()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         answer(asked[0], thumbOf(picture(20, 10)));
         QTRY_VERIFY(!uploader.widget()->isPreviewEmpty());
@@ -280,7 +287,7 @@ private slots:
     {
         QFETCH(bool, folder);
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         if (!folder)
             FolderAccess::setReadableProbe([this](const QString &path) { return path != other; });
@@ -294,10 +301,10 @@ private slots:
     void shareKeepsOneControllerPerService()
     {
         QWidget mainWindow;
-        Network::shareFile(QStringLiteral("Nobody"), &mainWindow, photo);
+        Network::shareFile(QStringLiteral("Nobody"), &mainWindow, photo, makeUploader);
         QVERIFY(mainWindow.findChildren<Uploader *>().isEmpty());
 
-        Network::shareFile(QStringLiteral("Facebook"), &mainWindow, photo);
+        Network::shareFile(QStringLiteral("Facebook"), &mainWindow, photo, makeUploader);
         const QList<Uploader *> first = mainWindow.findChildren<Uploader *>();
         QCOMPARE(first.size(), 1);
         ShareWidget *window = first[0]->widget();
@@ -305,13 +312,13 @@ private slots:
         QCOMPARE(window->serviceName, QStringLiteral("Facebook"));
         QCOMPARE(first[0]->filepath(), photo);
 
-        Network::shareFile(QStringLiteral("Facebook"), &mainWindow, other);
+        Network::shareFile(QStringLiteral("Facebook"), &mainWindow, other, makeUploader);
         QCOMPARE(mainWindow.findChildren<Uploader *>(), first);
         QCOMPARE(first[0]->widget(), window);
         QCOMPARE(first[0]->filepath(), other);
 
         // A photo meant for a second service goes to that service's own window.
-        Network::shareFile(QStringLiteral("Elsewhere"), &mainWindow, photo);
+        Network::shareFile(QStringLiteral("Elsewhere"), &mainWindow, photo, makeUploader);
         const QList<Uploader *> both = mainWindow.findChildren<Uploader *>();
         QCOMPARE(both.size(), 2);
         Uploader *second = both[0] == first[0] ? both[1] : both[0];
@@ -325,7 +332,7 @@ private slots:
     void albumMenuShowsLoadingThenNoAlbumsAndAsksAgain()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         uploader.showWidget();
         QVERIFY(QTest::qWaitForWindowExposed(uploader.widget()));
@@ -350,7 +357,7 @@ private slots:
     void closingTheAlbumMenuCancelsItsRequest()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         uploader.showWidget();
         QVERIFY(QTest::qWaitForWindowExposed(uploader.widget()));
@@ -366,7 +373,7 @@ private slots:
     void albumActionsKeepTheNameAsDataAndEscapeItInTheirTooltips()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         uploader.showWidget();
         QVERIFY(QTest::qWaitForWindowExposed(uploader.widget()));
@@ -399,7 +406,7 @@ private slots:
     void postConvertsThenUploadsAndAShareMeanwhileKeepsTheFile()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         QVERIFY(QMetaObject::invokeMethod(uploader.widget(), "post"));
         QCOMPARE(conversions.size(), 1);
@@ -416,7 +423,7 @@ private slots:
     void cancelDuringTheConversionGivesReadyAndNoMessage()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         QVERIFY(QMetaObject::invokeMethod(uploader.widget(), "post"));
         uploader.widget()->cancel();
@@ -431,7 +438,7 @@ private slots:
     void pastedImageBecomesTheClipboardFile()
     {
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.setFilepath(photo);
         uploader.uploadClipboardImage(picture(400, 300));
         const QString pasted = QDir(Upload::tempFolder()).absoluteFilePath("clipboard.png");
@@ -455,7 +462,7 @@ private slots:
         QFile::remove(pasted);
         QVERIFY(QFile::link(target, pasted));
         StubPlugin plugin;
-        Uploader uploader(&plugin, nullptr);
+        Uploader uploader(&plugin, nullptr, thumbnails, conversion);
         uploader.uploadClipboardImage(picture(8, 8));
         QVERIFY(!QFileInfo(pasted).isSymLink());
         QCOMPARE(QImage(pasted).size(), QSize(8, 8));
@@ -467,7 +474,7 @@ private slots:
     {
         StubPlugin plugin;
         auto *mainWindow = new QWidget;
-        auto *uploader = new Uploader(&plugin, mainWindow);
+        auto *uploader = new Uploader(&plugin, mainWindow, thumbnails, conversion);
         QPointer<ShareWidget> window = uploader->widget();
         uploader->setFilepath(photo);
         uploader->showWidget();
