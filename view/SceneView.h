@@ -328,8 +328,6 @@ private:
     void buildFileCommands();
     void buildFileRows();
     QShortcut *windowShortcut(const QKeySequence &keys);
-    // The native texts of keys in list order, as tooltips show them.
-    static QString joinedKeys(const QList<QKeySequence> &keys);
     // One shortcut per key that triggers action, kept in `shortcuts`.
     void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
     bool hasImageReady() const;

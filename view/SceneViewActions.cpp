@@ -24,14 +24,6 @@ namespace {
 constexpr int tipPadding = 24;
 } // namespace
 
-QString SceneView::joinedKeys(const QList<QKeySequence> &keys)
-{
-    QStringList texts;
-    for (const QKeySequence &k : keys)
-        texts << k.toString(QKeySequence::NativeText);
-    return texts.join(QLatin1Char(','));
-}
-
 QShortcut *SceneView::windowShortcut(const QKeySequence &keys)
 {
     auto *shortcut = new QShortcut(keys, this);
@@ -114,15 +106,16 @@ void SceneView::buildCommands(QSettings &settings)
     // them off together.
     const QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
     triggerOnKeys(backAction, backKeys);
-    backAction->setToolTip(
-        TooltipText::withShortcut(tr("<b>Back</b> to a recent image"), joinedKeys(backKeys), tipPadding));
+    backAction->setToolTip(TooltipText::withShortcut(tr("<b>Back</b> to a recent image"),
+                                                     TooltipText::joinedKeys(backKeys), tipPadding));
     backAction->setEnabled(false);
     connect(provider, &ImageProvider::hasBackChanged, backAction, &QAction::setEnabled);
     connect(backAction, &QAction::triggered, provider, &ImageProvider::back);
 
     const QList<QKeySequence> forwKeys = QKeySequence::keyBindings(QKeySequence::Forward);
     triggerOnKeys(forwAction, forwKeys);
-    forwAction->setToolTip(TooltipText::withShortcut(tr("<b>Forward</b>"), joinedKeys(forwKeys), tipPadding));
+    forwAction->setToolTip(
+        TooltipText::withShortcut(tr("<b>Forward</b>"), TooltipText::joinedKeys(forwKeys), tipPadding));
     forwAction->setEnabled(false);
     connect(provider, &ImageProvider::hasForwChanged, forwAction, &QAction::setEnabled);
     connect(forwAction, &QAction::triggered, provider, &ImageProvider::forw);
@@ -130,7 +123,7 @@ void SceneView::buildCommands(QSettings &settings)
     const QList<QKeySequence> upKeys{QKeySequence(Qt::ALT | Qt::Key_Up)};
     triggerOnKeys(cdUpAction, upKeys);
     cdUpAction->setToolTip(
-        TooltipText::withShortcut(tr("<b>Up one Folder</b>"), joinedKeys(upKeys), tipPadding));
+        TooltipText::withShortcut(tr("<b>Up one Folder</b>"), TooltipText::joinedKeys(upKeys), tipPadding));
     connect(provider, &ImageProvider::hasCdUpChanged, cdUpAction, &QAction::setEnabled);
     connect(cdUpAction, &QAction::triggered, provider, &ImageProvider::cdUp);
 
@@ -295,12 +288,12 @@ void SceneView::buildEditAndBrowseCommands()
     // Left, Right, Space and Shift+Space are handled as keys, yet the tooltips name them.
     prevAction->setToolTip(TooltipText::shortcutRows(
         tr("<b>Prev.</b> image in folder"),
-        joinedKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
-        firstAction->toolTip(), joinedKeys(firstAction->shortcuts())));
-    nextAction->setToolTip(
-        TooltipText::shortcutRows(tr("<b>Next</b> image in folder"),
-                                  joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
-                                  lastAction->toolTip(), joinedKeys(lastAction->shortcuts())));
+        TooltipText::joinedKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
+        firstAction->toolTip(), TooltipText::joinedKeys(firstAction->shortcuts())));
+    nextAction->setToolTip(TooltipText::shortcutRows(
+        tr("<b>Next</b> image in folder"),
+        TooltipText::joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
+        lastAction->toolTip(), TooltipText::joinedKeys(lastAction->shortcuts())));
 }
 
 void SceneView::cycleFit()

@@ -178,7 +178,7 @@ void SceneView::onRightExpandedChanged()
     rotButton->setPalette(rightPanelPalette);
     rotButton->setSecondIcon(IconFactory::icon(IconKind::UpDown, tint));
     rotate90Action->setToolTip(TooltipText::withShortcut(tr("<b>Rotate</b> image"),
-                                                         joinedKeys(rotate90Action->shortcuts()),
+                                                         TooltipText::joinedKeys(rotate90Action->shortcuts()),
                                                          tipPadding) +
                                QStringLiteral("<br>Shift | Right click: <b>opposite</b> direction") +
                                QStringLiteral("<br>Double click: <b>restore</b> angle") +
@@ -208,7 +208,7 @@ void SceneView::buildFitButton()
     cycleFitAction->setToolTip(TooltipText::withShortcut(
         tr("Cycle <b>Fit</b>, <b>Fill</b>, <b>None</b><br>Shift click: <b>Fit window</b> to image") +
             TooltipText::withHint(bulb, tr("Slide right for menu")),
-        joinedKeys(cycleFitAction->shortcuts()), tipPadding));
+        TooltipText::joinedKeys(cycleFitAction->shortcuts()), tipPadding));
 
     fitButtonIcons[FreeIcon] = QIcon(AlphaIconEngine::shadedFromPath(":/alphas/fitN.png", tint));
     fitButtonIcons[FitModeIcon] = IconFactory::icon(IconKind::Fit, tint);
