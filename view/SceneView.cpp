@@ -3,7 +3,6 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
-#include "background/BgOptions.h"
 #include "crop/CropHelper.h"
 #include "gl/GLInfo.h"
 #include "gl/GraphicsScene.h"
@@ -20,6 +19,9 @@
 #include "view/GLCheck.h"
 #include "view/OptsMediator.h"
 #include "view/TaskAutoRot.h"
+#include "view/WindowBackground.h"
+#include "view/WindowMovie.h"
+#include "view/WindowNotices.h"
 #include "view/WindowPut.h"
 #include "view/WindowSettings.h"
 
@@ -186,7 +188,6 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     CurrentFile::install(simpleProvider.get());
     simpleProvider->written = [this](const QString &path) { onFileWritten(path); };
     initPlacement(width, height);
-    connectLoadStatus();
 
     scene = new GraphicsScene(this);
     setScene(scene);
@@ -195,6 +196,12 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     scene->setSceneRect(0, 0, size().width(), size().height());
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene->setStickyFocus(true);
+
+    // The load status follows the model's loads at once: what a load reaches exists before it.
+    notices = std::make_unique<WindowNotices>(provider, this);
+    movie = std::make_unique<WindowMovie>(*this, provider, scene, this);
+    background = std::make_unique<WindowBackground>(*this, scene, this);
+    connectLoadStatus();
     connect(InfoItem::instance(), &InfoItem::linkActivated, optsMediator, &OptsMediator::onInfoLinkActivated);
     // Shift released in another program's window never reaches this one.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -221,7 +228,7 @@ SceneView::~SceneView()
     }
     // The Browse bar reads the narrow model, which goes before the scene does.
     delete topPanel;
-    delete bgOptions;
+    background.reset();
 }
 
 void SceneView::setClock(Clock now)
@@ -251,7 +258,7 @@ bool SceneView::event(QEvent *e)
     case QEvent::Show:
         shown = true;
         placeAgainWhenFramed();
-        placeBgPanelAtShow();
+        background->windowShown();
         break;
     case QEvent::WindowActivate:
         // The program's application objects send commands and Escape to the active window; a
@@ -277,9 +284,9 @@ bool SceneView::event(QEvent *e)
     case QEvent::WindowStateChange: {
         const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(e)->oldState();
         if (old & Qt::WindowFullScreen)
-            applyWindowBgOpts();
+            background->setFullScreen(false);
         else if (windowState() & Qt::WindowFullScreen)
-            applyFullScreenBgOpts();
+            background->setFullScreen(true);
         break;
     }
     case QEvent::Polish:
@@ -516,7 +523,7 @@ void SceneView::contextMenu(QContextMenuEvent *e)
         fileMenu();
         return;
     }
-    if ((logo && logo->isUnderMouse()) || (bgOptions && bgOptions->isUnderMouse()))
+    if ((logo && logo->isUnderMouse()) || background->isPanelUnderMouse())
         return;
     windowMenu(e);
 }
@@ -545,7 +552,7 @@ void SceneView::windowMenu(QContextMenuEvent *e)
     bgAction->setIconVisibleInMenu(true);
     optionsAction->setIconVisibleInMenu(true);
     // The background panel opens where the pointer is now.
-    bgPanelPos = mapFromGlobal(QCursor::pos());
+    background->setMenuPoint(mapFromGlobal(QCursor::pos()));
     contextMenuOpen = true;
     menu.execAt(e->pos(), viewport(), nullptr);
     contextMenuOpen = false;
@@ -555,11 +562,6 @@ void SceneView::windowMenu(QContextMenuEvent *e)
 
 void SceneView::timerEvent(QTimerEvent *e)
 {
-    if (e->timerId() == assocTimer.timerId()) {
-        assocTimer.stop();
-        checkDefaultViewer();
-        return;
-    }
     if (windowTimerEvent(e) || trackTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
@@ -586,11 +588,9 @@ void SceneView::polish()
 {
     StartTrace::mark("polish: GL context and check");
     SettingsClass settings;
-    const BgOptsPair bg = loadBgOpts(settings);
-    windowBgOpts = bg.first;
-    fullScreenBgOpts = bg.second;
+    background->load(settings);
     const bool fullScreen = WindowSettings::read(settings).fullscreen;
-    if (laterViewport && !(fullScreen ? fullScreenBgOpts : windowBgOpts).imagepath.isEmpty())
+    if (laterViewport && !background->opts(fullScreen).imagepath.isEmpty())
         takeLaterViewport();
     else if (!laterViewport) {
         checkOpenGL(qobject_cast<QGLWidget *>(viewport()));
@@ -605,8 +605,10 @@ void SceneView::polish()
     buildPanels();
     buildImageItems(settings);
     onLeftExpandedChanged();
-    buildBgHookup();
-    setBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
+    background->setPicture(panZoom, logo, hudPalette);
+    // With the image faded out, a double click beside the panel reaches the background.
+    connect(scene, &GraphicsScene::backgroundDoubleClicked, this, &SceneView::onDblCicked);
+    background->show(isFullScreen());
     buildEditAndBrowseCommands();
     buildEditButtons();
     onRightExpandedChanged();

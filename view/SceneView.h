@@ -7,11 +7,11 @@
 #include "app/FImage.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
-#include "background/BgOpts.h"
 #include "loading/EarlyLook.h"
-#include "view/BgPanelPlacement.h"
 #include "view/DefaultViewerCheck.h"
+#include "view/IBackgroundView.h"
 #include "view/ICropView.h"
+#include "view/IMovieView.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
 #include "items/WheelSteps.h"
@@ -23,7 +23,6 @@
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
-#include <QPointer>
 #include <QPolygonF>
 #include <QStringList>
 #include <QUrl>
@@ -35,7 +34,6 @@
 #include <vector>
 
 class AutoAction;
-class BgOptions;
 class ButtonPair;
 class CropButton;
 class CropHelper;
@@ -46,7 +44,6 @@ class HistoryButtons;
 class ImageItemGL;
 class LoaderItem;
 class MenuButtonBase;
-class MovieControls;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class TabItem;
@@ -61,16 +58,17 @@ class QKeySequence;
 class QSettings;
 class QMimeData;
 class QShortcut;
-class QGraphicsSceneMouseEvent;
-class SimpleMovie;
 class QTouchEvent;
 class QWheelEvent;
 class RotButton;
 class SimpleItemGL;
 class ZoomButton;
 class QGLWidget;
+class WindowBackground;
+class WindowMovie;
+class WindowNotices;
 
-class SceneView : public QGraphicsView, public ICropView
+class SceneView : public QGraphicsView, public ICropView, public IMovieView, public IBackgroundView
 {
     Q_OBJECT
 
@@ -96,7 +94,7 @@ public:
     ISimpleProvider *imageSource() const { return simpleProvider.get(); }
     GraphicsScene *graphicsScene() const { return scene; }
     bool isTabHeld() const { return tabHeld; }
-    bool isContextMenuOpen() const { return contextMenuOpen; }
+    bool isContextMenuOpen() const override { return contextMenuOpen; }
     // The leave guard of the image model and of the close: true unless the running editor keeps
     // the image (the user stays, or a save that was asked for failed).
     bool canClose();
@@ -118,8 +116,8 @@ public:
     using Clock = std::function<qint64()>;
     void setClock(Clock now);
     // The desktop's file associations, for the default-viewer check; tests fake them.
-    void setAssociations(Associations assoc) { associations = std::move(assoc); }
-    const Associations &fileAssociations() const { return associations; }
+    void setAssociations(Associations assoc);
+    const Associations &fileAssociations() const;
     bool isWheelPromptPending() const { return wheelPromptPending; }
     // The window's position as recorded on its last move.
     QPoint windowPosition() const { return windowPos; }
@@ -149,18 +147,8 @@ public:
     void setPanelZValue(EdgePanel *panel, qreal z) override;
     std::pair<QPalette, QPalette> hudPalettes() const override;
     QGraphicsView *graphicsView() override { return this; }
-
-    // The animation player and its controls along the bottom, made together on first use after
-    // the first polish and kept for the window's life (SceneViewMovie.cpp).
-    SimpleMovie *movie();
-    // Showing makes the player first.
-    void setMovieControlsVisible(bool visible);
-    // Pauses and hides the controls while the crop editor's overlay runs; off brings back the
-    // visibility they had.
+    // Answered by the animation player's controller (SceneViewControllers.cpp).
     void setMovieControlsSuppressed(bool on) override;
-    // The frames are loaded and playback waits to start, runs or is paused.
-    bool isMoviePlaying() const;
-    // Copies of the frames loaded so far, in order; empty without an animation.
     std::vector<FImage> movieFrames() const override;
 
 signals:
@@ -170,7 +158,7 @@ signals:
     void cropRelease();
 
 public slots:
-    // Invoked by name by the application object (SceneViewNotices.cpp).
+    // Invoked by name by the application object (SceneViewActions.cpp).
     void showOptions();
     void showAbout();
     void onDblCicked();
@@ -192,12 +180,8 @@ public slots:
     // The folder peek over the top track, when it exists (SceneViewTrack.cpp); hidePeekThumb,
     // which the crop editor calls too, is declared with its services above.
     void showPeekThumb();
-
-    // The background panel and the two background settings (SceneViewBackground.cpp).
-    // Fades the image out and opens the panel; an open panel is replaced.
+    // The background action: the background panel opens (WindowBackground).
     void showBgOptions();
-    // Shows opts in the scene and the logo.
-    void setBgOpts(const BgOpts &opts);
 
 private slots:
     void onLoadStarted(const QString &filename);
@@ -210,8 +194,6 @@ private slots:
     void onLeftExpandedChanged();
     void onTopExpandedChanged();
     void onRightExpandedChanged();
-    void askDefault();
-    void askAssocLost();
     void exitFullScreen();
     void enterFullScreen();
     void onContentValidChanged(bool isValid);
@@ -220,10 +202,6 @@ private slots:
     void loadNextOrForward(bool forward);
     void loadPrevOrBack(bool backward);
     void openFileOrFolder();
-    // The image model and the image's clicks drive the player (SceneViewMovie.cpp).
-    void onIsPlayableChanged(bool playable);
-    void onInfoUpdated();
-    void onContentClicked(QGraphicsSceneMouseEvent *e);
 
 protected:
     bool event(QEvent *e) override;
@@ -289,18 +267,11 @@ private:
     // (SceneViewEdit.cpp).
     void onFileWritten(const QString &path);
 
-    // The background panel (SceneViewBackground.cpp).
-    void buildBgHookup();
-    void openBgPanel();
-    void onBgOptionsClose();
-    // Takes both settings from the open panel, then writes them.
-    void storeBgOpts(QSettings &settings);
-    void applyFullScreenBgOpts();
-    void applyWindowBgOpts();
-    void placeBgPanelAtShow();
-    void followBgPanel(const QSize &size);
-    // Whether an open panel took the Escape.
-    bool escBgPanel();
+    // What the controllers ask of the window (SceneViewControllers.cpp).
+    void layoutHud() override;
+    QSize viewSize() const override;
+    bool inFullScreen() const override;
+    bool editorTakesClicks() const override;
 
     // Input (SceneViewInput.cpp).
     // Sends the key to the running editor, auto-repeats excepted.
@@ -333,26 +304,6 @@ private:
     bool hasImageReady() const;
     void cycleFit();
 
-    // The player's part in loads, keys, Escape, first and last, layout and settings
-    // (SceneViewMovie.cpp).
-    void connectMovieStatus();
-    void movieLoadStarted();
-    void movieLoadFinished();
-    // Frames ready and waiting to play, playing or paused; the keys step only then.
-    bool isMovieSteppable() const;
-    bool isMoviePaused() const;
-    // Space over an animation without Ctrl pauses, resumes or, with Shift, plays backwards.
-    bool movieSpaceKey(QKeyEvent *e);
-    // Reversing flips the direction and plays; otherwise play and pause alternate.
-    void toggleMovie(bool reverse);
-    // Escape pauses a playing animation and stops a paused one; false when none runs.
-    bool escapeMovie();
-    // Home and End over a running animation show its first and last frame.
-    bool movieToFirstFrame();
-    bool movieToLastFrame();
-    void layoutMovieControls();
-    void storeMovieSettings(QSettings &settings);
-
     // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
     void buildPanels();
     void buildBrowseBar();
@@ -375,11 +326,6 @@ private:
     double trackHover(double t);
     void updatePeek();
     bool trackTimerEvent(QTimerEvent *e);
-
-    // Notices and the default-viewer check (SceneViewNotices.cpp).
-    void showSandboxInfo();
-    void showBrowseDeniedInfo();
-    void checkDefaultViewer();
 
     ImageProvider *provider;
     std::unique_ptr<SimpleProvider> simpleProvider;
@@ -425,9 +371,11 @@ private:
     QPropertyAnimation *infoYAnimation = nullptr;
     QPropertyAnimation *infoOpacityAnimation = nullptr;
     QParallelAnimationGroup *infoAnimation = nullptr;
-    // Made by the first movie() call, owned by the window and the scene.
-    SimpleMovie *simpleMovie = nullptr;
-    MovieControls *movieControls = nullptr;
+    // One controller per concern, made in the constructor; the background goes early in the
+    // destructor, before the scene.
+    std::unique_ptr<WindowNotices> notices;
+    std::unique_ptr<WindowMovie> movie;
+    std::unique_ptr<WindowBackground> background;
 
     bool shown = false;
     bool tabHeld = false;
@@ -479,8 +427,6 @@ private:
     bool firstLoadAfterPaint = false; // finishFirstLoad() once the next paint is done
     // The first count change with more than one image flashes the previous/next pair.
     bool navHintPending = true;
-    QBasicTimer assocTimer;
-    Associations associations;
     // The shown file is loading again: rewritten on disk, not asked for by the user.
     bool reloadingShown = false;
     QString shownPath;
@@ -512,18 +458,6 @@ private:
     QAction *shareAction = nullptr;
 
     QBasicTimer escTimer;
-    BgOpts windowBgOpts;
-    BgOpts fullScreenBgOpts;
-    // The background panel while it is open, its placement, and the image fade around it.
-    QPointer<BgOptions> bgOptions;
-    QPropertyAnimation *panZoomFade = nullptr;
-    // Where the pointer was when the window menu opened, then where the panel opened.
-    QPoint bgPanelPos{-1, -1};
-    BgPanelPlacement::Placement bgPanelPlacement;
-    // A panel is asked for and opens when the fade ends, from the menu or not as at the call.
-    bool bgPanelPending = false;
-    bool bgPanelFromMenu = false;
-    QPoint bgPanelAnchor;
 
     SavingQueue savingQueue;
     Metadata exif;

@@ -1,6 +1,6 @@
 // The window's commands with their keys, icons, tooltips and enabled states, and the items that
 // show the image: the logo, the image item and the pan-and-zoom controller. Built once, on the
-// first polish.
+// first polish. Also the options and About panels that the application asks for by name.
 #include "view/SceneView.h"
 
 #include "gl/GraphicsScene.h"
@@ -12,6 +12,7 @@
 #include "items/TooltipText.h"
 #include "loading/ImageProvider.h"
 #include "view/OptsMediator.h"
+#include "view/WindowMovie.h"
 #include "view/WindowSettings.h"
 
 #include <QAction>
@@ -23,6 +24,16 @@
 namespace {
 constexpr int tipPadding = 24;
 } // namespace
+
+void SceneView::showOptions()
+{
+    optsMediator->openOptions();
+}
+
+void SceneView::showAbout()
+{
+    optsMediator->openAbout();
+}
 
 QShortcut *SceneView::windowShortcut(const QKeySequence &keys)
 {
@@ -183,7 +194,7 @@ void SceneView::buildImageItems(QSettings &settings)
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };
     imageItem->currentFilePath = [p] { return p->filepath(); };
-    connectMovieStatus();
+    movie->start(imageItem, hudPalette);
     if (provider->isLoading())
         imageItem->onLoadStarted(provider->filename());
     connect(provider, &ImageProvider::loadStarted, imageItem, &ImageItemGL::onLoadStarted);
@@ -219,7 +230,7 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(scene, &QGraphicsScene::sceneRectChanged, panZoom, &PanZoom::setGeometry);
     connect(panZoom, &PanZoom::doubleClicked, this, &SceneView::onDblCicked);
     connect(panZoom, &PanZoom::contentIsValidChanged, this, &SceneView::onContentValidChanged);
-    connect(panZoom, &PanZoom::contentClicked, this, &SceneView::onContentClicked);
+    connect(panZoom, &PanZoom::contentClicked, movie.get(), &WindowMovie::onContentClicked);
     connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
     connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
     connect(panZoom, &PanZoom::fitChanged, this, [this] { selectFitIcon(); });

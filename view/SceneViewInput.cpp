@@ -16,9 +16,8 @@
 #include "items/MenuButtonBase.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
-#include "movie/MovieControls.h"
-#include "movie/SimpleMovie.h"
 #include "view/DragOut.h"
+#include "view/WindowMovie.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,7 +88,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
         // animation leaves.
         if (isCropRunning() && cropHelper->routesSpaceKey())
             forwardToCrop(e);
-        else if (movieSpaceKey(e))
+        else if (movie->spaceKey(e))
             break;
         else if (isCropRunning())
             forwardToCrop(e);
@@ -97,15 +96,14 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
         break;
     case Qt::Key_Minus:
-        if (isMovieSteppable())
-            movieControls->stepSlower();
+        movie->stepSlower();
         break;
     case Qt::Key_Equal:
     case Qt::Key_Plus:
         if (ctrl && e->key() == Qt::Key_Equal && panZoom)
             panZoom->zoomIn();
-        else if (!ctrl && isMovieSteppable())
-            movieControls->stepFaster();
+        else if (!ctrl)
+            movie->stepFaster();
         break;
     case Qt::Key_C:
         // Ctrl+C and the like are other commands, not the crop key.
@@ -134,9 +132,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             tabToggle(e, leftPanel);
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0.1, 0);
-        else if (isMoviePaused())
-            simpleMovie->stepBack();
-        else if (plain)
+        else if (!movie->stepBack() && plain)
             prevAction->activate(QAction::Trigger);
         break;
     case Qt::Key_Right:
@@ -144,9 +140,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             tabToggle(e, rightPanel);
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(-0.1, 0);
-        else if (isMoviePaused())
-            simpleMovie->stepForward();
-        else if (plain)
+        else if (!movie->stepForward() && plain)
             nextAction->activate(QAction::Trigger);
         break;
     case Qt::Key_Up:
@@ -221,8 +215,7 @@ void SceneView::setShiftLook(bool on)
         selectFitIcon(false, false);
     if (rotButton)
         rotButton->setShiftHeld(on);
-    if (movieControls)
-        movieControls->setShiftHeld(on);
+    movie->setShiftHeld(on);
     rotate90Action->setData(on);
     saveAction->setProperty("override", on);
 }

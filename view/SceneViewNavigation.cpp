@@ -14,6 +14,8 @@
 #include "loading/ImageProvider.h"
 #include "view/ISimpleProvider.h"
 #include "view/TaskAutoRot.h"
+#include "view/WindowMovie.h"
+#include "view/WindowNotices.h"
 #include "view/WindowSettings.h"
 #include "view/WindowTitles.h"
 
@@ -21,11 +23,6 @@
 #include <QDir>
 
 #include <utility>
-
-namespace {
-// After the first image: the desktop's answer must not slow the first picture.
-constexpr int assocCheckDelay = 3000;
-} // namespace
 
 void SceneView::connectLoadStatus()
 {
@@ -41,7 +38,7 @@ void SceneView::onLoadStarted(const QString &filename)
 {
     // The shown file loading again was rewritten on disk, most likely by another program.
     reloadingShown = !shownPath.isEmpty() && provider->filepath() == shownPath;
-    movieLoadStarted();
+    movie->loadStarted();
     // The editor leaves the picture that goes, and learns the file that comes.
     if (isCropRunning()) {
         cropHelper->deactivate();
@@ -85,7 +82,7 @@ void SceneView::onLoadFinished()
     }
     if (panZoom && alwaysFitAction->isChecked())
         panZoom->setModeFit(true);
-    movieLoadFinished();
+    movie->loadFinished();
     if (firstLoadPending) {
         // At the start the rest waits for the frame that shows the picture alone, the window's
         // first or the one a window held for the picture puts: opening the left panel lays out
@@ -110,11 +107,10 @@ void SceneView::finishFirstLoad()
         leftPanel->openPanel();
     if (rightPanel && !stored.rightClosed)
         rightPanel->openPanel();
-    assocTimer.start(assocCheckDelay, Qt::PreciseTimer, this);
+    notices->startDefaultViewerCheck();
     setWindowFilePath(provider->filepath());
-    if (topPanel && topPanel->isExpanded() && !provider->isDirReadable() &&
-        !provider->rawDirpath().isNull() && !settings.contains(QStringLiteral("sandboxInfo")))
-        showSandboxInfo();
+    if (topPanel && topPanel->isExpanded())
+        notices->offerSandboxInfo();
 }
 
 void SceneView::onCountChanged(int count)
@@ -134,7 +130,7 @@ void SceneView::loadNext()
     if (provider->isDirReadable())
         provider->loadNext();
     else if (!provider->rawDirpath().isNull())
-        showBrowseDeniedInfo();
+        notices->showBrowseDenied();
 }
 
 void SceneView::loadPrev()
@@ -142,7 +138,7 @@ void SceneView::loadPrev()
     if (provider->isDirReadable())
         provider->loadPrev();
     else if (!provider->rawDirpath().isNull())
-        showBrowseDeniedInfo();
+        notices->showBrowseDenied();
 }
 
 void SceneView::loadNextOrForward(bool forward)
@@ -163,13 +159,13 @@ void SceneView::loadPrevOrBack(bool backward)
 
 void SceneView::gotoFirst()
 {
-    if (!movieToFirstFrame())
+    if (!movie->toFirstFrame())
         provider->loadPos(0);
 }
 
 void SceneView::gotoLast()
 {
-    if (!movieToLastFrame())
+    if (!movie->toLastFrame())
         provider->loadPos(provider->count() - 1);
 }
 

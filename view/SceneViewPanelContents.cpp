@@ -3,7 +3,6 @@
 // crop and rotate buttons, and the Browse panel's history buttons, thumbnail strip and file tab.
 #include "view/SceneView.h"
 
-#include "app/Settings.h"
 #include "crop/Autocrop.h"
 #include "crop/CropButton.h"
 #include "crop/RotButton.h"
@@ -21,6 +20,7 @@
 #include "items/ZoomButton.h"
 #include "loading/ImageProvider.h"
 #include "view/PanelGeometry.h"
+#include "view/WindowNotices.h"
 
 #include <QAction>
 #include <QGraphicsLinearLayout>
@@ -80,10 +80,8 @@ void SceneView::onTopExpandedChanged()
         buildBrowseContents();
     // Every opening: the current image's thumbnail under the handle.
     placeSelectedThumb();
-    SettingsClass settings;
-    if (!firstLoadPending && !provider->isDirReadable() && !provider->rawDirpath().isNull() &&
-        !settings.contains(QStringLiteral("sandboxInfo")))
-        showSandboxInfo();
+    if (!firstLoadPending)
+        notices->offerSandboxInfo();
 }
 
 void SceneView::buildBrowseContents()

@@ -17,6 +17,7 @@
 #include "items/TooltipText.h"
 #include "items/UploadersMenuItemAction.h"
 #include "loading/ImageProvider.h"
+#include "view/WindowMovie.h"
 
 #include <QAction>
 #include <QGraphicsLinearLayout>
@@ -263,7 +264,7 @@ void SceneView::layoutPanels()
     leftPanel->setGeometry(QRectF(QPointF(0, sideTop), left));
     const QSizeF right = rightPanel->effectiveSizeHint(Qt::PreferredSize);
     rightPanel->setGeometry(QRectF(QPointF(std::trunc(w - right.width()), sideTop), right));
-    layoutMovieControls();
+    movie->layout();
 }
 
 void SceneView::onAnimInfoFinished()

@@ -10,6 +10,9 @@
 #include "gl/PanZoom.h"
 #include "items/InfoItem.h"
 #include "loading/ImageProvider.h"
+#include "view/WindowBackground.h"
+#include "view/WindowMovie.h"
+#include "view/WindowNotices.h"
 #include "view/WindowPlacement.h"
 #include "view/WindowSettings.h"
 
@@ -163,7 +166,7 @@ void SceneView::escPopup(QKeyEvent *e, bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
-        bool handled = escBgPanel();
+        bool handled = background->escape();
         if (!handled && isCropRunning()) {
             QCoreApplication::sendEvent(cropHelper, e);
             // The editor stepped back and goes on: the Escape was all its own.
@@ -176,7 +179,7 @@ void SceneView::escPopup(QKeyEvent *e, bool isGuarded)
             handled = true;
         }
         // An Escape that paused or stopped the animation never closes the window.
-        if (escapeMovie())
+        if (movie->escape())
             handled = true;
         if (handled) {
             // Claimed: it only starts the interval.
@@ -232,7 +235,7 @@ void SceneView::resizeEvent(QResizeEvent *e)
         scene->suppressItemUpdates = false;
     }
     layoutPanels();
-    followBgPanel(e->size());
+    background->follow(e->size());
     if (placeTimer.isActive())
         placeTimer.start(settleDelay, this);
     placeAgainWhenFramed();
@@ -285,7 +288,7 @@ void SceneView::saveSettings()
 {
     emit closing();
     SettingsClass settings;
-    DefaultViewerCheck::storePending(settings, associations);
+    notices->storePending(settings);
     // The panels take their stored state at the first image; before it, a close must not
     // overwrite what the user chose in an earlier run.
     WindowSettings state = WindowSettings::read(settings);
@@ -297,8 +300,8 @@ void SceneView::saveSettings()
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
-    storeMovieSettings(settings);
-    storeBgOpts(settings);
+    movie->store(settings);
+    background->store(settings);
     QCoreApplication::quit();
 }
 
