@@ -3,7 +3,9 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
+#include "crop/CropButton.h"
 #include "crop/CropHelper.h"
+#include "crop/RotButton.h"
 #include "gl/GLInfo.h"
 #include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
@@ -21,7 +23,9 @@
 #include "view/TaskAutoRot.h"
 #include "view/WindowBackground.h"
 #include "view/WindowMovie.h"
+#include "view/WindowNavigation.h"
 #include "view/WindowNotices.h"
+#include "view/WindowPanels.h"
 #include "view/WindowPut.h"
 #include "view/WindowSettings.h"
 
@@ -197,11 +201,16 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene->setStickyFocus(true);
 
-    // The load status follows the model's loads at once: what a load reaches exists before it.
+    // The navigation follows the model's loads at once: what a load reaches exists before it.
     notices = std::make_unique<WindowNotices>(provider, this);
     movie = std::make_unique<WindowMovie>(*this, provider, scene, this);
     background = std::make_unique<WindowBackground>(*this, scene, this);
-    connectLoadStatus();
+    panels = std::make_unique<WindowPanels>(*this, provider, simpleProvider.get(), scene, this);
+    navigation = std::make_unique<WindowNavigation>(*this, provider, prevAction, nextAction, this);
+    connect(panels.get(), &WindowPanels::browseOpened, notices.get(), [this] {
+        if (!navigation->isFirstLoadPending())
+            notices->offerSandboxInfo();
+    });
     connect(InfoItem::instance(), &InfoItem::linkActivated, optsMediator, &OptsMediator::onInfoLinkActivated);
     // Shift released in another program's window never reaches this one.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -220,14 +229,8 @@ SceneView::~SceneView()
     provider->detachWindow(this);
     if (CurrentFile::installed() == simpleProvider.get())
         CurrentFile::install(nullptr);
-    // The info box lives for the run; the scene must not delete it, nor may it call back here.
-    InfoItem *info = InfoItem::instance();
-    if (info->scene() == scene) {
-        info->stateChanged = nullptr;
-        scene->removeItem(info);
-    }
     // The Browse bar reads the narrow model, which goes before the scene does.
-    delete topPanel;
+    panels.reset();
     background.reset();
 }
 
@@ -303,17 +306,17 @@ bool SceneView::viewportEvent(QEvent *e)
     // Queued, it runs once this paint is done, outside it: the first image's set-up may ask the
     // user something.
     if (e->type() == QEvent::Paint && std::exchange(firstLoadAfterPaint, false))
-        QTimer::singleShot(0, this, &SceneView::finishFirstLoad);
+        QTimer::singleShot(0, navigation.get(), &WindowNavigation::finishFirstLoad);
     switch (e->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
         return touchEvent(static_cast<QTouchEvent *>(e));
     case QEvent::MouseButtonPress:
-        hidePeekThumb();
+        navigation->hidePeek();
         break;
     case QEvent::Wheel:
-        hidePeekThumb();
+        navigation->hidePeek();
         askWheelBinding();
         break;
     default:
@@ -531,8 +534,8 @@ void SceneView::contextMenu(QContextMenuEvent *e)
 void SceneView::fileMenu()
 {
     contextMenuOpen = true;
-    PopupMenu::execActions({openWithAction, shareAction, revealAction, deleteAction}, topPanel->palette(),
-                           QCursor::pos());
+    PopupMenu::execActions({openWithAction, shareAction, revealAction, deleteAction},
+                           panels->browsePanel()->palette(), QCursor::pos());
     contextMenuOpen = false;
 }
 
@@ -562,7 +565,7 @@ void SceneView::windowMenu(QContextMenuEvent *e)
 
 void SceneView::timerEvent(QTimerEvent *e)
 {
-    if (windowTimerEvent(e) || trackTimerEvent(e))
+    if (windowTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
 }
@@ -602,22 +605,24 @@ void SceneView::polish()
     StartTrace::mark("polish: commands built");
     onScreenChange();
     // Before the image items: a load that finished already opens the side panels.
-    buildPanels();
+    panels->build(hudPalette, panelCommands());
+    navigation->attachTrack(panels->browsePanel(), panels->sidePalette());
     buildImageItems(settings);
-    onLeftExpandedChanged();
+    panels->setPicture(imageItem, panZoom);
     background->setPicture(panZoom, logo, hudPalette);
     // With the image faded out, a double click beside the panel reaches the background.
     connect(scene, &GraphicsScene::backgroundDoubleClicked, this, &SceneView::onDblCicked);
     background->show(isFullScreen());
     buildEditAndBrowseCommands();
-    buildEditButtons();
-    onRightExpandedChanged();
+    panels->buildEditButtons();
+    connect(panels->rotButton(), &RotButton::applayOrientation, this, &SceneView::applayOrientation);
+    connect(panels->cropButton(), &CropButton::clicked, this, &SceneView::crop);
+    connect(panels->rotButton(), &RotButton::rotStarted, this, &SceneView::rotatePreciseStarted);
     StartTrace::mark("polish: items built");
 
-    buildLoader();
-    buildInfoBox();
+    panels->buildMessages();
     StartTrace::mark("polish: panels built");
-    layoutPanels();
+    layoutHud();
     prepareWindowFrame();
 
     // Last, so that the window first shows in full screen with everything built.

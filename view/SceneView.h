@@ -1,8 +1,9 @@
 #pragma once
 // The viewer's one window: a graphics view with an OpenGL viewport that owns the scene and its
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
-// the renderer and the HUD. Everything visible is built on the first polish event, after the
-// OpenGL check.
+// the renderer and the HUD. One controller per concern (the panels, the navigation, the movie,
+// the background, the notices) reaches it through the narrow interface it implements for that
+// controller. Everything visible is built on the first polish event, after the OpenGL check.
 #include "app/Edit.h"
 #include "app/FImage.h"
 #include "app/Metadata.h"
@@ -12,13 +13,14 @@
 #include "view/IBackgroundView.h"
 #include "view/ICropView.h"
 #include "view/IMovieView.h"
+#include "view/INavigationView.h"
+#include "view/IPanelsView.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
 #include "items/WheelSteps.h"
 
 #include <QBasicTimer>
 #include <QFutureWatcher>
-#include <QIcon>
 #include <QImage>
 #include <QGraphicsView>
 #include <QPalette>
@@ -27,31 +29,20 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class AutoAction;
-class ButtonPair;
-class CropButton;
 class CropHelper;
 class EdgePanel;
 class GraphicsScene;
-class HeaderThumbs;
-class HistoryButtons;
 class ImageItemGL;
-class LoaderItem;
-class MenuButtonBase;
-class QParallelAnimationGroup;
-class QPropertyAnimation;
-class TabItem;
 class ImageProvider;
 class LogoItemGL;
 class OptsMediator;
 class PanZoom;
-class PeekThumb;
 class QAction;
 class QActionGroup;
 class QKeySequence;
@@ -60,15 +51,21 @@ class QMimeData;
 class QShortcut;
 class QTouchEvent;
 class QWheelEvent;
-class RotButton;
 class SimpleItemGL;
-class ZoomButton;
 class QGLWidget;
 class WindowBackground;
 class WindowMovie;
+class WindowNavigation;
 class WindowNotices;
+class WindowPanels;
+struct PanelCommands;
 
-class SceneView : public QGraphicsView, public ICropView, public IMovieView, public IBackgroundView
+class SceneView : public QGraphicsView,
+                  public ICropView,
+                  public IPanelsView,
+                  public INavigationView,
+                  public IMovieView,
+                  public IBackgroundView
 {
     Q_OBJECT
 
@@ -126,28 +123,22 @@ public:
     // The first look at the picture the start opens, shown until the picture comes.
     void setEarlyLook(const QFuture<EarlyLook> &look);
 
-    // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
-    void layoutPanels();
-    void toggleAllPanels();
-    void toggleTopPanel();
-    void toggleLeftPanel();
-    void toggleRightPanel();
-
-    // What the crop editor asks of the window (SceneViewEdit.cpp; the peek in SceneViewTrack.cpp).
+    // What the crop editor asks of the window (SceneViewEdit.cpp; what other controllers answer
+    // in SceneViewControllers.cpp).
     void addItem(QGraphicsItem *item) override;
     void addItemGL(SimpleItemGL *item) override;
     void setShortcutsEnabled(bool enabled) override;
     void setEditingFlag(bool editing) override;
     void hidePeekThumb() override;
-    EdgePanel *browsePanel() const override { return topPanel; }
-    EdgePanel *viewPanel() const override { return leftPanel; }
-    EdgePanel *editPanel() const override { return rightPanel; }
+    EdgePanel *browsePanel() const override;
+    EdgePanel *viewPanel() const override;
+    EdgePanel *editPanel() const override;
     QPolygonF panelSceneArea(EdgePanel *panel) const override;
     void setPanelDimmed(EdgePanel *panel, bool dimmed) override;
     void setPanelZValue(EdgePanel *panel, qreal z) override;
     std::pair<QPalette, QPalette> hudPalettes() const override;
     QGraphicsView *graphicsView() override { return this; }
-    // Answered by the animation player's controller (SceneViewControllers.cpp).
+    // Answered by the animation player's controller.
     void setMovieControlsSuppressed(bool on) override;
     std::vector<FImage> movieFrames() const override;
 
@@ -164,8 +155,6 @@ public slots:
     void onDblCicked();
     void toggleFullScreen();
     void fitWindowToImage();
-    void gotoFirst();
-    void gotoLast();
     void escPopup(bool isGuarded);
     void onScreenChange();
     // The rotate action's quarter turn, in the direction of its data; the rotate button's
@@ -174,34 +163,12 @@ public slots:
     void rotatePreciseStarted();
     void crop();
     void applayOrientation();
-    // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
-    // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
-    void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
-    // The folder peek over the top track, when it exists (SceneViewTrack.cpp); hidePeekThumb,
-    // which the crop editor calls too, is declared with its services above.
-    void showPeekThumb();
     // The background action: the background panel opens (WindowBackground).
     void showBgOptions();
 
 private slots:
-    void onLoadStarted(const QString &filename);
-    void onLoadFinished();
-    void finishFirstLoad();
-    void onLoadCanceled();
-    void onCountChanged(int count);
-    void onIndexChanged(int index);
-    void onAnimInfoFinished();
-    void onLeftExpandedChanged();
-    void onTopExpandedChanged();
-    void onRightExpandedChanged();
     void exitFullScreen();
     void enterFullScreen();
-    void onContentValidChanged(bool isValid);
-    void loadNext();
-    void loadPrev();
-    void loadNextOrForward(bool forward);
-    void loadPrevOrBack(bool backward);
-    void openFileOrFolder();
 
 protected:
     bool event(QEvent *e) override;
@@ -253,8 +220,6 @@ private:
     void closeWhenSaved();
     void saveSettings();
     void stopBackgroundWork();
-    // Load status (SceneViewNavigation.cpp).
-    void connectLoadStatus();
     // The running editor's overlay takes the menu first; true when it kept it.
     bool cropContextMenu(QContextMenuEvent *e);
     void contextMenu(QContextMenuEvent *e);
@@ -268,9 +233,18 @@ private:
     void onFileWritten(const QString &path);
 
     // What the controllers ask of the window (SceneViewControllers.cpp).
+    void addCommand(QAction *action) override;
     void layoutHud() override;
     QSize viewSize() const override;
     bool inFullScreen() const override;
+    QWidget *windowWidget() override { return this; }
+    void pictureLeaving() override;
+    void pictureArrived(const FImage &image) override;
+    bool holdFirstLoad() override;
+    void firstLoadFinished() override;
+    bool showFirstFrame() override;
+    bool showLastFrame() override;
+    void browseDenied() override;
     bool editorTakesClicks() const override;
 
     // Input (SceneViewInput.cpp).
@@ -297,35 +271,13 @@ private:
     void buildImageItems(QSettings &settings);
     void buildEditAndBrowseCommands();
     void buildFileCommands();
-    void buildFileRows();
+    // The commands the panels' buttons, bars and menus trigger.
+    PanelCommands panelCommands() const;
     QShortcut *windowShortcut(const QKeySequence &keys);
     // One shortcut per key that triggers action, kept in `shortcuts`.
     void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
     bool hasImageReady() const;
     void cycleFit();
-
-    // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
-    void buildPanels();
-    void buildBrowseBar();
-    void buildLoader();
-    void buildInfoBox();
-    void updateEdgeHandle();
-    // The View panel's fit and zoom buttons, made at its first opening (SceneViewPanelContents.cpp).
-    void buildFitButton();
-    void buildZoomButton();
-    // The Edit panel's crop and rotate buttons, placed at its first opening.
-    void buildEditButtons();
-    void buildBrowseContents();
-    void placeSelectedThumb();
-    // The top track: the handle's position over the folder loads the image there
-    // (SceneViewTrack.cpp).
-    void installTrackHandlers();
-    double trackPress(double t);
-    double trackDrag(double t);
-    double trackRelease(double t);
-    double trackHover(double t);
-    void updatePeek();
-    bool trackTimerEvent(QTimerEvent *e);
 
     ImageProvider *provider;
     std::unique_ptr<SimpleProvider> simpleProvider;
@@ -335,47 +287,13 @@ private:
     PanZoom *panZoom = nullptr;
     QPalette hudPalette;
     ImageItemGL *imageItem = nullptr;
-    // Built on the first polish, owned by the scene.
-    EdgePanel *topPanel = nullptr;
-    EdgePanel *leftPanel = nullptr;
-    EdgePanel *rightPanel = nullptr;
-    QPalette leftPanelPalette;
-    QPalette rightPanelPalette;
-    ButtonPair *navButtons = nullptr;
-    HistoryButtons *historyButtons = nullptr;
-    TabItem *barTab = nullptr;
-    LoaderItem *loader = nullptr;
-    // The View panel's contents; null until it first opens.
-    MenuButtonBase *fitButton = nullptr;
-    ZoomButton *zoomButton = nullptr;
-    // Free, fit, fill-width and fill-height, as the fit modes show them.
-    std::array<QIcon, 4> fitButtonIcons;
-    QIcon fitShiftIcon;
-    // The Edit panel's buttons, made on the first polish.
-    CropButton *cropButton = nullptr;
-    RotButton *rotButton = nullptr;
-    // The Browse panel's strip; null until the panel first opens.
-    HeaderThumbs *headerThumbs = nullptr;
-    bool topPanelBuilt = false;
-    // The folder image under the pointer over the top track; made at the first hover.
-    PeekThumb *peekThumb = nullptr;
-    QBasicTimer peekTimer;
-    bool peekFileChanged = false;
-    bool peekWanted = true;
-    // The track position asked for last; -1 before the first.
-    int peekIndex = -1;
-    // Loads where a drag of the grip rests.
-    QBasicTimer peekLoadTimer;
-    // The leave guard refused this gesture's load: its drag and release keep the grip.
-    bool trackRefused = false;
-    QPropertyAnimation *infoYAnimation = nullptr;
-    QPropertyAnimation *infoOpacityAnimation = nullptr;
-    QParallelAnimationGroup *infoAnimation = nullptr;
-    // One controller per concern, made in the constructor; the background goes early in the
-    // destructor, before the scene.
+    // One controller per concern, made in the constructor; the panels and the background go
+    // early in the destructor, before the model's narrow view and the scene.
     std::unique_ptr<WindowNotices> notices;
+    std::unique_ptr<WindowNavigation> navigation;
     std::unique_ptr<WindowMovie> movie;
     std::unique_ptr<WindowBackground> background;
+    std::unique_ptr<WindowPanels> panels;
 
     bool shown = false;
     bool tabHeld = false;
@@ -423,13 +341,7 @@ private:
     bool firstFramePainted = false;
     // Makes the GL viewport that the plain one waits for; empty once it is taken, or with none.
     std::function<QGLWidget *()> laterViewport;
-    bool firstLoadPending = true;
-    bool firstLoadAfterPaint = false; // finishFirstLoad() once the next paint is done
-    // The first count change with more than one image flashes the previous/next pair.
-    bool navHintPending = true;
-    // The shown file is loading again: rewritten on disk, not asked for by the user.
-    bool reloadingShown = false;
-    QString shownPath;
+    bool firstLoadAfterPaint = false; // the navigation's finishFirstLoad() once the next paint is done
 
     QAction *cycleFitAction;
     QAction *freeModeAction;
@@ -472,11 +384,3 @@ private:
     // The GL items made here; they go before the scene they are drawn in.
     std::vector<std::unique_ptr<SimpleItemGL>> ownedItemsGL;
 };
-
-// Panel operations for the crop editor (SceneViewPanels.cpp).
-void setPanelZValue(EdgePanel *panel, double z);
-void setPanelDimmed(EdgePanel *panel, bool dimmed);
-// The scene area the panel covers: its handle and what it shows.
-QPolygonF panelSceneArea(EdgePanel *panel);
-// Closes the panel for good, also one that a resting pointer opened.
-void closeEdgePanel(EdgePanel *panel);

@@ -9,10 +9,14 @@
 #include "gl/PanZoom.h"
 #include "items/FileActions.h"
 #include "items/IconFactory.h"
+#include "items/OpenWithMenuItemAction.h"
 #include "items/TooltipText.h"
+#include "items/UploadersMenuItemAction.h"
 #include "loading/ImageProvider.h"
 #include "view/OptsMediator.h"
 #include "view/WindowMovie.h"
+#include "view/WindowNavigation.h"
+#include "view/WindowPanels.h"
 #include "view/WindowSettings.h"
 
 #include <QAction>
@@ -107,10 +111,10 @@ void SceneView::buildCommands(QSettings &settings)
     nextAction->setIcon(IconFactory::icon(IconKind::Next, accent));
     prevAction->setIcon(IconFactory::icon(IconKind::NextMirrored, accent));
     prevAction->setEnabled(false);
-    connect(prevAction, &QAction::triggered, this, &SceneView::loadPrev);
+    connect(prevAction, &QAction::triggered, navigation.get(), &WindowNavigation::loadPrev);
     addAction(prevAction);
     nextAction->setEnabled(false);
-    connect(nextAction, &QAction::triggered, this, &SceneView::loadNext);
+    connect(nextAction, &QAction::triggered, navigation.get(), &WindowNavigation::loadNext);
     addAction(nextAction);
 
     // History and folder-up keys are separate shortcuts so that the crop editor can switch
@@ -146,7 +150,7 @@ void SceneView::buildCommands(QSettings &settings)
     openAction->setToolTip(TooltipText::withShortcut(
         tr("Open file or folder"), QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText),
         tipPadding));
-    connect(openAction, &QAction::triggered, this, &SceneView::openFileOrFolder);
+    connect(openAction, &QAction::triggered, navigation.get(), &WindowNavigation::openFileOrFolder);
     addAction(openAction);
 
     saveAction->setAutoRepeat(false);
@@ -174,6 +178,39 @@ void SceneView::buildFileCommands()
     revealAction = (new RevealAction(this, QString(), accent, this))->action;
     revealAction->setEnabled(hasFile);
     connect(provider, &ImageProvider::filepathValidChanged, revealAction, &QAction::setEnabled);
+    // The Open With and Share rows of the file menus.
+    openWithAction = new OpenWithMenuItemAction(QString(), hudPalette, this);
+    shareAction = new UploadersMenuItemAction(QString(), hudPalette, this);
+    for (QAction *row : {openWithAction, shareAction}) {
+        row->setEnabled(hasFile);
+        connect(provider, &ImageProvider::filepathValidChanged, row, &QAction::setEnabled);
+    }
+}
+
+PanelCommands SceneView::panelCommands() const
+{
+    PanelCommands commands;
+    commands.prev = prevAction;
+    commands.next = nextAction;
+    commands.back = backAction;
+    commands.forw = forwAction;
+    commands.open = openAction;
+    commands.save = saveAction;
+    commands.openWith = openWithAction;
+    commands.share = shareAction;
+    commands.reveal = revealAction;
+    commands.remove = deleteAction;
+    commands.copyPath = copyPathAction;
+    commands.cycleFit = cycleFitAction;
+    commands.fitWindow = fitWindowAction;
+    commands.fitMode = fitModeAction;
+    commands.fillMode = fillModeAction;
+    commands.freeMode = freeModeAction;
+    commands.alwaysFit = alwaysFitAction;
+    commands.zoom100 = zoom100Action;
+    commands.crop = cropAction;
+    commands.rotate90 = rotate90Action;
+    return commands;
 }
 
 void SceneView::buildImageItems(QSettings &settings)
@@ -206,8 +243,8 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(provider, &ImageProvider::neighbourPreloaded, imageItem, &ImageItemGL::prepareNeighbour);
     // So does one that failed (a missing or undecodable file): its title is the bare name.
     if (ready || (!provider->isLoading() && !provider->filename().isEmpty()))
-        onLoadFinished();
-    connect(provider, &ImageProvider::newImage, this, &SceneView::onLoadFinished);
+        navigation->onLoadFinished();
+    connect(provider, &ImageProvider::newImage, navigation.get(), &WindowNavigation::onLoadFinished);
     scene->addItemGL(imageItem);
 
     panZoom = new PanZoom(imageItem, nullptr);
@@ -229,12 +266,13 @@ void SceneView::buildImageItems(QSettings &settings)
     panZoom->setGeometry(sceneRect());
     connect(scene, &QGraphicsScene::sceneRectChanged, panZoom, &PanZoom::setGeometry);
     connect(panZoom, &PanZoom::doubleClicked, this, &SceneView::onDblCicked);
-    connect(panZoom, &PanZoom::contentIsValidChanged, this, &SceneView::onContentValidChanged);
+    connect(panZoom, &PanZoom::contentIsValidChanged, panels.get(), &WindowPanels::showContentValid);
+    connect(panZoom, &PanZoom::contentIsValidChanged, fitWindowAction, &QAction::setEnabled);
     connect(panZoom, &PanZoom::contentClicked, movie.get(), &WindowMovie::onContentClicked);
-    connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
-    connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
-    connect(panZoom, &PanZoom::fitChanged, this, [this] { selectFitIcon(); });
-    connect(panZoom, &PanZoom::modeChanged, this, [this] { selectFitIcon(); });
+    connect(panZoom, &PanZoom::nextNeeded, navigation.get(), &WindowNavigation::loadNextOrForward);
+    connect(panZoom, &PanZoom::prevNeeded, navigation.get(), &WindowNavigation::loadPrevOrBack);
+    connect(panZoom, &PanZoom::fitChanged, panels.get(), [this] { panels->selectFitIcon(); });
+    connect(panZoom, &PanZoom::modeChanged, panels.get(), [this] { panels->selectFitIcon(); });
 
     for (QAction *a : {cycleFitAction, freeModeAction, fitModeAction, fillModeAction, zoom100Action}) {
         a->setEnabled(panZoom->isInteractive());
@@ -285,12 +323,12 @@ void SceneView::buildEditAndBrowseCommands()
     firstAction->setObjectName(QStringLiteral("firstAction"));
     firstAction->setShortcuts(firstKeys);
     firstAction->setToolTip(tr("<b>First</b> image"));
-    connect(firstAction, &QAction::triggered, this, &SceneView::gotoFirst);
+    connect(firstAction, &QAction::triggered, navigation.get(), &WindowNavigation::gotoFirst);
     auto *lastAction = new QAction(this);
     lastAction->setObjectName(QStringLiteral("lastAction"));
     lastAction->setShortcuts(lastKeys);
     lastAction->setToolTip(tr("<b>Last</b> image"));
-    connect(lastAction, &QAction::triggered, this, &SceneView::gotoLast);
+    connect(lastAction, &QAction::triggered, navigation.get(), &WindowNavigation::gotoLast);
     for (QAction *a : {firstAction, lastAction}) {
         a->setAutoRepeat(false);
         addAction(a);

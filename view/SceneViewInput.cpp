@@ -7,17 +7,16 @@
 #include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "crop/CropHelper.h"
-#include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "gl/SimpleItemGL.h"
 #include "items/EdgePanel.h"
 #include "items/InfoItem.h"
-#include "items/MenuButtonBase.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
 #include "view/DragOut.h"
 #include "view/WindowMovie.h"
+#include "view/WindowPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +128,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Left:
         if (tabHeld)
-            tabToggle(e, leftPanel);
+            tabToggle(e, panels->viewPanel());
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0.1, 0);
         else if (!movie->stepBack() && plain)
@@ -137,7 +136,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Right:
         if (tabHeld)
-            tabToggle(e, rightPanel);
+            tabToggle(e, panels->editPanel());
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(-0.1, 0);
         else if (!movie->stepForward() && plain)
@@ -145,7 +144,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Up:
         if (tabHeld)
-            tabToggle(e, topPanel);
+            tabToggle(e, panels->browsePanel());
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0, 0.1);
         break;
@@ -177,7 +176,7 @@ void SceneView::keyReleaseEvent(QKeyEvent *e)
         break;
     case Qt::Key_Tab:
         if (!e->isAutoRepeat() && tabHeld && tabAlone)
-            toggleAllPanels();
+            panels->toggleAll();
         // An auto-repeated release still ends the state: no later arrow may take it for held.
         tabHeld = false;
         tabAlone = false;
@@ -209,12 +208,7 @@ void SceneView::setShiftLook(bool on)
     if (shiftLook == on)
         return;
     shiftLook = on;
-    if (on && fitButton)
-        fitButton->setIcon(fitShiftIcon);
-    else if (!on)
-        selectFitIcon(false, false);
-    if (rotButton)
-        rotButton->setShiftHeld(on);
+    panels->setShiftLook(on);
     movie->setShiftHeld(on);
     rotate90Action->setData(on);
     saveAction->setProperty("override", on);

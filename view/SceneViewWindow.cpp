@@ -3,7 +3,6 @@
 #include "view/SceneView.h"
 
 #include "crop/CropHelper.h"
-#include "items/EdgePanel.h"
 
 #include "app/Settings.h"
 #include "gl/GraphicsScene.h"
@@ -12,7 +11,9 @@
 #include "loading/ImageProvider.h"
 #include "view/WindowBackground.h"
 #include "view/WindowMovie.h"
+#include "view/WindowNavigation.h"
 #include "view/WindowNotices.h"
+#include "view/WindowPanels.h"
 #include "view/WindowPlacement.h"
 #include "view/WindowSettings.h"
 
@@ -234,7 +235,7 @@ void SceneView::resizeEvent(QResizeEvent *e)
         scene->setSceneRect(0, 0, e->size().width(), e->size().height());
         scene->suppressItemUpdates = false;
     }
-    layoutPanels();
+    layoutHud();
     background->follow(e->size());
     if (placeTimer.isActive())
         placeTimer.start(settleDelay, this);
@@ -292,10 +293,8 @@ void SceneView::saveSettings()
     // The panels take their stored state at the first image; before it, a close must not
     // overwrite what the user chose in an earlier run.
     WindowSettings state = WindowSettings::read(settings);
-    if (leftPanel && !firstLoadPending) {
-        state.leftClosed = !leftPanel->isExpanded();
-        state.rightClosed = !rightPanel->isExpanded();
-    }
+    if (!navigation->isFirstLoadPending())
+        panels->store(state);
     state.screenId = QGuiApplication::screens().indexOf(screenUnder(this));
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
