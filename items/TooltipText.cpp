@@ -1,5 +1,7 @@
 #include "items/TooltipText.h"
 
+#include <QStringList>
+
 namespace {
 const QString tableStart = QStringLiteral("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
 const QString rowStart = QStringLiteral("<tr><td style=\"padding:0 24 0 0;\">");
@@ -13,6 +15,14 @@ QString row(const QString &text, const QString &shortcut)
 } // namespace
 
 namespace TooltipText {
+
+QString joinedKeys(const QList<QKeySequence> &keys)
+{
+    QStringList texts;
+    for (const QKeySequence &k : keys)
+        texts << k.toString(QKeySequence::NativeText);
+    return texts.join(QLatin1Char(','));
+}
 
 QString withShortcut(const QString &text, const QString &shortcut, int paddingLeft)
 {

@@ -3,8 +3,9 @@
 #include "app/GestureEvents.h"
 #include "app/LogCategories.h"
 #include "app/Settings.h"
-#include "background/BgOptions.h"
+#include "crop/CropButton.h"
 #include "crop/CropHelper.h"
+#include "crop/RotButton.h"
 #include "gl/GLInfo.h"
 #include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
@@ -20,6 +21,11 @@
 #include "view/GLCheck.h"
 #include "view/OptsMediator.h"
 #include "view/TaskAutoRot.h"
+#include "view/WindowBackground.h"
+#include "view/WindowMovie.h"
+#include "view/WindowNavigation.h"
+#include "view/WindowNotices.h"
+#include "view/WindowPanels.h"
 #include "view/WindowPut.h"
 #include "view/WindowSettings.h"
 
@@ -186,7 +192,6 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     CurrentFile::install(simpleProvider.get());
     simpleProvider->written = [this](const QString &path) { onFileWritten(path); };
     initPlacement(width, height);
-    connectLoadStatus();
 
     scene = new GraphicsScene(this);
     setScene(scene);
@@ -195,6 +200,17 @@ SceneView::SceneView(ImageProvider *provider, int width, int height, QAction *op
     scene->setSceneRect(0, 0, size().width(), size().height());
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     scene->setStickyFocus(true);
+
+    // The navigation follows the model's loads at once: what a load reaches exists before it.
+    notices = std::make_unique<WindowNotices>(provider, this);
+    movie = std::make_unique<WindowMovie>(*this, provider, scene, this);
+    background = std::make_unique<WindowBackground>(*this, scene, this);
+    panels = std::make_unique<WindowPanels>(*this, provider, simpleProvider.get(), scene, this);
+    navigation = std::make_unique<WindowNavigation>(*this, provider, prevAction, nextAction, this);
+    connect(panels.get(), &WindowPanels::browseOpened, notices.get(), [this] {
+        if (!navigation->isFirstLoadPending())
+            notices->offerSandboxInfo();
+    });
     connect(InfoItem::instance(), &InfoItem::linkActivated, optsMediator, &OptsMediator::onInfoLinkActivated);
     // Shift released in another program's window never reaches this one.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -213,15 +229,9 @@ SceneView::~SceneView()
     provider->detachWindow(this);
     if (CurrentFile::installed() == simpleProvider.get())
         CurrentFile::install(nullptr);
-    // The info box lives for the run; the scene must not delete it, nor may it call back here.
-    InfoItem *info = InfoItem::instance();
-    if (info->scene() == scene) {
-        info->stateChanged = nullptr;
-        scene->removeItem(info);
-    }
     // The Browse bar reads the narrow model, which goes before the scene does.
-    delete topPanel;
-    delete bgOptions;
+    panels.reset();
+    background.reset();
 }
 
 void SceneView::setClock(Clock now)
@@ -251,7 +261,7 @@ bool SceneView::event(QEvent *e)
     case QEvent::Show:
         shown = true;
         placeAgainWhenFramed();
-        placeBgPanelAtShow();
+        background->windowShown();
         break;
     case QEvent::WindowActivate:
         // The program's application objects send commands and Escape to the active window; a
@@ -277,9 +287,9 @@ bool SceneView::event(QEvent *e)
     case QEvent::WindowStateChange: {
         const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(e)->oldState();
         if (old & Qt::WindowFullScreen)
-            applyWindowBgOpts();
+            background->setFullScreen(false);
         else if (windowState() & Qt::WindowFullScreen)
-            applyFullScreenBgOpts();
+            background->setFullScreen(true);
         break;
     }
     case QEvent::Polish:
@@ -296,17 +306,17 @@ bool SceneView::viewportEvent(QEvent *e)
     // Queued, it runs once this paint is done, outside it: the first image's set-up may ask the
     // user something.
     if (e->type() == QEvent::Paint && std::exchange(firstLoadAfterPaint, false))
-        QTimer::singleShot(0, this, &SceneView::finishFirstLoad);
+        QTimer::singleShot(0, navigation.get(), &WindowNavigation::finishFirstLoad);
     switch (e->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
         return touchEvent(static_cast<QTouchEvent *>(e));
     case QEvent::MouseButtonPress:
-        hidePeekThumb();
+        navigation->hidePeek();
         break;
     case QEvent::Wheel:
-        hidePeekThumb();
+        navigation->hidePeek();
         askWheelBinding();
         break;
     default:
@@ -516,7 +526,7 @@ void SceneView::contextMenu(QContextMenuEvent *e)
         fileMenu();
         return;
     }
-    if ((logo && logo->isUnderMouse()) || (bgOptions && bgOptions->isUnderMouse()))
+    if ((logo && logo->isUnderMouse()) || background->isPanelUnderMouse())
         return;
     windowMenu(e);
 }
@@ -524,8 +534,8 @@ void SceneView::contextMenu(QContextMenuEvent *e)
 void SceneView::fileMenu()
 {
     contextMenuOpen = true;
-    PopupMenu::execActions({openWithAction, shareAction, revealAction, deleteAction}, topPanel->palette(),
-                           QCursor::pos());
+    PopupMenu::execActions({openWithAction, shareAction, revealAction, deleteAction},
+                           panels->browsePanel()->palette(), QCursor::pos());
     contextMenuOpen = false;
 }
 
@@ -545,7 +555,7 @@ void SceneView::windowMenu(QContextMenuEvent *e)
     bgAction->setIconVisibleInMenu(true);
     optionsAction->setIconVisibleInMenu(true);
     // The background panel opens where the pointer is now.
-    bgPanelPos = mapFromGlobal(QCursor::pos());
+    background->setMenuPoint(mapFromGlobal(QCursor::pos()));
     contextMenuOpen = true;
     menu.execAt(e->pos(), viewport(), nullptr);
     contextMenuOpen = false;
@@ -555,12 +565,7 @@ void SceneView::windowMenu(QContextMenuEvent *e)
 
 void SceneView::timerEvent(QTimerEvent *e)
 {
-    if (e->timerId() == assocTimer.timerId()) {
-        assocTimer.stop();
-        checkDefaultViewer();
-        return;
-    }
-    if (windowTimerEvent(e) || trackTimerEvent(e))
+    if (windowTimerEvent(e))
         return;
     QGraphicsView::timerEvent(e);
 }
@@ -586,11 +591,9 @@ void SceneView::polish()
 {
     StartTrace::mark("polish: GL context and check");
     SettingsClass settings;
-    const BgOptsPair bg = loadBgOpts(settings);
-    windowBgOpts = bg.first;
-    fullScreenBgOpts = bg.second;
+    background->load(settings);
     const bool fullScreen = WindowSettings::read(settings).fullscreen;
-    if (laterViewport && !(fullScreen ? fullScreenBgOpts : windowBgOpts).imagepath.isEmpty())
+    if (laterViewport && !background->opts(fullScreen).imagepath.isEmpty())
         takeLaterViewport();
     else if (!laterViewport) {
         checkOpenGL(qobject_cast<QGLWidget *>(viewport()));
@@ -602,20 +605,24 @@ void SceneView::polish()
     StartTrace::mark("polish: commands built");
     onScreenChange();
     // Before the image items: a load that finished already opens the side panels.
-    buildPanels();
+    panels->build(hudPalette, panelCommands());
+    navigation->attachTrack(panels->browsePanel(), panels->sidePalette());
     buildImageItems(settings);
-    onLeftExpandedChanged();
-    buildBgHookup();
-    setBgOpts(isFullScreen() ? fullScreenBgOpts : windowBgOpts);
+    panels->setPicture(imageItem, panZoom);
+    background->setPicture(panZoom, logo, hudPalette);
+    // With the image faded out, a double click beside the panel reaches the background.
+    connect(scene, &GraphicsScene::backgroundDoubleClicked, this, &SceneView::onDblCicked);
+    background->show(isFullScreen());
     buildEditAndBrowseCommands();
-    buildEditButtons();
-    onRightExpandedChanged();
+    panels->buildEditButtons();
+    connect(panels->rotButton(), &RotButton::applayOrientation, this, &SceneView::applayOrientation);
+    connect(panels->cropButton(), &CropButton::clicked, this, &SceneView::crop);
+    connect(panels->rotButton(), &RotButton::rotStarted, this, &SceneView::rotatePreciseStarted);
     StartTrace::mark("polish: items built");
 
-    buildLoader();
-    buildInfoBox();
+    panels->buildMessages();
     StartTrace::mark("polish: panels built");
-    layoutPanels();
+    layoutHud();
     prepareWindowFrame();
 
     // Last, so that the window first shows in full screen with everything built.

@@ -1,76 +1,71 @@
 #pragma once
 // The viewer's one window: a graphics view with an OpenGL viewport that owns the scene and its
 // items, the commands, the save queue and the plug-in proxies, and wires the image model to
-// the renderer and the HUD. Everything visible is built on the first polish event, after the
-// OpenGL check.
+// the renderer and the HUD. One controller per concern (the panels, the navigation, the movie,
+// the background, the notices) reaches it through the narrow interface it implements for that
+// controller. Everything visible is built on the first polish event, after the OpenGL check.
 #include "app/Edit.h"
 #include "app/FImage.h"
 #include "app/Metadata.h"
 #include "app/SavingQueue.h"
-#include "background/BgOpts.h"
 #include "loading/EarlyLook.h"
-#include "view/BgPanelPlacement.h"
 #include "view/DefaultViewerCheck.h"
+#include "view/IBackgroundView.h"
 #include "view/ICropView.h"
+#include "view/IMovieView.h"
+#include "view/INavigationView.h"
+#include "view/IPanelsView.h"
 #include "view/SimpleProvider.h"
 #include "view/TouchScroll.h"
 #include "items/WheelSteps.h"
 
 #include <QBasicTimer>
 #include <QFutureWatcher>
-#include <QIcon>
 #include <QImage>
 #include <QGraphicsView>
 #include <QPalette>
 #include <QPoint>
-#include <QPointer>
 #include <QPolygonF>
 #include <QStringList>
 #include <QUrl>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class AutoAction;
-class BgOptions;
-class ButtonPair;
-class CropButton;
 class CropHelper;
 class EdgePanel;
 class GraphicsScene;
-class HeaderThumbs;
-class HistoryButtons;
 class ImageItemGL;
-class LoaderItem;
-class MenuButtonBase;
-class MovieControls;
-class QParallelAnimationGroup;
-class QPropertyAnimation;
-class TabItem;
 class ImageProvider;
 class LogoItemGL;
 class OptsMediator;
 class PanZoom;
-class PeekThumb;
 class QAction;
 class QActionGroup;
 class QKeySequence;
 class QSettings;
 class QMimeData;
 class QShortcut;
-class QGraphicsSceneMouseEvent;
-class SimpleMovie;
 class QTouchEvent;
 class QWheelEvent;
-class RotButton;
 class SimpleItemGL;
-class ZoomButton;
 class QGLWidget;
+class WindowBackground;
+class WindowMovie;
+class WindowNavigation;
+class WindowNotices;
+class WindowPanels;
+struct PanelCommands;
 
-class SceneView : public QGraphicsView, public ICropView
+class SceneView : public QGraphicsView,
+                  public ICropView,
+                  public IPanelsView,
+                  public INavigationView,
+                  public IMovieView,
+                  public IBackgroundView
 {
     Q_OBJECT
 
@@ -96,7 +91,7 @@ public:
     ISimpleProvider *imageSource() const { return simpleProvider.get(); }
     GraphicsScene *graphicsScene() const { return scene; }
     bool isTabHeld() const { return tabHeld; }
-    bool isContextMenuOpen() const { return contextMenuOpen; }
+    bool isContextMenuOpen() const override { return contextMenuOpen; }
     // The leave guard of the image model and of the close: true unless the running editor keeps
     // the image (the user stays, or a save that was asked for failed).
     bool canClose();
@@ -118,8 +113,8 @@ public:
     using Clock = std::function<qint64()>;
     void setClock(Clock now);
     // The desktop's file associations, for the default-viewer check; tests fake them.
-    void setAssociations(Associations assoc) { associations = std::move(assoc); }
-    const Associations &fileAssociations() const { return associations; }
+    void setAssociations(Associations assoc);
+    const Associations &fileAssociations() const;
     bool isWheelPromptPending() const { return wheelPromptPending; }
     // The window's position as recorded on its last move.
     QPoint windowPosition() const { return windowPos; }
@@ -128,39 +123,23 @@ public:
     // The first look at the picture the start opens, shown until the picture comes.
     void setEarlyLook(const QFuture<EarlyLook> &look);
 
-    // Places the panels and the info box in the scene rectangle (SceneViewPanels.cpp).
-    void layoutPanels();
-    void toggleAllPanels();
-    void toggleTopPanel();
-    void toggleLeftPanel();
-    void toggleRightPanel();
-
-    // What the crop editor asks of the window (SceneViewEdit.cpp; the peek in SceneViewTrack.cpp).
+    // What the crop editor asks of the window (SceneViewEdit.cpp; what other controllers answer
+    // in SceneViewControllers.cpp).
     void addItem(QGraphicsItem *item) override;
     void addItemGL(SimpleItemGL *item) override;
     void setShortcutsEnabled(bool enabled) override;
     void setEditingFlag(bool editing) override;
     void hidePeekThumb() override;
-    EdgePanel *browsePanel() const override { return topPanel; }
-    EdgePanel *viewPanel() const override { return leftPanel; }
-    EdgePanel *editPanel() const override { return rightPanel; }
+    EdgePanel *browsePanel() const override;
+    EdgePanel *viewPanel() const override;
+    EdgePanel *editPanel() const override;
     QPolygonF panelSceneArea(EdgePanel *panel) const override;
     void setPanelDimmed(EdgePanel *panel, bool dimmed) override;
     void setPanelZValue(EdgePanel *panel, qreal z) override;
     std::pair<QPalette, QPalette> hudPalettes() const override;
     QGraphicsView *graphicsView() override { return this; }
-
-    // The animation player and its controls along the bottom, made together on first use after
-    // the first polish and kept for the window's life (SceneViewMovie.cpp).
-    SimpleMovie *movie();
-    // Showing makes the player first.
-    void setMovieControlsVisible(bool visible);
-    // Pauses and hides the controls while the crop editor's overlay runs; off brings back the
-    // visibility they had.
+    // Answered by the animation player's controller.
     void setMovieControlsSuppressed(bool on) override;
-    // The frames are loaded and playback waits to start, runs or is paused.
-    bool isMoviePlaying() const;
-    // Copies of the frames loaded so far, in order; empty without an animation.
     std::vector<FImage> movieFrames() const override;
 
 signals:
@@ -170,14 +149,12 @@ signals:
     void cropRelease();
 
 public slots:
-    // Invoked by name by the application object (SceneViewNotices.cpp).
+    // Invoked by name by the application object (SceneViewActions.cpp).
     void showOptions();
     void showAbout();
     void onDblCicked();
     void toggleFullScreen();
     void fitWindowToImage();
-    void gotoFirst();
-    void gotoLast();
     void escPopup(bool isGuarded);
     void onScreenChange();
     // The rotate action's quarter turn, in the direction of its data; the rotate button's
@@ -186,44 +163,12 @@ public slots:
     void rotatePreciseStarted();
     void crop();
     void applayOrientation();
-    // The fit button's icon for the mode and fit axis, or the fit-window icon while Shift is
-    // held; lightUp shows the button over its faded panel (SceneViewPanelContents.cpp).
-    void selectFitIcon(bool shiftPressed = false, bool lightUp = true);
-    // The folder peek over the top track, when it exists (SceneViewTrack.cpp); hidePeekThumb,
-    // which the crop editor calls too, is declared with its services above.
-    void showPeekThumb();
-
-    // The background panel and the two background settings (SceneViewBackground.cpp).
-    // Fades the image out and opens the panel; an open panel is replaced.
+    // The background action: the background panel opens (WindowBackground).
     void showBgOptions();
-    // Shows opts in the scene and the logo.
-    void setBgOpts(const BgOpts &opts);
 
 private slots:
-    void onLoadStarted(const QString &filename);
-    void onLoadFinished();
-    void finishFirstLoad();
-    void onLoadCanceled();
-    void onCountChanged(int count);
-    void onIndexChanged(int index);
-    void onAnimInfoFinished();
-    void onLeftExpandedChanged();
-    void onTopExpandedChanged();
-    void onRightExpandedChanged();
-    void askDefault();
-    void askAssocLost();
     void exitFullScreen();
     void enterFullScreen();
-    void onContentValidChanged(bool isValid);
-    void loadNext();
-    void loadPrev();
-    void loadNextOrForward(bool forward);
-    void loadPrevOrBack(bool backward);
-    void openFileOrFolder();
-    // The image model and the image's clicks drive the player (SceneViewMovie.cpp).
-    void onIsPlayableChanged(bool playable);
-    void onInfoUpdated();
-    void onContentClicked(QGraphicsSceneMouseEvent *e);
 
 protected:
     bool event(QEvent *e) override;
@@ -275,8 +220,6 @@ private:
     void closeWhenSaved();
     void saveSettings();
     void stopBackgroundWork();
-    // Load status (SceneViewNavigation.cpp).
-    void connectLoadStatus();
     // The running editor's overlay takes the menu first; true when it kept it.
     bool cropContextMenu(QContextMenuEvent *e);
     void contextMenu(QContextMenuEvent *e);
@@ -289,18 +232,20 @@ private:
     // (SceneViewEdit.cpp).
     void onFileWritten(const QString &path);
 
-    // The background panel (SceneViewBackground.cpp).
-    void buildBgHookup();
-    void openBgPanel();
-    void onBgOptionsClose();
-    // Takes both settings from the open panel, then writes them.
-    void storeBgOpts(QSettings &settings);
-    void applyFullScreenBgOpts();
-    void applyWindowBgOpts();
-    void placeBgPanelAtShow();
-    void followBgPanel(const QSize &size);
-    // Whether an open panel took the Escape.
-    bool escBgPanel();
+    // What the controllers ask of the window (SceneViewControllers.cpp).
+    void addCommand(QAction *action) override;
+    void layoutHud() override;
+    QSize viewSize() const override;
+    bool inFullScreen() const override;
+    QWidget *windowWidget() override { return this; }
+    void pictureLeaving() override;
+    void pictureArrived(const FImage &image) override;
+    bool holdFirstLoad() override;
+    void firstLoadFinished() override;
+    bool showFirstFrame() override;
+    bool showLastFrame() override;
+    void browseDenied() override;
+    bool editorTakesClicks() const override;
 
     // Input (SceneViewInput.cpp).
     // Sends the key to the running editor, auto-repeats excepted.
@@ -326,62 +271,13 @@ private:
     void buildImageItems(QSettings &settings);
     void buildEditAndBrowseCommands();
     void buildFileCommands();
-    void buildFileRows();
+    // The commands the panels' buttons, bars and menus trigger.
+    PanelCommands panelCommands() const;
     QShortcut *windowShortcut(const QKeySequence &keys);
-    // The native texts of keys in list order, as tooltips show them.
-    static QString joinedKeys(const QList<QKeySequence> &keys);
     // One shortcut per key that triggers action, kept in `shortcuts`.
     void triggerOnKeys(QAction *action, const QList<QKeySequence> &keys);
     bool hasImageReady() const;
     void cycleFit();
-
-    // The player's part in loads, keys, Escape, first and last, layout and settings
-    // (SceneViewMovie.cpp).
-    void connectMovieStatus();
-    void movieLoadStarted();
-    void movieLoadFinished();
-    // Frames ready and waiting to play, playing or paused; the keys step only then.
-    bool isMovieSteppable() const;
-    bool isMoviePaused() const;
-    // Space over an animation without Ctrl pauses, resumes or, with Shift, plays backwards.
-    bool movieSpaceKey(QKeyEvent *e);
-    // Reversing flips the direction and plays; otherwise play and pause alternate.
-    void toggleMovie(bool reverse);
-    // Escape pauses a playing animation and stops a paused one; false when none runs.
-    bool escapeMovie();
-    // Home and End over a running animation show its first and last frame.
-    bool movieToFirstFrame();
-    bool movieToLastFrame();
-    void layoutMovieControls();
-    void storeMovieSettings(QSettings &settings);
-
-    // The edge panels, the Browse bar, the load throbber and the info box (SceneViewPanels.cpp).
-    void buildPanels();
-    void buildBrowseBar();
-    void buildLoader();
-    void buildInfoBox();
-    void updateEdgeHandle();
-    // The View panel's fit and zoom buttons, made at its first opening (SceneViewPanelContents.cpp).
-    void buildFitButton();
-    void buildZoomButton();
-    // The Edit panel's crop and rotate buttons, placed at its first opening.
-    void buildEditButtons();
-    void buildBrowseContents();
-    void placeSelectedThumb();
-    // The top track: the handle's position over the folder loads the image there
-    // (SceneViewTrack.cpp).
-    void installTrackHandlers();
-    double trackPress(double t);
-    double trackDrag(double t);
-    double trackRelease(double t);
-    double trackHover(double t);
-    void updatePeek();
-    bool trackTimerEvent(QTimerEvent *e);
-
-    // Notices and the default-viewer check (SceneViewNotices.cpp).
-    void showSandboxInfo();
-    void showBrowseDeniedInfo();
-    void checkDefaultViewer();
 
     ImageProvider *provider;
     std::unique_ptr<SimpleProvider> simpleProvider;
@@ -391,45 +287,13 @@ private:
     PanZoom *panZoom = nullptr;
     QPalette hudPalette;
     ImageItemGL *imageItem = nullptr;
-    // Built on the first polish, owned by the scene.
-    EdgePanel *topPanel = nullptr;
-    EdgePanel *leftPanel = nullptr;
-    EdgePanel *rightPanel = nullptr;
-    QPalette leftPanelPalette;
-    QPalette rightPanelPalette;
-    ButtonPair *navButtons = nullptr;
-    HistoryButtons *historyButtons = nullptr;
-    TabItem *barTab = nullptr;
-    LoaderItem *loader = nullptr;
-    // The View panel's contents; null until it first opens.
-    MenuButtonBase *fitButton = nullptr;
-    ZoomButton *zoomButton = nullptr;
-    // Free, fit, fill-width and fill-height, as the fit modes show them.
-    std::array<QIcon, 4> fitButtonIcons;
-    QIcon fitShiftIcon;
-    // The Edit panel's buttons, made on the first polish.
-    CropButton *cropButton = nullptr;
-    RotButton *rotButton = nullptr;
-    // The Browse panel's strip; null until the panel first opens.
-    HeaderThumbs *headerThumbs = nullptr;
-    bool topPanelBuilt = false;
-    // The folder image under the pointer over the top track; made at the first hover.
-    PeekThumb *peekThumb = nullptr;
-    QBasicTimer peekTimer;
-    bool peekFileChanged = false;
-    bool peekWanted = true;
-    // The track position asked for last; -1 before the first.
-    int peekIndex = -1;
-    // Loads where a drag of the grip rests.
-    QBasicTimer peekLoadTimer;
-    // The leave guard refused this gesture's load: its drag and release keep the grip.
-    bool trackRefused = false;
-    QPropertyAnimation *infoYAnimation = nullptr;
-    QPropertyAnimation *infoOpacityAnimation = nullptr;
-    QParallelAnimationGroup *infoAnimation = nullptr;
-    // Made by the first movie() call, owned by the window and the scene.
-    SimpleMovie *simpleMovie = nullptr;
-    MovieControls *movieControls = nullptr;
+    // One controller per concern, made in the constructor; the panels and the background go
+    // early in the destructor, before the model's narrow view and the scene.
+    std::unique_ptr<WindowNotices> notices;
+    std::unique_ptr<WindowNavigation> navigation;
+    std::unique_ptr<WindowMovie> movie;
+    std::unique_ptr<WindowBackground> background;
+    std::unique_ptr<WindowPanels> panels;
 
     bool shown = false;
     bool tabHeld = false;
@@ -477,15 +341,7 @@ private:
     bool firstFramePainted = false;
     // Makes the GL viewport that the plain one waits for; empty once it is taken, or with none.
     std::function<QGLWidget *()> laterViewport;
-    bool firstLoadPending = true;
-    bool firstLoadAfterPaint = false; // finishFirstLoad() once the next paint is done
-    // The first count change with more than one image flashes the previous/next pair.
-    bool navHintPending = true;
-    QBasicTimer assocTimer;
-    Associations associations;
-    // The shown file is loading again: rewritten on disk, not asked for by the user.
-    bool reloadingShown = false;
-    QString shownPath;
+    bool firstLoadAfterPaint = false; // the navigation's finishFirstLoad() once the next paint is done
 
     QAction *cycleFitAction;
     QAction *freeModeAction;
@@ -514,18 +370,6 @@ private:
     QAction *shareAction = nullptr;
 
     QBasicTimer escTimer;
-    BgOpts windowBgOpts;
-    BgOpts fullScreenBgOpts;
-    // The background panel while it is open, its placement, and the image fade around it.
-    QPointer<BgOptions> bgOptions;
-    QPropertyAnimation *panZoomFade = nullptr;
-    // Where the pointer was when the window menu opened, then where the panel opened.
-    QPoint bgPanelPos{-1, -1};
-    BgPanelPlacement::Placement bgPanelPlacement;
-    // A panel is asked for and opens when the fade ends, from the menu or not as at the call.
-    bool bgPanelPending = false;
-    bool bgPanelFromMenu = false;
-    QPoint bgPanelAnchor;
 
     SavingQueue savingQueue;
     Metadata exif;
@@ -540,11 +384,3 @@ private:
     // The GL items made here; they go before the scene they are drawn in.
     std::vector<std::unique_ptr<SimpleItemGL>> ownedItemsGL;
 };
-
-// Panel operations for the crop editor (SceneViewPanels.cpp).
-void setPanelZValue(EdgePanel *panel, double z);
-void setPanelDimmed(EdgePanel *panel, bool dimmed);
-// The scene area the panel covers: its handle and what it shows.
-QPolygonF panelSceneArea(EdgePanel *panel);
-// Closes the panel for good, also one that a resting pointer opened.
-void closeEdgePanel(EdgePanel *panel);

@@ -1,6 +1,6 @@
 // The window's commands with their keys, icons, tooltips and enabled states, and the items that
 // show the image: the logo, the image item and the pan-and-zoom controller. Built once, on the
-// first polish.
+// first polish. Also the options and About panels that the application asks for by name.
 #include "view/SceneView.h"
 
 #include "gl/GraphicsScene.h"
@@ -9,9 +9,14 @@
 #include "gl/PanZoom.h"
 #include "items/FileActions.h"
 #include "items/IconFactory.h"
+#include "items/OpenWithMenuItemAction.h"
 #include "items/TooltipText.h"
+#include "items/UploadersMenuItemAction.h"
 #include "loading/ImageProvider.h"
 #include "view/OptsMediator.h"
+#include "view/WindowMovie.h"
+#include "view/WindowNavigation.h"
+#include "view/WindowPanels.h"
 #include "view/WindowSettings.h"
 
 #include <QAction>
@@ -24,12 +29,14 @@ namespace {
 constexpr int tipPadding = 24;
 } // namespace
 
-QString SceneView::joinedKeys(const QList<QKeySequence> &keys)
+void SceneView::showOptions()
 {
-    QStringList texts;
-    for (const QKeySequence &k : keys)
-        texts << k.toString(QKeySequence::NativeText);
-    return texts.join(QLatin1Char(','));
+    optsMediator->openOptions();
+}
+
+void SceneView::showAbout()
+{
+    optsMediator->openAbout();
 }
 
 QShortcut *SceneView::windowShortcut(const QKeySequence &keys)
@@ -104,25 +111,26 @@ void SceneView::buildCommands(QSettings &settings)
     nextAction->setIcon(IconFactory::icon(IconKind::Next, accent));
     prevAction->setIcon(IconFactory::icon(IconKind::NextMirrored, accent));
     prevAction->setEnabled(false);
-    connect(prevAction, &QAction::triggered, this, &SceneView::loadPrev);
+    connect(prevAction, &QAction::triggered, navigation.get(), &WindowNavigation::loadPrev);
     addAction(prevAction);
     nextAction->setEnabled(false);
-    connect(nextAction, &QAction::triggered, this, &SceneView::loadNext);
+    connect(nextAction, &QAction::triggered, navigation.get(), &WindowNavigation::loadNext);
     addAction(nextAction);
 
     // History and folder-up keys are separate shortcuts so that the crop editor can switch
     // them off together.
     const QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
     triggerOnKeys(backAction, backKeys);
-    backAction->setToolTip(
-        TooltipText::withShortcut(tr("<b>Back</b> to a recent image"), joinedKeys(backKeys), tipPadding));
+    backAction->setToolTip(TooltipText::withShortcut(tr("<b>Back</b> to a recent image"),
+                                                     TooltipText::joinedKeys(backKeys), tipPadding));
     backAction->setEnabled(false);
     connect(provider, &ImageProvider::hasBackChanged, backAction, &QAction::setEnabled);
     connect(backAction, &QAction::triggered, provider, &ImageProvider::back);
 
     const QList<QKeySequence> forwKeys = QKeySequence::keyBindings(QKeySequence::Forward);
     triggerOnKeys(forwAction, forwKeys);
-    forwAction->setToolTip(TooltipText::withShortcut(tr("<b>Forward</b>"), joinedKeys(forwKeys), tipPadding));
+    forwAction->setToolTip(
+        TooltipText::withShortcut(tr("<b>Forward</b>"), TooltipText::joinedKeys(forwKeys), tipPadding));
     forwAction->setEnabled(false);
     connect(provider, &ImageProvider::hasForwChanged, forwAction, &QAction::setEnabled);
     connect(forwAction, &QAction::triggered, provider, &ImageProvider::forw);
@@ -130,7 +138,7 @@ void SceneView::buildCommands(QSettings &settings)
     const QList<QKeySequence> upKeys{QKeySequence(Qt::ALT | Qt::Key_Up)};
     triggerOnKeys(cdUpAction, upKeys);
     cdUpAction->setToolTip(
-        TooltipText::withShortcut(tr("<b>Up one Folder</b>"), joinedKeys(upKeys), tipPadding));
+        TooltipText::withShortcut(tr("<b>Up one Folder</b>"), TooltipText::joinedKeys(upKeys), tipPadding));
     connect(provider, &ImageProvider::hasCdUpChanged, cdUpAction, &QAction::setEnabled);
     connect(cdUpAction, &QAction::triggered, provider, &ImageProvider::cdUp);
 
@@ -142,7 +150,7 @@ void SceneView::buildCommands(QSettings &settings)
     openAction->setToolTip(TooltipText::withShortcut(
         tr("Open file or folder"), QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText),
         tipPadding));
-    connect(openAction, &QAction::triggered, this, &SceneView::openFileOrFolder);
+    connect(openAction, &QAction::triggered, navigation.get(), &WindowNavigation::openFileOrFolder);
     addAction(openAction);
 
     saveAction->setAutoRepeat(false);
@@ -170,6 +178,39 @@ void SceneView::buildFileCommands()
     revealAction = (new RevealAction(this, QString(), accent, this))->action;
     revealAction->setEnabled(hasFile);
     connect(provider, &ImageProvider::filepathValidChanged, revealAction, &QAction::setEnabled);
+    // The Open With and Share rows of the file menus.
+    openWithAction = new OpenWithMenuItemAction(QString(), hudPalette, this);
+    shareAction = new UploadersMenuItemAction(QString(), hudPalette, this);
+    for (QAction *row : {openWithAction, shareAction}) {
+        row->setEnabled(hasFile);
+        connect(provider, &ImageProvider::filepathValidChanged, row, &QAction::setEnabled);
+    }
+}
+
+PanelCommands SceneView::panelCommands() const
+{
+    PanelCommands commands;
+    commands.prev = prevAction;
+    commands.next = nextAction;
+    commands.back = backAction;
+    commands.forw = forwAction;
+    commands.open = openAction;
+    commands.save = saveAction;
+    commands.openWith = openWithAction;
+    commands.share = shareAction;
+    commands.reveal = revealAction;
+    commands.remove = deleteAction;
+    commands.copyPath = copyPathAction;
+    commands.cycleFit = cycleFitAction;
+    commands.fitWindow = fitWindowAction;
+    commands.fitMode = fitModeAction;
+    commands.fillMode = fillModeAction;
+    commands.freeMode = freeModeAction;
+    commands.alwaysFit = alwaysFitAction;
+    commands.zoom100 = zoom100Action;
+    commands.crop = cropAction;
+    commands.rotate90 = rotate90Action;
+    return commands;
 }
 
 void SceneView::buildImageItems(QSettings &settings)
@@ -190,7 +231,7 @@ void SceneView::buildImageItems(QSettings &settings)
     ImageProvider *p = provider;
     imageItem->needsPreview = [p] { return !p->isCurrentPreloaded(); };
     imageItem->currentFilePath = [p] { return p->filepath(); };
-    connectMovieStatus();
+    movie->start(imageItem, hudPalette);
     if (provider->isLoading())
         imageItem->onLoadStarted(provider->filename());
     connect(provider, &ImageProvider::loadStarted, imageItem, &ImageItemGL::onLoadStarted);
@@ -202,8 +243,8 @@ void SceneView::buildImageItems(QSettings &settings)
     connect(provider, &ImageProvider::neighbourPreloaded, imageItem, &ImageItemGL::prepareNeighbour);
     // So does one that failed (a missing or undecodable file): its title is the bare name.
     if (ready || (!provider->isLoading() && !provider->filename().isEmpty()))
-        onLoadFinished();
-    connect(provider, &ImageProvider::newImage, this, &SceneView::onLoadFinished);
+        navigation->onLoadFinished();
+    connect(provider, &ImageProvider::newImage, navigation.get(), &WindowNavigation::onLoadFinished);
     scene->addItemGL(imageItem);
 
     panZoom = new PanZoom(imageItem, nullptr);
@@ -225,12 +266,13 @@ void SceneView::buildImageItems(QSettings &settings)
     panZoom->setGeometry(sceneRect());
     connect(scene, &QGraphicsScene::sceneRectChanged, panZoom, &PanZoom::setGeometry);
     connect(panZoom, &PanZoom::doubleClicked, this, &SceneView::onDblCicked);
-    connect(panZoom, &PanZoom::contentIsValidChanged, this, &SceneView::onContentValidChanged);
-    connect(panZoom, &PanZoom::contentClicked, this, &SceneView::onContentClicked);
-    connect(panZoom, &PanZoom::nextNeeded, this, &SceneView::loadNextOrForward);
-    connect(panZoom, &PanZoom::prevNeeded, this, &SceneView::loadPrevOrBack);
-    connect(panZoom, &PanZoom::fitChanged, this, [this] { selectFitIcon(); });
-    connect(panZoom, &PanZoom::modeChanged, this, [this] { selectFitIcon(); });
+    connect(panZoom, &PanZoom::contentIsValidChanged, panels.get(), &WindowPanels::showContentValid);
+    connect(panZoom, &PanZoom::contentIsValidChanged, fitWindowAction, &QAction::setEnabled);
+    connect(panZoom, &PanZoom::contentClicked, movie.get(), &WindowMovie::onContentClicked);
+    connect(panZoom, &PanZoom::nextNeeded, navigation.get(), &WindowNavigation::loadNextOrForward);
+    connect(panZoom, &PanZoom::prevNeeded, navigation.get(), &WindowNavigation::loadPrevOrBack);
+    connect(panZoom, &PanZoom::fitChanged, panels.get(), [this] { panels->selectFitIcon(); });
+    connect(panZoom, &PanZoom::modeChanged, panels.get(), [this] { panels->selectFitIcon(); });
 
     for (QAction *a : {cycleFitAction, freeModeAction, fitModeAction, fillModeAction, zoom100Action}) {
         a->setEnabled(panZoom->isInteractive());
@@ -281,12 +323,12 @@ void SceneView::buildEditAndBrowseCommands()
     firstAction->setObjectName(QStringLiteral("firstAction"));
     firstAction->setShortcuts(firstKeys);
     firstAction->setToolTip(tr("<b>First</b> image"));
-    connect(firstAction, &QAction::triggered, this, &SceneView::gotoFirst);
+    connect(firstAction, &QAction::triggered, navigation.get(), &WindowNavigation::gotoFirst);
     auto *lastAction = new QAction(this);
     lastAction->setObjectName(QStringLiteral("lastAction"));
     lastAction->setShortcuts(lastKeys);
     lastAction->setToolTip(tr("<b>Last</b> image"));
-    connect(lastAction, &QAction::triggered, this, &SceneView::gotoLast);
+    connect(lastAction, &QAction::triggered, navigation.get(), &WindowNavigation::gotoLast);
     for (QAction *a : {firstAction, lastAction}) {
         a->setAutoRepeat(false);
         addAction(a);
@@ -295,12 +337,12 @@ void SceneView::buildEditAndBrowseCommands()
     // Left, Right, Space and Shift+Space are handled as keys, yet the tooltips name them.
     prevAction->setToolTip(TooltipText::shortcutRows(
         tr("<b>Prev.</b> image in folder"),
-        joinedKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
-        firstAction->toolTip(), joinedKeys(firstAction->shortcuts())));
-    nextAction->setToolTip(
-        TooltipText::shortcutRows(tr("<b>Next</b> image in folder"),
-                                  joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
-                                  lastAction->toolTip(), joinedKeys(lastAction->shortcuts())));
+        TooltipText::joinedKeys({QKeySequence(Qt::Key_Left), QKeySequence(Qt::SHIFT | Qt::Key_Space)}),
+        firstAction->toolTip(), TooltipText::joinedKeys(firstAction->shortcuts())));
+    nextAction->setToolTip(TooltipText::shortcutRows(
+        tr("<b>Next</b> image in folder"),
+        TooltipText::joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)}),
+        lastAction->toolTip(), TooltipText::joinedKeys(lastAction->shortcuts())));
 }
 
 void SceneView::cycleFit()

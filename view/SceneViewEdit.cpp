@@ -12,6 +12,7 @@
 #include "items/LoaderItem.h"
 #include "loading/ImageProvider.h"
 #include "view/OptsMediator.h"
+#include "view/WindowPanels.h"
 
 #include <QAction>
 #include <QPointer>
@@ -25,17 +26,17 @@ bool SceneView::activateCrop(bool startInCrop)
 {
     // Not before the first polish, and never during a load: the editor would take the new
     // file's path for the picture still shown, and save the old picture's edit over the new file.
-    if (!rotButton || !hasImageReady())
+    if (!panels->rotButton() || !hasImageReady())
         return false;
     if (!cropHelper) {
-        cropHelper = new CropHelper(this, simpleProvider.get(), imageItem, panZoom, cropButton, rotButton,
-                                    exif, edit, saveAction);
+        cropHelper = new CropHelper(this, simpleProvider.get(), imageItem, panZoom, panels->cropButton(),
+                                    panels->rotButton(), exif, edit, saveAction);
         cropHelper->setParent(this);
         cropHelper->setFilePath(provider->filepath());
         // Shown also when the throbber rests hidden, after the delay.
         connect(cropHelper, &CropHelper::saveFailed, this, [this](const QString &message) {
             saveFailure = message;
-            if (loader)
+            if (LoaderItem *loader = panels->loader())
                 loader->displayMessage(message, failedSaveDelay);
         });
         // The logo would show through the dimmed picture and a clear canvas: it rests while
@@ -69,8 +70,8 @@ void SceneView::deactivateCrop()
 
 void SceneView::onFileWritten(const QString &path)
 {
-    if (loader && !saveFailure.isEmpty())
-        loader->withdrawMessage(saveFailure);
+    if (panels->loader() && !saveFailure.isEmpty())
+        panels->loader()->withdrawMessage(saveFailure);
     saveFailure.clear();
     InfoItem::withdrawAbout(path);
 }
@@ -90,7 +91,7 @@ void SceneView::rotatePreciseStarted()
     if (isCropRunning() || !activateCrop(false))
         return;
     // The editor's item listens from now on: it gets the start it missed.
-    emit rotButton->rotStarted();
+    emit panels->rotButton()->rotStarted();
 }
 
 void SceneView::crop()
@@ -140,5 +141,5 @@ void SceneView::setPanelZValue(EdgePanel *panel, qreal z)
 
 std::pair<QPalette, QPalette> SceneView::hudPalettes() const
 {
-    return {hudPalette, rightPanelPalette};
+    return {hudPalette, panels->sidePalette()};
 }

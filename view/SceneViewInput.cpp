@@ -7,18 +7,16 @@
 #include "app/LogCategories.h"
 #include "app/Settings.h"
 #include "crop/CropHelper.h"
-#include "crop/RotButton.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "gl/SimpleItemGL.h"
 #include "items/EdgePanel.h"
 #include "items/InfoItem.h"
-#include "items/MenuButtonBase.h"
 #include "items/ToolTipEvent.h"
 #include "loading/ImageProvider.h"
-#include "movie/MovieControls.h"
-#include "movie/SimpleMovie.h"
 #include "view/DragOut.h"
+#include "view/WindowMovie.h"
+#include "view/WindowPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,7 +87,7 @@ void SceneView::keyPressEvent(QKeyEvent *e)
         // animation leaves.
         if (isCropRunning() && cropHelper->routesSpaceKey())
             forwardToCrop(e);
-        else if (movieSpaceKey(e))
+        else if (movie->spaceKey(e))
             break;
         else if (isCropRunning())
             forwardToCrop(e);
@@ -97,15 +95,14 @@ void SceneView::keyPressEvent(QKeyEvent *e)
             (modifiers & Qt::ShiftModifier ? prevAction : nextAction)->activate(QAction::Trigger);
         break;
     case Qt::Key_Minus:
-        if (isMovieSteppable())
-            movieControls->stepSlower();
+        movie->stepSlower();
         break;
     case Qt::Key_Equal:
     case Qt::Key_Plus:
         if (ctrl && e->key() == Qt::Key_Equal && panZoom)
             panZoom->zoomIn();
-        else if (!ctrl && isMovieSteppable())
-            movieControls->stepFaster();
+        else if (!ctrl)
+            movie->stepFaster();
         break;
     case Qt::Key_C:
         // Ctrl+C and the like are other commands, not the crop key.
@@ -131,27 +128,23 @@ void SceneView::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Left:
         if (tabHeld)
-            tabToggle(e, leftPanel);
+            tabToggle(e, panels->viewPanel());
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0.1, 0);
-        else if (isMoviePaused())
-            simpleMovie->stepBack();
-        else if (plain)
+        else if (!movie->stepBack() && plain)
             prevAction->activate(QAction::Trigger);
         break;
     case Qt::Key_Right:
         if (tabHeld)
-            tabToggle(e, rightPanel);
+            tabToggle(e, panels->editPanel());
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(-0.1, 0);
-        else if (isMoviePaused())
-            simpleMovie->stepForward();
-        else if (plain)
+        else if (!movie->stepForward() && plain)
             nextAction->activate(QAction::Trigger);
         break;
     case Qt::Key_Up:
         if (tabHeld)
-            tabToggle(e, topPanel);
+            tabToggle(e, panels->browsePanel());
         else if (ctrl && panZoom)
             panZoom->scrollByFraction(0, 0.1);
         break;
@@ -183,7 +176,7 @@ void SceneView::keyReleaseEvent(QKeyEvent *e)
         break;
     case Qt::Key_Tab:
         if (!e->isAutoRepeat() && tabHeld && tabAlone)
-            toggleAllPanels();
+            panels->toggleAll();
         // An auto-repeated release still ends the state: no later arrow may take it for held.
         tabHeld = false;
         tabAlone = false;
@@ -215,14 +208,8 @@ void SceneView::setShiftLook(bool on)
     if (shiftLook == on)
         return;
     shiftLook = on;
-    if (on && fitButton)
-        fitButton->setIcon(fitShiftIcon);
-    else if (!on)
-        selectFitIcon(false, false);
-    if (rotButton)
-        rotButton->setShiftHeld(on);
-    if (movieControls)
-        movieControls->setShiftHeld(on);
+    panels->setShiftLook(on);
+    movie->setShiftHeld(on);
     rotate90Action->setData(on);
     saveAction->setProperty("override", on);
 }

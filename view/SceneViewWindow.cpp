@@ -3,13 +3,17 @@
 #include "view/SceneView.h"
 
 #include "crop/CropHelper.h"
-#include "items/EdgePanel.h"
 
 #include "app/Settings.h"
 #include "gl/GraphicsScene.h"
 #include "gl/PanZoom.h"
 #include "items/InfoItem.h"
 #include "loading/ImageProvider.h"
+#include "view/WindowBackground.h"
+#include "view/WindowMovie.h"
+#include "view/WindowNavigation.h"
+#include "view/WindowNotices.h"
+#include "view/WindowPanels.h"
 #include "view/WindowPlacement.h"
 #include "view/WindowSettings.h"
 
@@ -163,7 +167,7 @@ void SceneView::escPopup(QKeyEvent *e, bool isGuarded)
     // A guarded Escape closed a popup: it only starts the interval, so a quick second one
     // does not close the window.
     if (!isGuarded) {
-        bool handled = escBgPanel();
+        bool handled = background->escape();
         if (!handled && isCropRunning()) {
             QCoreApplication::sendEvent(cropHelper, e);
             // The editor stepped back and goes on: the Escape was all its own.
@@ -176,7 +180,7 @@ void SceneView::escPopup(QKeyEvent *e, bool isGuarded)
             handled = true;
         }
         // An Escape that paused or stopped the animation never closes the window.
-        if (escapeMovie())
+        if (movie->escape())
             handled = true;
         if (handled) {
             // Claimed: it only starts the interval.
@@ -231,8 +235,8 @@ void SceneView::resizeEvent(QResizeEvent *e)
         scene->setSceneRect(0, 0, e->size().width(), e->size().height());
         scene->suppressItemUpdates = false;
     }
-    layoutPanels();
-    followBgPanel(e->size());
+    layoutHud();
+    background->follow(e->size());
     if (placeTimer.isActive())
         placeTimer.start(settleDelay, this);
     placeAgainWhenFramed();
@@ -285,20 +289,18 @@ void SceneView::saveSettings()
 {
     emit closing();
     SettingsClass settings;
-    DefaultViewerCheck::storePending(settings, associations);
+    notices->storePending(settings);
     // The panels take their stored state at the first image; before it, a close must not
     // overwrite what the user chose in an earlier run.
     WindowSettings state = WindowSettings::read(settings);
-    if (leftPanel && !firstLoadPending) {
-        state.leftClosed = !leftPanel->isExpanded();
-        state.rightClosed = !rightPanel->isExpanded();
-    }
+    if (!navigation->isFirstLoadPending())
+        panels->store(state);
     state.screenId = QGuiApplication::screens().indexOf(screenUnder(this));
     state.fullscreen = leftFullScreenByEsc || (windowState() & Qt::WindowFullScreen);
     state.alwaysFit = alwaysFitAction->isChecked();
     state.write(settings);
-    storeMovieSettings(settings);
-    storeBgOpts(settings);
+    movie->store(settings);
+    background->store(settings);
     QCoreApplication::quit();
 }
 

@@ -160,6 +160,10 @@ private slots:
         QTest::newRow("three rows") << TooltipText::shortcutRows("a", "1", "b", "2", "c", "3")
                                     << table + row + "a" + cell + "1</td></tr>" + row + "b" + cell +
                                            "2</td></tr>" + row + "c" + cell + "3</td></tr></table>";
+        QTest::newRow("keys in list order, comma-joined")
+            << TooltipText::joinedKeys({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space)})
+            << QStringLiteral("Right,Space");
+        QTest::newRow("no keys") << TooltipText::joinedKeys({}) << QString();
     }
     void texts()
     {

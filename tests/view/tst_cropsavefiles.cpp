@@ -8,6 +8,7 @@
 #include "tests/support/CropModeStage.h"
 #include "tests/support/JpegCoefficients.h"
 #include "tests/support/TestSupport.h"
+#include "view/WindowMovie.h"
 
 #include <QDir>
 #include <QFile>
@@ -471,7 +472,7 @@ void TestCropSaveFiles::anAnimatedGif()
     FileStage s;
     QVERIFY(s.start(source));
     if (playing) {
-        s.view->movie()->requestFrames(false);
+        s.view->findChild<WindowMovie *>()->player()->requestFrames(false);
         QTRY_VERIFY_WITH_TIMEOUT(s.view->movieFrames().size() == 3, Patience);
     } else {
         QVERIFY(s.view->movieFrames().empty());

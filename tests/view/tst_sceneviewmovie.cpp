@@ -13,6 +13,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowStage.h"
 #include "view/SceneView.h"
+#include "view/WindowMovie.h"
 
 #include <FreeImage.h>
 #include <QDir>
@@ -75,6 +76,7 @@ struct Window : TestSupport::WindowStage
         return QTest::qWaitForWindowActive(view.get());
     }
 
+    WindowMovie *movie() const { return view->findChild<WindowMovie *>(); }
     SimpleMovie *player() const { return view->findChild<SimpleMovie *>(); }
     int playerCount() const { return view->findChildren<SimpleMovie *>().size(); }
     QList<MovieControls *> allControls() const
@@ -197,7 +199,7 @@ void TestSceneViewMovie::playerAndControlsAreMadeAndWiredOnce()
     Window w;
     QVERIFY(w.show());
     QVERIFY(w.openMovie(gif));
-    SimpleMovie *player = w.view->movie();
+    SimpleMovie *player = w.movie()->player();
     MovieControls *controls = w.controls();
     QVERIFY(player);
     const int frameReceivers = receiversOf(player, SIGNAL(currentFrameChanged(FImage)));
@@ -208,10 +210,10 @@ void TestSceneViewMovie::playerAndControlsAreMadeAndWiredOnce()
     QVERIFY(frameReceivers > 0 && indexReceivers > 0 && speedReceivers > 0 && playingReceivers > 0 &&
             modelReceivers > 0);
 
-    QCOMPARE(w.view->movie(), player);
+    QCOMPARE(w.movie()->player(), player);
     QVERIFY(w.load(still));
     QVERIFY(w.openMovie(gif));
-    QCOMPARE(w.view->movie(), player);
+    QCOMPARE(w.movie()->player(), player);
     QCOMPARE(w.playerCount(), 1);
     QCOMPARE(w.allControls().size(), 1);
     QCOMPARE(receiversOf(player, SIGNAL(currentFrameChanged(FImage))), frameReceivers);
@@ -470,7 +472,7 @@ void TestSceneViewMovie::controlsBand()
     QVERIFY(w.openMovie(gif));
     MovieControls *controls = w.controls();
     controls->setMinimumHeight(80);
-    w.view->layoutPanels();
+    w.movie()->layout();
     QCOMPARE(controls->geometry(), QRectF(0, height - band, 700, band));
 }
 
@@ -486,7 +488,7 @@ void TestSceneViewMovie::suppressionPausesAndHides()
     w.view->setMovieControlsSuppressed(false);
     QVERIFY(controls->isVisible());
 
-    w.view->setMovieControlsVisible(false);
+    w.movie()->setControlsVisible(false);
     w.view->setMovieControlsSuppressed(true);
     w.view->setMovieControlsSuppressed(false);
     QVERIFY(!controls->isVisible());
@@ -497,16 +499,16 @@ void TestSceneViewMovie::isMoviePlayingOnlyWhileRunning()
     Window w;
     QVERIFY(w.show());
     QVERIFY(w.openMovie(gif));
-    QVERIFY(!w.view->isMoviePlaying());
+    QVERIFY(!w.movie()->isPlaying());
     w.key(Qt::Key_Space);
     QVERIFY(w.waitState(SimpleMovie::Playing));
-    QVERIFY(w.view->isMoviePlaying());
+    QVERIFY(w.movie()->isPlaying());
     w.key(Qt::Key_Space);
     QCOMPARE(w.player()->state(), SimpleMovie::Paused);
-    QVERIFY(w.view->isMoviePlaying());
+    QVERIFY(w.movie()->isPlaying());
     w.key(Qt::Key_Escape);
     QCOMPARE(w.player()->state(), SimpleMovie::Stopped);
-    QVERIFY(!w.view->isMoviePlaying());
+    QVERIFY(!w.movie()->isPlaying());
 }
 
 void TestSceneViewMovie::movieFramesFollowTheLoad()

@@ -13,6 +13,7 @@
 #include "tests/support/DecodeGate.h"
 #include "tests/support/TestSupport.h"
 #include "view/SceneView.h"
+#include "view/WindowNavigation.h"
 
 #include <FreeImage.h>
 #include <QAction>
@@ -93,6 +94,10 @@ struct Fixture
     QAction *action(const char *name) const { return view->findChild<QAction *>(name); }
     void invoke(const char *slot, bool arg) { QMetaObject::invokeMethod(view.get(), slot, Q_ARG(bool, arg)); }
     void invoke(const char *slot) { QMetaObject::invokeMethod(view.get(), slot); }
+    void navigate(const char *slot)
+    {
+        QMetaObject::invokeMethod(view->findChild<WindowNavigation *>(), slot);
+    }
     void escape() { QTest::keyClick(view.get(), Qt::Key_Escape); }
     bool open(const QString &path)
     {
@@ -396,7 +401,7 @@ void TestSceneWindow::navigationWraps()
     QVERIFY(f.action("prevAction")->isEnabled());
 
     auto step = [&](const char *slot, const QString &expected) {
-        f.invoke(slot);
+        f.navigate(slot);
         return QTest::qWaitFor([&] { return !f.provider->isLoading() && f.provider->filename() == expected; },
                                Patience);
     };
@@ -434,7 +439,7 @@ void TestSceneWindow::unreadableFolderKeepsSteps()
     QTRY_VERIFY(f.action("nextAction")->isEnabled());
     QVERIFY(f.action("prevAction")->isEnabled());
     // The steps do not load anything in a folder that cannot be listed.
-    f.invoke("loadNext");
+    f.navigate("loadNext");
     QVERIFY(!f.provider->isLoading());
     QCOMPARE(f.provider->filename(), QStringLiteral("only.png"));
 }

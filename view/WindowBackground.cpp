@@ -1,13 +1,14 @@
 // The background panel in the window: the image fades out while it is open, its edits show at
 // once in the scene and the logo, it follows resizes and the change of window mode, and both
 // background settings are written when it closes.
-#include "view/SceneView.h"
+#include "view/WindowBackground.h"
 
 #include "app/Settings.h"
 #include "background/BgOptions.h"
 #include "gl/GraphicsScene.h"
 #include "gl/LogoItemGL.h"
 #include "gl/PanZoom.h"
+#include "view/IBackgroundView.h"
 
 #include <QPropertyAnimation>
 
@@ -15,18 +16,37 @@ namespace {
 constexpr int fadeDuration = 150;
 } // namespace
 
-void SceneView::buildBgHookup()
+WindowBackground::WindowBackground(IBackgroundView &view, GraphicsScene *scene, QObject *parent)
+    : QObject(parent)
+    , view(view)
+    , scene(scene)
+{}
+
+WindowBackground::~WindowBackground()
 {
+    delete bgOptions;
+}
+
+void WindowBackground::load(QSettings &settings)
+{
+    const BgOptsPair bg = loadBgOpts(settings);
+    windowBgOpts = bg.first;
+    fullScreenBgOpts = bg.second;
+}
+
+void WindowBackground::setPicture(PanZoom *zoom, LogoItemGL *logoItem, const QPalette &hud)
+{
+    panZoom = zoom;
+    logo = logoItem;
+    hudPalette = hud;
     panZoomFade = new QPropertyAnimation(panZoom, "opacity", this);
     panZoomFade->setDuration(fadeDuration);
     panZoomFade->setStartValue(panZoom->opacity());
     panZoomFade->setEndValue(1 - panZoom->opacity());
-    connect(panZoomFade, &QPropertyAnimation::finished, this, &SceneView::openBgPanel);
-    // With the image faded out, a double click beside the panel reaches the background.
-    connect(scene, &GraphicsScene::backgroundDoubleClicked, this, &SceneView::onDblCicked);
+    connect(panZoomFade, &QPropertyAnimation::finished, this, &WindowBackground::openPanel);
 }
 
-void SceneView::showBgOptions()
+void WindowBackground::showPanel()
 {
     if (!panZoomFade)
         return;
@@ -35,7 +55,7 @@ void SceneView::showBgOptions()
         bgOptions.clear();
     }
     // The menu is closed before the fade ends: where the panel goes is decided now.
-    bgPanelFromMenu = contextMenuOpen;
+    bgPanelFromMenu = view.isContextMenuOpen();
     bgPanelAnchor = bgPanelPos;
     scene->keepGlHover = true;
     // Calls within the fade make one panel, at its end.
@@ -47,29 +67,29 @@ void SceneView::showBgOptions()
     if (panZoomFade->state() == QAbstractAnimation::Running)
         return;
     if (panZoomFade->currentTime() == panZoomFade->totalDuration())
-        openBgPanel();
+        openPanel();
     else
         panZoomFade->start();
 }
 
-void SceneView::openBgPanel()
+void WindowBackground::openPanel()
 {
     if (!bgPanelPending || panZoomFade->direction() != QAbstractAnimation::Forward)
         return;
     bgPanelPending = false;
-    const bool full = windowState() & Qt::WindowFullScreen;
+    const bool full = view.inFullScreen();
     bgOptions = new BgOptions(scene, full ? fullScreenBgOpts : windowBgOpts,
                               full ? windowBgOpts : fullScreenBgOpts, full);
     bgOptions->setPalette(hudPalette);
     const QSize panel(int(bgOptions->width()), int(bgOptions->height()));
-    bgPanelPlacement = BgPanelPlacement::open(size(), panel, bgPanelFromMenu, bgPanelAnchor);
+    bgPanelPlacement = BgPanelPlacement::open(view.viewSize(), panel, bgPanelFromMenu, bgPanelAnchor);
     bgPanelPos = bgPanelPlacement.pos;
     // A window not shown yet has no size to take fractions of: the Show event takes them.
     if (!shown)
         bgPanelPlacement.relPos = QPointF();
     bgOptions->setPos(bgPanelPos);
 
-    connect(bgOptions, &BgOptions::shutDownComplete, this, &SceneView::onBgOptionsClose);
+    connect(bgOptions, &BgOptions::shutDownComplete, this, &WindowBackground::onPanelClosed);
     connect(bgOptions, &BgOptions::bgOptsChanged, scene, &GraphicsScene::setBgOpts);
     connect(bgOptions, &BgOptions::bgColChanged, scene, &GraphicsScene::setBgCol);
     connect(bgOptions, &BgOptions::imageChanged, scene, &GraphicsScene::setBgImage);
@@ -86,7 +106,7 @@ void SceneView::openBgPanel()
     });
 }
 
-void SceneView::onBgOptionsClose()
+void WindowBackground::onPanelClosed()
 {
     if (panZoomFade->state() == QAbstractAnimation::Running || panZoomFade->currentTime() != 0) {
         panZoomFade->setDirection(QAbstractAnimation::Backward);
@@ -95,12 +115,12 @@ void SceneView::onBgOptionsClose()
     }
     scene->keepGlHover = false;
     SettingsClass settings;
-    storeBgOpts(settings);
+    store(settings);
     if (bgOptions.data() == sender())
         bgOptions.clear();
 }
 
-void SceneView::storeBgOpts(QSettings &settings)
+void WindowBackground::store(QSettings &settings)
 {
     if (bgOptions) {
         BgOpts &edited = bgOptions->isFullscreen() ? fullScreenBgOpts : windowBgOpts;
@@ -111,7 +131,12 @@ void SceneView::storeBgOpts(QSettings &settings)
     saveBgOpts(settings, windowBgOpts, fullScreenBgOpts);
 }
 
-void SceneView::setBgOpts(const BgOpts &opts)
+void WindowBackground::show(bool fullScreen)
+{
+    setOpts(opts(fullScreen));
+}
+
+void WindowBackground::setOpts(const BgOpts &opts)
 {
     scene->setBgOpts(opts);
     if (logo) {
@@ -120,31 +145,30 @@ void SceneView::setBgOpts(const BgOpts &opts)
     }
 }
 
-void SceneView::applyFullScreenBgOpts()
+void WindowBackground::setFullScreen(bool fullScreen)
 {
     if (bgOptions)
-        bgOptions->setFullscreen(true);
+        bgOptions->setFullscreen(fullScreen);
     else
-        setBgOpts(fullScreenBgOpts);
+        show(fullScreen);
 }
 
-void SceneView::applyWindowBgOpts()
+void WindowBackground::setMenuPoint(QPoint pos)
 {
-    if (bgOptions)
-        bgOptions->setFullscreen(false);
-    else
-        setBgOpts(windowBgOpts);
+    bgPanelPos = pos;
 }
 
-void SceneView::placeBgPanelAtShow()
+void WindowBackground::windowShown()
 {
-    if (!bgOptions || !bgPanelPlacement.relPos.isNull() || width() <= 0 || height() <= 0)
+    shown = true;
+    const QSize size = view.viewSize();
+    if (!bgOptions || !bgPanelPlacement.relPos.isNull() || size.width() <= 0 || size.height() <= 0)
         return;
     const QSize panel(int(bgOptions->width()), int(bgOptions->height()));
-    bgPanelPlacement = BgPanelPlacement::at(size(), panel, bgPanelPos);
+    bgPanelPlacement = BgPanelPlacement::at(size, panel, bgPanelPos);
 }
 
-void SceneView::followBgPanel(const QSize &size)
+void WindowBackground::follow(const QSize &size)
 {
     if (!bgOptions || !shown)
         return;
@@ -152,7 +176,12 @@ void SceneView::followBgPanel(const QSize &size)
     bgOptions->setPos(BgPanelPlacement::follow(bgPanelPlacement, bgOptions->pos(), panel, size));
 }
 
-bool SceneView::escBgPanel()
+bool WindowBackground::isPanelUnderMouse() const
+{
+    return bgOptions && bgOptions->isUnderMouse();
+}
+
+bool WindowBackground::escape()
 {
     if (!bgOptions)
         return false;

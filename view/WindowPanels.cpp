@@ -1,9 +1,10 @@
-// The window's edge panels (Browse on top, View left, Edit right) with the bar the closed top
-// panel shows, the load throbber with its first-use prompt, the info box, and where they stand.
-#include "view/SceneView.h"
+// The window's edge panels with the bar the closed top panel shows, the load throbber with its
+// first-use prompt, the info box, and where they stand.
+#include "view/WindowPanels.h"
 
 #include "app/Names.h"
-#include "gl/GraphicsScene.h"
+#include "crop/CropButton.h"
+#include "crop/RotButton.h"
 #include "gl/ImageItemGL.h"
 #include "items/ButtonPair.h"
 #include "items/EdgePanel.h"
@@ -12,19 +13,22 @@
 #include "items/IconFactory.h"
 #include "items/InfoItem.h"
 #include "items/LoaderItem.h"
-#include "items/OpenWithMenuItemAction.h"
 #include "items/TabItem.h"
 #include "items/TooltipText.h"
-#include "items/UploadersMenuItemAction.h"
 #include "loading/ImageProvider.h"
+#include "view/IPanelsView.h"
+#include "view/SimpleProvider.h"
+#include "view/WindowSettings.h"
 
 #include <QAction>
 #include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -66,11 +70,46 @@ void setExpandedByKey(EdgePanel *panel, bool expanded)
         panel->closePanel();
 }
 
+bool hasImageReady(const ImageProvider *provider)
+{
+    return !provider->isLoading() && !provider->currentImage().image.isNull();
+}
+
 } // namespace
 
-void SceneView::buildPanels()
+WindowPanels::WindowPanels(IPanelsView &view, ImageProvider *provider, SimpleProvider *simple,
+                           QGraphicsScene *scene, QObject *parent)
+    : QObject(parent)
+    , view(view)
+    , provider(provider)
+    , simple(simple)
+    , scene(scene)
 {
-    auto relayout = [this] { layoutPanels(); };
+    connect(provider, &ImageProvider::countChanged, this, &WindowPanels::onCountChanged);
+    connect(provider, &ImageProvider::indexChanged, this, &WindowPanels::updateEdgeHandle);
+}
+
+WindowPanels::~WindowPanels()
+{
+    // The info box lives for the run; the scene must not delete it, nor may it call back here.
+    InfoItem *info = infoAnimation ? InfoItem::instance() : nullptr;
+    if (info && info->scene() == scene) {
+        info->stateChanged = nullptr;
+        scene->removeItem(info);
+    }
+    delete topPanel;
+    // The Edit panel's buttons join the scene at its first opening; never opened, they are ours.
+    if (cropButtonItem && !cropButtonItem->scene())
+        delete cropButtonItem;
+    if (rotButtonItem && !rotButtonItem->scene())
+        delete rotButtonItem;
+}
+
+void WindowPanels::build(const QPalette &hud, const PanelCommands &windowCommands)
+{
+    hudPalette = hud;
+    commands = windowCommands;
+    auto relayout = [this] { view.layoutHud(); };
 
     topPanel = new EdgePanel(Qt::AlignTop);
     topPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -79,8 +118,7 @@ void SceneView::buildPanels()
     // Files dragged over the handle open the panel.
     topPanel->setEdgeAcceptDrops(true);
     topPanel->relayoutHandler = relayout;
-    connect(topPanel, &EdgePanel::expandedChanged, this, &SceneView::onTopExpandedChanged);
-    installTrackHandlers();
+    connect(topPanel, &EdgePanel::expandedChanged, this, &WindowPanels::onTopExpandedChanged);
     buildBrowseBar();
     scene->addItem(topPanel);
 
@@ -89,7 +127,7 @@ void SceneView::buildPanels()
     leftPanel->setPalette(leftPanelPalette);
     setEdgeTips(leftPanel, QStringLiteral("View"), KeyNames::left);
     leftPanel->relayoutHandler = relayout;
-    connect(leftPanel, &EdgePanel::expandedChanged, this, &SceneView::onLeftExpandedChanged);
+    connect(leftPanel, &EdgePanel::expandedChanged, this, &WindowPanels::onLeftExpandedChanged);
     scene->addItem(leftPanel);
 
     rightPanelPalette = leftPanelPalette;
@@ -97,13 +135,13 @@ void SceneView::buildPanels()
     rightPanel->setPalette(rightPanelPalette);
     setEdgeTips(rightPanel, QStringLiteral("Edit"), KeyNames::right);
     rightPanel->relayoutHandler = relayout;
-    connect(rightPanel, &EdgePanel::expandedChanged, this, &SceneView::onRightExpandedChanged);
+    connect(rightPanel, &EdgePanel::expandedChanged, this, &WindowPanels::onRightExpandedChanged);
     scene->addItem(rightPanel);
 
     updateEdgeHandle();
 }
 
-void SceneView::buildBrowseBar()
+void WindowPanels::buildBrowseBar()
 {
     auto *bar = new QGraphicsLinearLayout(Qt::Horizontal);
     bar->setContentsMargins(14, 15, 14, 8);
@@ -111,37 +149,36 @@ void SceneView::buildBrowseBar()
     topPanel->peekPlane->setLayout(bar);
     topPanel->setPeekPlaneVisible(provider->count() <= 0);
     connect(provider, &ImageProvider::dirIsEmptyChanged, topPanel, &EdgePanel::setPeekPlaneVisible);
-    connect(topPanel, &EdgePanel::next, nextAction, &QAction::trigger);
-    connect(topPanel, &EdgePanel::prev, prevAction, &QAction::trigger);
+    connect(topPanel, &EdgePanel::next, commands.next, &QAction::trigger);
+    connect(topPanel, &EdgePanel::prev, commands.prev, &QAction::trigger);
 
     navButtons = new ButtonPair(1);
     navButtons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     navButtons->setPalette(hudPalette);
-    navButtons->setAction(prevAction);
-    navButtons->setSecondAction(nextAction);
+    navButtons->setAction(commands.prev);
+    navButtons->setSecondAction(commands.next);
 
     const QColor accent = hudPalette.brush(QPalette::Window).color();
-    backAction->setIcon(IconFactory::icon(IconKind::Back, accent));
-    forwAction->setIcon(IconFactory::icon(IconKind::BackMirrored, accent));
+    commands.back->setIcon(IconFactory::icon(IconKind::Back, accent));
+    commands.forw->setIcon(IconFactory::icon(IconKind::BackMirrored, accent));
 
-    historyButtons = new HistoryButtons(simpleProvider.get());
-    historyButtons->setAction(backAction);
-    historyButtons->setSecondAction(forwAction);
+    historyButtons = new HistoryButtons(simple);
+    historyButtons->setAction(commands.back);
+    historyButtons->setSecondAction(commands.forw);
     historyButtons->setVisible(provider->hasBack() || provider->hasForw());
     connect(provider, &ImageProvider::hasHistoryChanged, historyButtons, &HistoryButtons::setVisible);
 
-    barTab = new TabItem(simpleProvider.get(), nullptr);
+    barTab = new TabItem(simple, nullptr);
     barTab->setDirname(provider->dirname());
     connect(provider, &ImageProvider::dirnameChanged, barTab, &TabItem::setDirname);
     connect(provider, &ImageProvider::dirNoAccessChanged, barTab, &TabItem::setOpenFolderVisible);
-    barTab->setOpenAction(openAction);
-    barTab->addAction(openAction);
-    barTab->setSaveAction(saveAction);
-    barTab->addAction(saveAction);
-    buildFileRows();
-    for (QAction *action : {openWithAction, shareAction, revealAction, deleteAction})
+    barTab->setOpenAction(commands.open);
+    barTab->addAction(commands.open);
+    barTab->setSaveAction(commands.save);
+    barTab->addAction(commands.save);
+    for (QAction *action : {commands.openWith, commands.share, commands.reveal, commands.remove})
         barTab->addMenuAction(action);
-    barTab->addContextAction(copyPathAction);
+    barTab->addContextAction(commands.copyPath);
     barTab->setFilename(provider->filename());
     connect(provider, &ImageProvider::loadStarted, barTab, &TabItem::setFilename);
 
@@ -158,50 +195,38 @@ void SceneView::buildBrowseBar()
     bar->addStretch(1);
 }
 
-void SceneView::buildFileRows()
+void WindowPanels::buildMessages()
 {
-    const bool hasFile = !provider->filename().isEmpty();
-    openWithAction = new OpenWithMenuItemAction(QString(), hudPalette, this);
-    shareAction = new UploadersMenuItemAction(QString(), hudPalette, this);
-    for (QAction *row : {openWithAction, shareAction}) {
-        row->setEnabled(hasFile);
-        connect(provider, &ImageProvider::filepathValidChanged, row, &QAction::setEnabled);
-    }
-}
-
-void SceneView::buildLoader()
-{
-    loader = new LoaderItem(hudPalette, nullptr);
-    loader->setZValue(messageZ);
+    loaderItem = new LoaderItem(hudPalette, nullptr);
+    loaderItem->setZValue(messageZ);
     if (provider->isLoading())
-        loader->onLoadStarted(provider->filename());
-    connect(provider, &ImageProvider::loadStarted, loader, &LoaderItem::onLoadStarted);
-    connect(provider, &ImageProvider::canceled, loader, &LoaderItem::onLoadCanceled);
-    connect(loader, &LoaderItem::canceled, provider, &ImageProvider::cancel);
+        loaderItem->onLoadStarted(provider->filename());
+    connect(provider, &ImageProvider::loadStarted, loaderItem, &LoaderItem::onLoadStarted);
+    connect(provider, &ImageProvider::canceled, loaderItem, &LoaderItem::onLoadCanceled);
+    connect(loaderItem, &LoaderItem::canceled, provider, &ImageProvider::cancel);
     // The picture item has reported nothing yet.
-    loader->supressThrobber(false);
-    connect(imageItem, &ImageItemGL::needsThrobberChanged, loader, &LoaderItem::supressThrobber);
-    if (!provider->isLoading() && hasImageReady())
-        loader->onLoadFinished();
-    connect(provider, &ImageProvider::newImage, loader, &LoaderItem::onLoadFinished);
+    loaderItem->supressThrobber(false);
+    connect(imageItem, &ImageItemGL::needsThrobberChanged, loaderItem, &LoaderItem::supressThrobber);
+    if (!provider->isLoading() && hasImageReady(provider))
+        loaderItem->onLoadFinished();
+    connect(provider, &ImageProvider::newImage, loaderItem, &LoaderItem::onLoadFinished);
     if (!provider->dirname().isEmpty())
-        loader->onDirnameChanged(provider->dirname());
-    connect(provider, &ImageProvider::dirnameChanged, loader, &LoaderItem::onDirnameChanged);
-    connect(provider, &ImageProvider::infoMessage, loader, qOverload<QString>(&LoaderItem::displayMessage));
-    loader->setTargetRect(sceneRect());
-    connect(scene, &QGraphicsScene::sceneRectChanged, loader, &LoaderItem::setTargetRect);
+        loaderItem->onDirnameChanged(provider->dirname());
+    connect(provider, &ImageProvider::dirnameChanged, loaderItem, &LoaderItem::onDirnameChanged);
+    connect(provider, &ImageProvider::infoMessage, loaderItem,
+            qOverload<QString>(&LoaderItem::displayMessage));
+    loaderItem->setTargetRect(scene->sceneRect());
+    connect(scene, &QGraphicsScene::sceneRectChanged, loaderItem, &LoaderItem::setTargetRect);
 
     if (provider->rawDirpath().isEmpty() && provider->filename().isEmpty())
-        loader->displayMessage(tr("To begin, use the Browse panel above or Drag and Drop files here"), 4000);
+        loaderItem->displayMessage(tr("To begin, use the Browse panel above or Drag and Drop files here"),
+                                   4000);
     else if (!provider->lastInfoMessage().isEmpty())
-        loader->displayMessage(provider->lastInfoMessage(), 0);
-    scene->addItem(loader);
-}
+        loaderItem->displayMessage(provider->lastInfoMessage(), 0);
+    scene->addItem(loaderItem);
 
-void SceneView::buildInfoBox()
-{
     InfoItem *info = InfoItem::instance();
-    info->stateChanged = [this] { layoutPanels(); };
+    info->stateChanged = [this] { view.layoutHud(); };
     info->setOpacity(0);
     info->setZValue(messageZ);
     info->hide();
@@ -216,14 +241,14 @@ void SceneView::buildInfoBox()
     infoAnimation = new QParallelAnimationGroup(this);
     infoAnimation->addAnimation(infoYAnimation);
     infoAnimation->addAnimation(infoOpacityAnimation);
-    connect(infoYAnimation, &QAbstractAnimation::finished, this, &SceneView::onAnimInfoFinished);
+    connect(infoYAnimation, &QAbstractAnimation::finished, this, &WindowPanels::onAnimInfoFinished);
 }
 
-void SceneView::layoutPanels()
+void WindowPanels::layout()
 {
     if (!topPanel)
         return;
-    const QRectF area = sceneRect();
+    const QRectF area = scene->sceneRect();
     const qreal x = area.x();
     const qreal y = area.y();
     const qreal w = area.width();
@@ -254,8 +279,8 @@ void SceneView::layoutPanels()
             info->setPos(targetX, targetY);
         }
         // In a narrow window the box reaches the bottom centre: the load messages stay above it.
-        if (loader)
-            loader->setClearOf(info->isVisible() ? box.translated(targetX, targetY) : QRectF());
+        if (loaderItem)
+            loaderItem->setClearOf(info->isVisible() ? box.translated(targetX, targetY) : QRectF());
     }
 
     const QSizeF left = leftPanel->effectiveSizeHint(Qt::PreferredSize);
@@ -263,16 +288,15 @@ void SceneView::layoutPanels()
     leftPanel->setGeometry(QRectF(QPointF(0, sideTop), left));
     const QSizeF right = rightPanel->effectiveSizeHint(Qt::PreferredSize);
     rightPanel->setGeometry(QRectF(QPointF(std::trunc(w - right.width()), sideTop), right));
-    layoutMovieControls();
 }
 
-void SceneView::onAnimInfoFinished()
+void WindowPanels::onAnimInfoFinished()
 {
     InfoItem::instance()->state = InfoItem::NeverShown;
-    layoutPanels();
+    view.layoutHud();
 }
 
-void SceneView::toggleAllPanels()
+void WindowPanels::toggleAll()
 {
     if (!topPanel)
         return;
@@ -281,25 +305,37 @@ void SceneView::toggleAllPanels()
         setExpandedByKey(panel, !anyOpen);
 }
 
-void SceneView::toggleTopPanel()
+void WindowPanels::openStored(const WindowSettings &stored)
 {
-    if (topPanel)
-        topPanel->togglePanel();
+    if (leftPanel && !stored.leftClosed)
+        leftPanel->openPanel();
+    if (rightPanel && !stored.rightClosed)
+        rightPanel->openPanel();
 }
 
-void SceneView::toggleLeftPanel()
+void WindowPanels::store(WindowSettings &state) const
 {
-    if (leftPanel)
-        leftPanel->togglePanel();
+    if (!leftPanel)
+        return;
+    state.leftClosed = !leftPanel->isExpanded();
+    state.rightClosed = !rightPanel->isExpanded();
 }
 
-void SceneView::toggleRightPanel()
+void WindowPanels::hideOrientation()
 {
-    if (rightPanel)
-        rightPanel->togglePanel();
+    if (rotButtonItem)
+        rotButtonItem->setOrientationVisible(false);
 }
 
-void SceneView::updateEdgeHandle()
+void WindowPanels::showOrientation(int orientation)
+{
+    if (!rotButtonItem)
+        return;
+    rotButtonItem->setOrientationVisible(true);
+    rotButtonItem->setOrientation(orientation);
+}
+
+void WindowPanels::updateEdgeHandle()
 {
     if (!topPanel)
         return;
@@ -311,9 +347,12 @@ void SceneView::updateEdgeHandle()
     topPanel->setEdgeAnimated(count > 2);
 }
 
-void SceneView::onIndexChanged(int)
+void WindowPanels::onCountChanged(int count)
 {
     updateEdgeHandle();
+    if (std::exchange(navHintPending, false) && count > 1 && navButtons && topPanel &&
+        !topPanel->isExpanded())
+        navButtons->showOverFade();
 }
 
 void setPanelZValue(EdgePanel *panel, double z)
@@ -329,10 +368,4 @@ void setPanelDimmed(EdgePanel *panel, bool dimmed)
 QPolygonF panelSceneArea(EdgePanel *panel)
 {
     return panel->hoverRegion();
-}
-
-void closeEdgePanel(EdgePanel *panel)
-{
-    // closePanel clears the transient flag first, so the panel does not reopen on a resting pointer.
-    panel->closePanel();
 }

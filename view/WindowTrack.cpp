@@ -1,14 +1,15 @@
 // The top panel's track: its handle is a slider over the folder. A press loads the image under
 // the grip, a drag loads where it rests, the release loads where it ends; hovering shows the
 // image under the pointer in a peek.
-#include "view/SceneView.h"
+#include "view/WindowNavigation.h"
 
-#include "gl/GraphicsScene.h"
 #include "items/EdgePanel.h"
 #include "loading/ImageProvider.h"
 #include "movie/PeekThumb.h"
+#include "view/INavigationView.h"
 #include "view/PanelGeometry.h"
 
+#include <QGraphicsScene>
 #include <QTimerEvent>
 
 namespace {
@@ -19,18 +20,20 @@ constexpr int peekDelay = 300;
 constexpr int peekUpdate = 175;
 } // namespace
 
-void SceneView::installTrackHandlers()
+void WindowNavigation::attachTrack(EdgePanel *panel, const QPalette &palette)
 {
-    topPanel->trackPressHandler = [this](double t) { return trackPress(t); };
-    topPanel->trackDragHandler = [this](double t) { return trackDrag(t); };
-    topPanel->trackReleaseHandler = [this](double t) { return trackRelease(t); };
-    topPanel->trackHoverHandler = [this](double t) { return trackHover(t); };
+    browse = panel;
+    peekPalette = palette;
+    browse->trackPressHandler = [this](double t) { return trackPress(t); };
+    browse->trackDragHandler = [this](double t) { return trackDrag(t); };
+    browse->trackReleaseHandler = [this](double t) { return trackRelease(t); };
+    browse->trackHoverHandler = [this](double t) { return trackHover(t); };
 }
 
-double SceneView::trackPress(double t)
+double WindowNavigation::trackPress(double t)
 {
-    topPanel->setEdgeAnimated(false);
-    hidePeekThumb();
+    browse->setEdgeAnimated(false);
+    hidePeek();
     const int count = provider->count();
     // Files removed while the grip was reached for: nothing to load.
     if (count < 2)
@@ -39,26 +42,26 @@ double SceneView::trackPress(double t)
     // The one question of the gesture: an editor with unsaved changes may keep the image.
     trackRefused = !provider->loadPos(p);
     if (trackRefused)
-        return topPanel->edgeStrength();
+        return browse->edgeStrength();
     peekIndex = p;
     return PanelGeometry::trackPosition(p, count);
 }
 
-double SceneView::trackDrag(double t)
+double WindowNavigation::trackDrag(double t)
 {
     const int count = provider->count();
     if (count < 2)
         return 0;
     const int p = PanelGeometry::trackIndex(t, count);
     if (trackRefused || p == peekIndex)
-        return topPanel->edgeStrength();
+        return browse->edgeStrength();
     peekIndex = p;
     if (!peekLoadTimer.isActive())
         peekLoadTimer.start(restDelay, this);
     return PanelGeometry::trackPosition(p, count);
 }
 
-double SceneView::trackRelease(double t)
+double WindowNavigation::trackRelease(double t)
 {
     const int count = provider->count();
     double position = 0;
@@ -68,21 +71,21 @@ double SceneView::trackRelease(double t)
             peekLoadTimer.stop();
             position = PanelGeometry::trackPosition(p, count);
         } else {
-            position = topPanel->edgeStrength();
+            position = browse->edgeStrength();
         }
     }
-    topPanel->setEdgeAnimated(count > 2);
+    browse->setEdgeAnimated(count > 2);
     return position;
 }
 
-double SceneView::trackHover(double t)
+double WindowNavigation::trackHover(double t)
 {
     if (!peekThumb) {
         peekThumb = new PeekThumb(nullptr, 0);
-        peekThumb->setPalette(leftPanelPalette);
+        peekThumb->setPalette(peekPalette);
         peekThumb->hide();
-        scene->addItem(peekThumb);
-        topPanel->trackLeaveHandler = [this] {
+        browse->scene()->addItem(peekThumb);
+        browse->trackLeaveHandler = [this] {
             // Hidden at the next pass, unless the pointer came back by then.
             peekWanted = false;
             peekTimer.start(0, this);
@@ -96,28 +99,22 @@ double SceneView::trackHover(double t)
         peekIndex = p;
         peekFileChanged = true;
     }
-    peekThumb->moveToAnchor(topPanel->edgePointAt(t), QRectF(2, 0, width() - 4, height()));
+    const QSize area = view.viewSize();
+    peekThumb->moveToAnchor(browse->edgePointAt(t), QRectF(2, 0, area.width() - 4, area.height()));
     peekWanted = true;
     if (!peekTimer.isActive())
         peekTimer.start(peekThumb->isVisible() ? peekUpdate : peekDelay, this);
     return PanelGeometry::trackPosition(p, count);
 }
 
-void SceneView::showPeekThumb()
-{
-    peekTimer.stop();
-    if (peekThumb)
-        peekThumb->show();
-}
-
-void SceneView::hidePeekThumb()
+void WindowNavigation::hidePeek()
 {
     peekTimer.stop();
     if (peekThumb)
         peekThumb->hide();
 }
 
-void SceneView::updatePeek()
+void WindowNavigation::updatePeek()
 {
     peekTimer.stop();
     if (!peekWanted || peekIndex < 0) {
@@ -135,17 +132,18 @@ void SceneView::updatePeek()
     }
 }
 
-bool SceneView::trackTimerEvent(QTimerEvent *e)
+void WindowNavigation::timerEvent(QTimerEvent *e)
 {
     if (e->timerId() == peekTimer.timerId()) {
         updatePeek();
-        return true;
+        return;
     }
-    if (e->timerId() != peekLoadTimer.timerId())
-        return false;
+    if (e->timerId() != peekLoadTimer.timerId()) {
+        QObject::timerEvent(e);
+        return;
+    }
     peekLoadTimer.stop();
     // A refusal here, at the gesture's first load, also keeps the rest of the gesture from asking.
     if (!trackRefused && !provider->loadPos(peekIndex))
         trackRefused = true;
-    return true;
 }

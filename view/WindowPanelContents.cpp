@@ -1,9 +1,8 @@
 // What the panels hold, built the first time each opens: the View panel's fit button with its
 // mode menu and the zoom button, the fit button's icon for the current mode, the Edit panel's
 // crop and rotate buttons, and the Browse panel's history buttons, thumbnail strip and file tab.
-#include "view/SceneView.h"
+#include "view/WindowPanels.h"
 
-#include "app/Settings.h"
 #include "crop/Autocrop.h"
 #include "crop/CropButton.h"
 #include "crop/RotButton.h"
@@ -20,12 +19,16 @@
 #include "items/TooltipText.h"
 #include "items/ZoomButton.h"
 #include "loading/ImageProvider.h"
+#include "view/IPanelsView.h"
+#include "view/SimpleProvider.h"
 #include "view/PanelGeometry.h"
 
 #include <QAction>
 #include <QGraphicsLinearLayout>
-#include <QGraphicsView>
 #include <QTransform>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -39,30 +42,40 @@ enum FitIcon { FreeIcon, FitModeIcon, FillWidthIcon, FillHeightIcon };
 class PanelLayout : public QGraphicsLinearLayout
 {
 public:
-    using QGraphicsLinearLayout::QGraphicsLinearLayout;
+    PanelLayout(Qt::Orientation orientation, std::function<void()> relayout)
+        : QGraphicsLinearLayout(orientation)
+        , relayout(std::move(relayout))
+    {}
 
     void updateGeometry() override
     {
         QGraphicsLinearLayout::updateGeometry();
         QGraphicsLayoutItem *owner = parentLayoutItem();
         QGraphicsItem *item = owner ? owner->graphicsItem() : nullptr;
-        QGraphicsScene *scene = item ? item->scene() : nullptr;
-        if (!scene || scene->views().isEmpty())
-            return;
-        if (auto *view = qobject_cast<SceneView *>(scene->views().first()))
-            view->layoutPanels();
+        if (item && item->scene())
+            relayout();
     }
+
+private:
+    const std::function<void()> relayout;
 };
 
 } // namespace
 
-void SceneView::onLeftExpandedChanged()
+void WindowPanels::setPicture(ImageItemGL *item, PanZoom *zoom)
+{
+    imageItem = item;
+    panZoom = zoom;
+    onLeftExpandedChanged();
+}
+
+void WindowPanels::onLeftExpandedChanged()
 {
     // A load finished before the first polish opens the panel before pan and zoom exist; the
     // polish builds it then.
     if (!leftPanel->isExpanded() || !panZoom)
         return;
-    disconnect(leftPanel, &EdgePanel::expandedChanged, this, &SceneView::onLeftExpandedChanged);
+    disconnect(leftPanel, &EdgePanel::expandedChanged, this, &WindowPanels::onLeftExpandedChanged);
     auto *layout = new QGraphicsLinearLayout(Qt::Vertical);
     layout->setContentsMargins(14, 8, 14, 8);
     leftPanel->contentPlane->setLayout(layout);
@@ -72,7 +85,7 @@ void SceneView::onLeftExpandedChanged()
     layout->addItem(zoomButton);
 }
 
-void SceneView::onTopExpandedChanged()
+void WindowPanels::onTopExpandedChanged()
 {
     if (!topPanel->isExpanded())
         return;
@@ -80,47 +93,44 @@ void SceneView::onTopExpandedChanged()
         buildBrowseContents();
     // Every opening: the current image's thumbnail under the handle.
     placeSelectedThumb();
-    SettingsClass settings;
-    if (!firstLoadPending && !provider->isDirReadable() && !provider->rawDirpath().isNull() &&
-        !settings.contains(QStringLiteral("sandboxInfo")))
-        showSandboxInfo();
+    emit browseOpened();
 }
 
-void SceneView::buildBrowseContents()
+void WindowPanels::buildBrowseContents()
 {
     auto *layout = new QGraphicsLinearLayout(Qt::Horizontal);
     layout->setContentsMargins(14, 8, 14, 8);
     topPanel->contentPlane->setLayout(layout);
 
-    auto *history = new HistoryButtons(simpleProvider.get(), nullptr);
-    history->setAction(backAction);
-    history->setSecondAction(forwAction);
+    auto *history = new HistoryButtons(simple, nullptr);
+    history->setAction(commands.back);
+    history->setSecondAction(commands.forw);
     layout->addItem(history);
     auto *box = new HBox(-1, true);
     layout->addItem(box);
 
-    headerThumbs = new HeaderThumbs(simpleProvider.get(), PanelGeometry::stripScale(height()), nullptr);
+    headerThumbs = new HeaderThumbs(simple, PanelGeometry::stripScale(view.viewSize().height()), nullptr);
     box->setFirstItem(headerThumbs);
     connect(provider, &ImageProvider::dirUpdated, headerThumbs, &HeaderThumbs::setThumbs);
     connect(provider, &ImageProvider::indexChanged, headerThumbs, &HeaderThumbs::selectAndScrollInView);
     *headerThumbs->selectCallbackSlot = Fn<bool(int)>::bind<&ImageProvider::loadPos>(provider);
     // The strip's arrows and the link of its empty-folder text, in this order.
-    for (QAction *action : {prevAction, nextAction, openAction})
+    for (QAction *action : {commands.prev, commands.next, commands.open})
         headerThumbs->addAction(action);
 
-    auto *tab = new TabItem(simpleProvider.get(), nullptr);
+    auto *tab = new TabItem(simple, nullptr);
     box->setSecondItem(tab);
     tab->setDirname(provider->dirname());
     connect(provider, &ImageProvider::dirnameChanged, tab, &TabItem::setDirname);
     tab->setOpenFolderVisible(!provider->isDirReadable());
     connect(provider, &ImageProvider::dirNoAccessChanged, tab, &TabItem::setOpenFolderVisible);
-    tab->setOpenAction(openAction);
-    tab->addAction(openAction);
-    tab->setSaveAction(saveAction);
-    tab->addAction(saveAction);
-    for (QAction *action : {openWithAction, shareAction, revealAction, deleteAction})
+    tab->setOpenAction(commands.open);
+    tab->addAction(commands.open);
+    tab->setSaveAction(commands.save);
+    tab->addAction(commands.save);
+    for (QAction *action : {commands.openWith, commands.share, commands.reveal, commands.remove})
         tab->addMenuAction(action);
-    tab->addContextAction(copyPathAction);
+    tab->addContextAction(commands.copyPath);
     tab->setFilename(provider->filename());
     connect(provider, &ImageProvider::loadStarted, tab, &TabItem::setFilename);
 
@@ -133,7 +143,7 @@ void SceneView::buildBrowseContents()
     topPanelBuilt = true;
 }
 
-void SceneView::placeSelectedThumb()
+void WindowPanels::placeSelectedThumb()
 {
     const double left = headerThumbs->mapToScene(QPointF(0, 0)).x();
     const double right = headerThumbs->mapToScene(QPointF(headerThumbs->size().width(), 0)).x();
@@ -141,59 +151,57 @@ void SceneView::placeSelectedThumb()
     headerThumbs->scrollSelectedTo(PanelGeometry::selectionPlace(left, right, grip));
 }
 
-void SceneView::buildEditButtons()
+void WindowPanels::buildEditButtons()
 {
-    cropButton = new CropButton(nullptr);
-    cropButton->setAction(cropAction);
-    rotButton = new RotButton(false, Qt::AlignRight, nullptr);
-    rotButton->autocropMode = readAutocropSetting();
-    rotButton->setAction(rotate90Action);
-    connect(rotButton, &RotButton::applayOrientation, this, &SceneView::applayOrientation);
-    connect(cropButton, &CropButton::clicked, this, &SceneView::crop);
-    connect(rotButton, &RotButton::rotStarted, this, &SceneView::rotatePreciseStarted);
+    cropButtonItem = new CropButton(nullptr);
+    cropButtonItem->setAction(commands.crop);
+    rotButtonItem = new RotButton(false, Qt::AlignRight, nullptr);
+    rotButtonItem->autocropMode = readAutocropSetting();
+    rotButtonItem->setAction(commands.rotate90);
+    onRightExpandedChanged();
 }
 
-void SceneView::onRightExpandedChanged()
+void WindowPanels::onRightExpandedChanged()
 {
     // As the View panel: a load finished before the first polish opens the panel early.
-    if (!rightPanel->isExpanded() || !rotButton)
+    if (!rightPanel->isExpanded() || !rotButtonItem)
         return;
-    disconnect(rightPanel, &EdgePanel::expandedChanged, this, &SceneView::onRightExpandedChanged);
-    auto *layout = new PanelLayout(Qt::Vertical);
+    disconnect(rightPanel, &EdgePanel::expandedChanged, this, &WindowPanels::onRightExpandedChanged);
+    auto *layout = new PanelLayout(Qt::Vertical, [this] { view.layoutHud(); });
     layout->setContentsMargins(8, 14, 8, 14);
     rightPanel->contentPlane->setLayout(layout);
     const QColor tint = rightPanelPalette.color(QPalette::Current, QPalette::Window);
 
-    cropButton->setPreferredHeight(buttonHeight);
-    cropButton->setPalette(rightPanelPalette);
-    cropAction->setIcon(QIcon(AlphaIconEngine::shadedFromPath(":/alphas/crop-m.png", tint)));
-    cropAction->setToolTip(TooltipText::shortcutRows(tr("<b>Crop or Extend</b> image"), QString(),
-                                                     QStringLiteral("Draw Crop Rectangle"),
-                                                     QStringLiteral("C")));
-    cropButton->setIcon(cropAction->icon());
-    layout->addItem(cropButton);
-    layout->setAlignment(cropButton, Qt::AlignRight | Qt::AlignTop);
+    cropButtonItem->setPreferredHeight(buttonHeight);
+    cropButtonItem->setPalette(rightPanelPalette);
+    commands.crop->setIcon(QIcon(AlphaIconEngine::shadedFromPath(":/alphas/crop-m.png", tint)));
+    commands.crop->setToolTip(TooltipText::shortcutRows(tr("<b>Crop or Extend</b> image"), QString(),
+                                                        QStringLiteral("Draw Crop Rectangle"),
+                                                        QStringLiteral("C")));
+    cropButtonItem->setIcon(commands.crop->icon());
+    layout->addItem(cropButtonItem);
+    layout->setAlignment(cropButtonItem, Qt::AlignRight | Qt::AlignTop);
 
-    rotButton->setPreferredHeight(-1);
-    rotButton->setPalette(rightPanelPalette);
-    rotButton->setSecondIcon(IconFactory::icon(IconKind::UpDown, tint));
-    rotate90Action->setToolTip(TooltipText::withShortcut(tr("<b>Rotate</b> image"),
-                                                         joinedKeys(rotate90Action->shortcuts()),
-                                                         tipPadding) +
-                               QStringLiteral("<br>Shift | Right click: <b>opposite</b> direction") +
-                               QStringLiteral("<br>Double click: <b>restore</b> angle") +
-                               QStringLiteral("<br>Slide up|down: <b>precise</b> rotation"));
+    rotButtonItem->setPreferredHeight(-1);
+    rotButtonItem->setPalette(rightPanelPalette);
+    rotButtonItem->setSecondIcon(IconFactory::icon(IconKind::UpDown, tint));
+    commands.rotate90->setToolTip(
+        TooltipText::withShortcut(tr("<b>Rotate</b> image"),
+                                  TooltipText::joinedKeys(commands.rotate90->shortcuts()), tipPadding) +
+        QStringLiteral("<br>Shift | Right click: <b>opposite</b> direction") +
+        QStringLiteral("<br>Double click: <b>restore</b> angle") +
+        QStringLiteral("<br>Slide up|down: <b>precise</b> rotation"));
     const QImage mask = AlphaIconEngine::maskImage(QStringLiteral(":/alphas/rotate-m.png"));
-    rotButton->setIcon(QIcon(AlphaIconEngine::shadedFromImage(mask, tint)));
-    rotButton->setShiftIcon(
+    rotButtonItem->setIcon(QIcon(AlphaIconEngine::shadedFromImage(mask, tint)));
+    rotButtonItem->setShiftIcon(
         QIcon(AlphaIconEngine::shadedFromImage(mask.transformed(QTransform::fromScale(-1, 1)), tint)));
-    rotButton->setToolTip(rotate90Action->toolTip());
-    rotButton->mainToolTip = rotate90Action->toolTip();
-    layout->addItem(rotButton);
-    layout->setAlignment(rotButton, Qt::AlignRight | Qt::AlignTop);
+    rotButtonItem->setToolTip(commands.rotate90->toolTip());
+    rotButtonItem->mainToolTip = commands.rotate90->toolTip();
+    layout->addItem(rotButtonItem);
+    layout->setAlignment(rotButtonItem, Qt::AlignRight | Qt::AlignTop);
 }
 
-void SceneView::buildFitButton()
+void WindowPanels::buildFitButton()
 {
     const QColor tint = leftPanelPalette.color(QPalette::Current, QPalette::Window);
     fitButton = new MenuButtonBase(Qt::AlignLeft, true);
@@ -201,14 +209,14 @@ void SceneView::buildFitButton()
     fitButton->setPalette(leftPanelPalette);
     fitButton->setSecondIcon(IconFactory::icon(IconKind::Menu, tint));
     fitButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    fitButton->setAction(cycleFitAction);
-    fitButton->setAltAction(fitWindowAction);
+    fitButton->setAction(commands.cycleFit);
+    fitButton->setAltAction(commands.fitWindow);
 
     const QString bulb = QStringLiteral(":/bulb.png");
-    cycleFitAction->setToolTip(TooltipText::withShortcut(
+    commands.cycleFit->setToolTip(TooltipText::withShortcut(
         tr("Cycle <b>Fit</b>, <b>Fill</b>, <b>None</b><br>Shift click: <b>Fit window</b> to image") +
             TooltipText::withHint(bulb, tr("Slide right for menu")),
-        joinedKeys(cycleFitAction->shortcuts()), tipPadding));
+        TooltipText::joinedKeys(commands.cycleFit->shortcuts()), tipPadding));
 
     fitButtonIcons[FreeIcon] = QIcon(AlphaIconEngine::shadedFromPath(":/alphas/fitN.png", tint));
     fitButtonIcons[FitModeIcon] = IconFactory::icon(IconKind::Fit, tint);
@@ -218,33 +226,34 @@ void SceneView::buildFitButton()
     selectFitIcon(false, true);
 
     const auto shortcutText = [](QAction *a) { return a->shortcut().toString(QKeySequence::NativeText); };
-    fitModeAction->setIcon(fitButtonIcons[FitModeIcon]);
-    fitModeAction->setText(tr("Fit Image\t") + shortcutText(fitModeAction));
-    fitModeAction->setToolTip(tr("<b>Fit</b> the whole image in view,<br><b>scaling</b> it down if needed."));
-    fillModeAction->setText(tr("Fill View\t") + shortcutText(fillModeAction));
-    fillModeAction->setToolTip(
+    commands.fitMode->setIcon(fitButtonIcons[FitModeIcon]);
+    commands.fitMode->setText(tr("Fit Image\t") + shortcutText(commands.fitMode));
+    commands.fitMode->setToolTip(
+        tr("<b>Fit</b> the whole image in view,<br><b>scaling</b> it down if needed."));
+    commands.fillMode->setText(tr("Fill View\t") + shortcutText(commands.fillMode));
+    commands.fillMode->setToolTip(
         tr("<b>Fill</b> the view, <b>cropping</b> the image on two sides if needed.") +
         TooltipText::withHint(bulb, tr("This mode is similar to <a "
                                        "href=\"https://en.wikipedia.org/wiki/Pan_and_scan\">Pan and Scan</a> "
                                        "and is useful for<br>very tall or very wide images like "
                                        "<b>panoramas</b>.")));
-    freeModeAction->setText(tr("No Fit or Fill\t") + shortcutText(freeModeAction));
-    freeModeAction->setToolTip(
+    commands.freeMode->setText(tr("No Fit or Fill\t") + shortcutText(commands.freeMode));
+    commands.freeMode->setToolTip(
         tr("Turn off any constrain.The image can<br>be freely zoomed and moved around.</b>"));
-    alwaysFitAction->setText(tr("Always Fit new images"));
-    alwaysFitAction->setToolTip(
+    commands.alwaysFit->setText(tr("Always Fit new images"));
+    commands.alwaysFit->setToolTip(
         tr("Apply <b>Fit</b> to newly loaded images,<br>so they show up entirely in view."));
-    fitWindowAction->setIcon(fitShiftIcon);
-    fitWindowAction->setText(tr("Fit window to image"));
-    fitWindowAction->setToolTip(tr("Resize the application window to match the image size."));
+    commands.fitWindow->setIcon(fitShiftIcon);
+    commands.fitWindow->setText(tr("Fit window to image"));
+    commands.fitWindow->setToolTip(tr("Resize the application window to match the image size."));
 
     auto *separator = new QAction(this);
     separator->setSeparator(true);
-    fitButton->menuActions = {fillModeAction,  fitModeAction, freeModeAction,
-                              alwaysFitAction, separator,     fitWindowAction};
+    fitButton->menuActions = {commands.fillMode,  commands.fitMode, commands.freeMode,
+                              commands.alwaysFit, separator,        commands.fitWindow};
 }
 
-void SceneView::buildZoomButton()
+void WindowPanels::buildZoomButton()
 {
     const QColor tint = leftPanelPalette.color(QPalette::Current, QPalette::Window);
     zoomButton = new ZoomButton(Qt::AlignLeft);
@@ -252,14 +261,14 @@ void SceneView::buildZoomButton()
     zoomButton->setPalette(leftPanelPalette);
     zoomButton->setSecondIcon(IconFactory::icon(IconKind::UpDown, tint));
     // Both buttons keep the kit's default padding, so their icons line up.
-    zoomButton->setAction(zoom100Action);
+    zoomButton->setAction(commands.zoom100);
 
     // Double click: centre at actual size.
     auto *centre100 = new QAction(this);
     centre100->setObjectName(QStringLiteral("zoom100CenterAction"));
     centre100->setAutoRepeat(false);
     centre100->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_1)});
-    addAction(centre100);
+    view.addCommand(centre100);
     connect(centre100, &QAction::triggered, panZoom, &PanZoom::zoomTo100AndCenter);
     centre100->setEnabled(panZoom->isInteractive());
     connect(panZoom, &PanZoom::interactiveChanged, centre100, &QAction::setEnabled);
@@ -268,7 +277,7 @@ void SceneView::buildZoomButton()
     zoomButton->setToolTip(
         TooltipText::withShortcut(
             tr("Toggle <b>Actual size</b><br>Double click: <b>Center</b> and <b>Actual size</b>"),
-            zoom100Action->shortcut().toString(QKeySequence::NativeText), tipPadding) +
+            commands.zoom100->shortcut().toString(QKeySequence::NativeText), tipPadding) +
         QStringLiteral("<br>Slide up|down: zoom in|out"));
 
     connect(zoomButton, &ZoomButton::zoomStarted, panZoom, &PanZoom::startZoom);
@@ -283,7 +292,7 @@ void SceneView::buildZoomButton()
     zoomButton->setInteractive(panZoom->isInteractive());
 }
 
-void SceneView::selectFitIcon(bool shiftPressed, bool lightUp)
+void WindowPanels::selectFitIcon(bool shiftPressed, bool lightUp)
 {
     if (!fitButton)
         return;
@@ -313,7 +322,25 @@ void SceneView::selectFitIcon(bool shiftPressed, bool lightUp)
         break;
     }
     const bool fillsWidth = panZoom->fitForMode(PanZoom::ModeFill) == PanZoom::FitWidth;
-    fillModeAction->setIcon(fitButtonIcons[fillsWidth ? FillWidthIcon : FillHeightIcon]);
+    commands.fillMode->setIcon(fitButtonIcons[fillsWidth ? FillWidthIcon : FillHeightIcon]);
     if (lightUp)
         fitButton->showOverFade();
+}
+
+void WindowPanels::setShiftLook(bool on)
+{
+    if (on && fitButton)
+        fitButton->setIcon(fitShiftIcon);
+    else if (!on)
+        selectFitIcon(false, false);
+    if (rotButtonItem)
+        rotButtonItem->setShiftHeld(on);
+}
+
+void WindowPanels::showContentValid(bool valid)
+{
+    if (zoomButton && valid)
+        zoomButton->showZoomLevel(panZoom->contentZoom());
+    else if (zoomButton)
+        zoomButton->clearZoomLevel();
 }

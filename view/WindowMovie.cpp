@@ -1,24 +1,39 @@
 // The animation player and its controls in the window: made on the first animated image, fed
 // by the image model, emptied between animations, laid out along the bottom, and driven by the
 // keys, Escape, first and last, and clicks on the image.
-#include "view/SceneView.h"
+#include "view/WindowMovie.h"
 
 #include "app/Settings.h"
-#include "crop/CropHelper.h"
-#include "gl/GraphicsScene.h"
 #include "gl/ImageItemGL.h"
 #include "loading/ImageProvider.h"
 #include "movie/MovieControls.h"
 #include "movie/MovieWiring.h"
 #include "movie/SimpleMovie.h"
+#include "view/IMovieView.h"
 #include "view/MovieBand.h"
 #include "view/WindowSettings.h"
 
-#include <QDir>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 
-SimpleMovie *SceneView::movie()
+WindowMovie::WindowMovie(IMovieView &view, ImageProvider *provider, QGraphicsScene *scene, QObject *parent)
+    : QObject(parent)
+    , view(view)
+    , provider(provider)
+    , scene(scene)
+{}
+
+void WindowMovie::start(ImageItemGL *item, const QPalette &hud)
+{
+    imageItem = item;
+    hudPalette = hud;
+    onIsPlayableChanged(provider->isPlayable());
+    connect(provider, &ImageProvider::isPlayableChanged, this, &WindowMovie::onIsPlayableChanged);
+    connect(provider, &ImageProvider::infoUpdated, this, &WindowMovie::onInfoUpdated);
+}
+
+SimpleMovie *WindowMovie::player()
 {
     if (simpleMovie)
         return simpleMovie;
@@ -38,25 +53,25 @@ SimpleMovie *SceneView::movie()
 
     if (!movieControls) {
         movieControls = new MovieControls(hudPalette);
-        movieControls->onneedlayout([this] { layoutPanels(); });
+        movieControls->onneedlayout([this] { view.layoutHud(); });
         movieControls->setAutoplay(readAutoplay(SettingsClass()));
-        movieControls->setShiftHeld(shiftLook);
+        movieControls->setShiftHeld(shiftHeld);
         scene->addItem(movieControls);
     }
     connectMovieControls(simpleMovie, movieControls);
-    layoutPanels();
+    view.layoutHud();
     return simpleMovie;
 }
 
-void SceneView::setMovieControlsVisible(bool visible)
+void WindowMovie::setControlsVisible(bool visible)
 {
     if (visible)
-        movie();
+        player();
     if (movieControls)
         movieControls->setVisible(visible);
 }
 
-void SceneView::setMovieControlsSuppressed(bool on)
+void WindowMovie::setControlsSuppressed(bool on)
 {
     if (!movieControls)
         return;
@@ -65,12 +80,19 @@ void SceneView::setMovieControlsSuppressed(bool on)
     movieControls->setSuppressed(on);
 }
 
-bool SceneView::isMoviePlaying() const
+void WindowMovie::setShiftHeld(bool held)
 {
-    return isMovieSteppable();
+    shiftHeld = held;
+    if (movieControls)
+        movieControls->setShiftHeld(held);
 }
 
-std::vector<FImage> SceneView::movieFrames() const
+bool WindowMovie::isPlaying() const
+{
+    return isSteppable();
+}
+
+std::vector<FImage> WindowMovie::frames() const
 {
     std::vector<FImage> frames;
     if (!simpleMovie)
@@ -87,37 +109,30 @@ std::vector<FImage> SceneView::movieFrames() const
     return frames;
 }
 
-void SceneView::connectMovieStatus()
-{
-    onIsPlayableChanged(provider->isPlayable());
-    connect(provider, &ImageProvider::isPlayableChanged, this, &SceneView::onIsPlayableChanged);
-    connect(provider, &ImageProvider::infoUpdated, this, &SceneView::onInfoUpdated);
-}
-
-void SceneView::onIsPlayableChanged(bool playable)
+void WindowMovie::onIsPlayableChanged(bool playable)
 {
     if (playable)
-        movie();
+        player();
     else if (simpleMovie)
         simpleMovie->clear();
     if (movieControls)
         movieControls->setVisible(playable);
 }
 
-void SceneView::onInfoUpdated()
+void WindowMovie::onInfoUpdated()
 {
     if (movieControls)
         movieControls->showForNewImage();
 }
 
-void SceneView::onContentClicked(QGraphicsSceneMouseEvent *e)
+void WindowMovie::onContentClicked(QGraphicsSceneMouseEvent *e)
 {
     // In the crop overlay a click on the picture belongs to the editor.
-    if (provider->isPlayable() && !(isCropRunning() && cropHelper->capturesPanClicks()))
-        toggleMovie(e->modifiers() & Qt::ShiftModifier);
+    if (provider->isPlayable() && !view.editorTakesClicks())
+        toggle(e->modifiers() & Qt::ShiftModifier);
 }
 
-void SceneView::movieLoadStarted()
+void WindowMovie::loadStarted()
 {
     if (!simpleMovie)
         return;
@@ -125,16 +140,16 @@ void SceneView::movieLoadStarted()
     simpleMovie->invalidate();
 }
 
-void SceneView::movieLoadFinished()
+void WindowMovie::loadFinished()
 {
     if (!movieControls)
         return;
     movieControls->stopPopEnabled = true;
     if (provider->isPlayable() && movieControls->autoplay())
-        movie()->play();
+        player()->play();
 }
 
-bool SceneView::isMovieSteppable() const
+bool WindowMovie::isSteppable() const
 {
     if (!simpleMovie || !simpleMovie->isReady())
         return false;
@@ -143,31 +158,59 @@ bool SceneView::isMovieSteppable() const
            state == SimpleMovie::Paused;
 }
 
-bool SceneView::isMoviePaused() const
+bool WindowMovie::isPaused() const
 {
-    return isMovieSteppable() && simpleMovie->state() == SimpleMovie::Paused;
+    return isSteppable() && simpleMovie->state() == SimpleMovie::Paused;
 }
 
-bool SceneView::movieSpaceKey(QKeyEvent *e)
+bool WindowMovie::spaceKey(QKeyEvent *e)
 {
     if (!provider->isPlayable() || (e->modifiers() & Qt::ControlModifier))
         return false;
-    toggleMovie(e->modifiers() & Qt::ShiftModifier);
+    toggle(e->modifiers() & Qt::ShiftModifier);
     return true;
 }
 
-void SceneView::toggleMovie(bool reverse)
+void WindowMovie::stepSlower()
 {
-    SimpleMovie *player = movie();
+    if (isSteppable())
+        movieControls->stepSlower();
+}
+
+void WindowMovie::stepFaster()
+{
+    if (isSteppable())
+        movieControls->stepFaster();
+}
+
+bool WindowMovie::stepBack()
+{
+    if (!isPaused())
+        return false;
+    simpleMovie->stepBack();
+    return true;
+}
+
+bool WindowMovie::stepForward()
+{
+    if (!isPaused())
+        return false;
+    simpleMovie->stepForward();
+    return true;
+}
+
+void WindowMovie::toggle(bool reverse)
+{
+    SimpleMovie *movie = player();
     if (reverse) {
-        player->setBackwards(!player->isBackwards());
-        player->play();
+        movie->setBackwards(!movie->isBackwards());
+        movie->play();
     } else {
-        player->setPaused(player->isPlaying());
+        movie->setPaused(movie->isPlaying());
     }
 }
 
-bool SceneView::escapeMovie()
+bool WindowMovie::escape()
 {
     if (!simpleMovie || simpleMovie->state() == SimpleMovie::Stopped)
         return false;
@@ -178,7 +221,7 @@ bool SceneView::escapeMovie()
     return true;
 }
 
-bool SceneView::movieToFirstFrame()
+bool WindowMovie::toFirstFrame()
 {
     if (!provider->isPlayable() || !simpleMovie || !simpleMovie->isReady() ||
         simpleMovie->state() == SimpleMovie::Stopped)
@@ -187,7 +230,7 @@ bool SceneView::movieToFirstFrame()
     return true;
 }
 
-bool SceneView::movieToLastFrame()
+bool WindowMovie::toLastFrame()
 {
     if (!provider->isPlayable() || !simpleMovie || !simpleMovie->isReady() ||
         simpleMovie->state() == SimpleMovie::Stopped)
@@ -196,15 +239,15 @@ bool SceneView::movieToLastFrame()
     return true;
 }
 
-void SceneView::layoutMovieControls()
+void WindowMovie::layout()
 {
     if (!movieControls)
         return;
     const qreal minimum = movieControls->effectiveSizeHint(Qt::MinimumSize).height();
-    movieControls->setGeometry(movieControlsBand(sceneRect().size(), minimum));
+    movieControls->setGeometry(movieControlsBand(scene->sceneRect().size(), minimum));
 }
 
-void SceneView::storeMovieSettings(QSettings &settings)
+void WindowMovie::store(QSettings &settings) const
 {
     if (movieControls)
         storeAutoplay(settings, movieControls->autoplay());
